@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on a Debian machine.
+# Only the packages that are missing are installed; a machine that has them all is left alone.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libncurses-dev            # terminfo key strings; ncurses is also the benchmark's yardstick
+  libpulse-dev              # the speaker's sound-server output
+  libgtest-dev libgmock-dev # unit and end-to-end tests
+  libvterm-dev              # the test harness's terminal emulator
+  clang libclang-rt-14-dev  # fuzz targets (libFuzzer) and sanitizers
+  pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end test
+  ncurses-term              # terminfo entries of the terminals whose keys the tests decode
+  attr                      # setfattr/getfattr for file-attribute fixtures
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "installing: ${missing[*]}" >&2
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
