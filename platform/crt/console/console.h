@@ -1,0 +1,50 @@
+#pragma once
+// The console: the controlling terminal on which the PC screen is drawn and from which the keys
+// come. Everything that touches the terminal's file descriptor or its escape sequences is behind
+// this interface.
+#include <cstdint>
+
+#include "platform/crt/screen/screen_grid.h"
+
+namespace crt::console {
+
+struct Size {
+  int columns;
+  int rows;
+};
+
+// Opens the controlling terminal (/dev/tty), puts it into raw mode, arms the terminal restore on
+// every way out and handles suspend, resume and resize. Without a controlling terminal it writes
+// a one-line message to standard error and ends the process with exit code 1.
+void Open();
+
+// The screen size to emulate: the screen setting when there is one, else the terminal's size.
+Size StartupSize();
+// True when colours are shown (the colour setting is not "none").
+bool HasColor();
+
+// The grid that updates draw. Set once by the facility's set-up.
+void Attach(ScreenGrid& grid);
+// Brings the terminal up to date with the grid: only what changed, in one write.
+void Update();
+// The same, but only when the last update is 20 ms or more ago: during long output.
+void UpdateIfDue();
+
+// Sounds the terminal's bell (the BEL byte, sent with the next update, in order).
+void Bell();
+
+// Raw key bytes from the terminal, as they come.
+int InputFd();
+// Waits until input is readable or the timeout passes (negative: no timeout), repainting after a
+// resize or a resume meanwhile. Brings the terminal up to date first. Returns true when readable.
+bool WaitForInput(int timeout_ms);
+// Waits the given time precisely, repainting after a resize or a resume meanwhile; typed keys stay
+// pending for the next read.
+void Sleep(int milliseconds);
+
+// Hands the terminal to a child program (its modes as they were before this program) and takes it
+// back (raw mode again, the screen repainted).
+void Release();
+void Reclaim();
+
+}  // namespace crt::console
