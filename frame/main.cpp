@@ -1,1 +1,40 @@
-int main() { return 0; }
+// Start-up: the run-time library and the text-screen facility set themselves up, then the
+// program opens the console, reads the screen size and the redirections, and runs the main menu.
+#include "frame/menus.h"
+#include "frame/program.h"
+#include "platform/crt/crt.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/checks.h"
+#include "platform/runtime/runtime.h"
+
+std::int16_t screenWidth = 80;
+std::int16_t screenHeight = 25;
+bool inputPiping = false;
+bool outputPiping = false;
+rt::TextChannel ConsoleOut;
+
+int main() {
+  rt::InitRuntime();
+  crt::InitCrt();
+
+  rt::Bind(ConsoleOut, "CON");
+  rt::OpenWrite(ConsoleOut);
+
+  screenWidth = rt::ToInt16(machine::PeekWord(machine::kBiosSegment, machine::kBiosColumns));
+  screenHeight = rt::Add16(machine::PeekByte(machine::kBiosSegment, machine::kBiosLastRow), 1);
+
+  inputPiping = machine::PrefixByte(machine::kPrefixHandleTable) != machine::kConsoleAsInherited;
+  if (inputPiping) {
+    rt::Bind(StdIn, "");
+    rt::OpenRead(StdIn);
+  }
+  outputPiping =
+      machine::PrefixByte(machine::kPrefixHandleTable + 1) != machine::kConsoleAsInherited;
+  if (outputPiping) {
+    rt::Bind(StdOut, "");
+    rt::OpenWrite(StdOut);
+  }
+
+  MainMenu();
+  rt::Halt(0);
+}
