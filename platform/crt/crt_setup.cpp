@@ -1,0 +1,33 @@
+// The facility's set-up: the screen from the console, and the channels bound to it.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/crt/console/console.h"
+#include "platform/crt/crt.h"
+#include "platform/crt/screen/screen_channels.h"
+#include "platform/crt/screen/screen_model.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/text_channel.h"
+
+namespace crt {
+
+void InitCrt() {
+  constexpr int kHighestLastRow = 255;  // the BIOS keeps the last row's number in a byte
+
+  console::Open();
+  const console::Size size = console::StartupSize();
+  SetUpScreen(size.columns, size.rows, console::HasColor());
+  ScreenGrid& grid = Screen();
+  console::Attach(grid);
+  SetOutputHooks(OutputHooks{console::Bell, console::UpdateIfDue});
+  machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()),
+                             static_cast<std::uint8_t>(std::min(grid.rows() - 1, kHighestLastRow)));
+
+  rt::InstallConsoleDevice(ConsoleDeviceOpener());
+  BindToScreen(rt::StdIn);
+  rt::OpenRead(rt::StdIn);
+  BindToScreen(rt::StdOut);
+  rt::OpenWrite(rt::StdOut);
+}
+
+}  // namespace crt

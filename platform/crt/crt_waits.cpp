@@ -1,0 +1,28 @@
+// The facility's waits and sounds: each brings the terminal up to date before it waits.
+#include <cstdint>
+
+#include "platform/crt/console/console.h"
+#include "platform/crt/crt.h"
+#include "platform/crt/keyboard/keyboard.h"
+#include "platform/crt/speaker/speaker.h"
+
+namespace crt {
+
+void Pause(std::uint16_t milliseconds) {
+  console::Update();
+  console::Sleep(milliseconds);
+}
+
+char ReadKeyChar() {
+  console::Update();
+  return keyboard::ReadKey();
+}
+
+void StartTone(std::uint16_t hz) {
+  console::Update();
+  speaker::StartTone(hz);
+}
+
+void StopTone() { speaker::StopTone(); }
+
+}  // namespace crt

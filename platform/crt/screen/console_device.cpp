@@ -1,0 +1,70 @@
+// The console device "CON": the screen as the operating system's console writes it.
+#include <bitset>
+#include <memory>
+
+#include "platform/crt/screen/screen_channels.h"
+#include "platform/crt/screen/screen_model.h"
+#include "platform/crt/screen/teletype.h"
+
+namespace crt {
+namespace {
+
+// Handles 0 to 4 are the inherited standard ones; a process has 20 in all.
+constexpr int kFirstFreeHandle = 5;
+constexpr int kHandleCount = 20;
+constexpr int kTooManyOpenFiles = 4;
+
+std::bitset<kHandleCount> handles_in_use;
+
+class ConsoleDevice final : public rt::ChannelDriver {
+ public:
+  explicit ConsoleDevice(int handle) : handle_(handle) {}
+  ~ConsoleDevice() override { Release(); }
+  ConsoleDevice(const ConsoleDevice&) = delete;
+  ConsoleDevice& operator=(const ConsoleDevice&) = delete;
+
+  bool IsDevice() const override { return true; }
+  int Write(std::string_view text) override {
+    ScreenGrid& grid = Screen();
+    // No attribute: the console keeps the colours on the screen.
+    PutText(grid, text, TextLayout{WholeGrid(grid), std::nullopt}, Hooks().bell);
+    Hooks().update_if_due();
+    return 0;
+  }
+  int Close() override {
+    Release();
+    return 0;
+  }
+  int Handle() const override { return handle_; }
+
+ private:
+  void Release() {
+    if (handle_ != 0) handles_in_use.reset(static_cast<std::size_t>(handle_));
+    handle_ = 0;
+  }
+
+  int handle_;
+};
+
+class ConsoleOpener final : public rt::ChannelOpener {
+ public:
+  std::unique_ptr<rt::ChannelDriver> Open(rt::ChannelMode /*mode*/, int& result) override {
+    for (int handle = kFirstFreeHandle; handle < kHandleCount; ++handle) {
+      if (handles_in_use.test(static_cast<std::size_t>(handle))) continue;
+      handles_in_use.set(static_cast<std::size_t>(handle));
+      result = 0;
+      return std::make_unique<ConsoleDevice>(handle);
+    }
+    result = kTooManyOpenFiles;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+rt::ChannelOpener& ConsoleDeviceOpener() {
+  static ConsoleOpener opener;
+  return opener;
+}
+
+}  // namespace crt
