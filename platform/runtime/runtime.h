@@ -8,8 +8,9 @@ namespace rt {
 // termination and crash signals so that every way out restores the terminal.
 void InitRuntime();
 
-// The normal end: closes StdIn and StdOut (a disk file writes out what it still holds), restores
-// what the library and the facilities took over and ends the process with the code.
+// The normal end: writes out every channel open for writing, closes StdIn and StdOut (a disk file
+// writes out what it still holds), runs the final update, restores what the library and the
+// facilities took over and ends the process with the code.
 [[noreturn]] void Halt(int code);
 
 // The run-time stop: closes StdIn and StdOut, restores, writes "Runtime error NNN at SSSS:OOOO."
@@ -22,8 +23,14 @@ void InitRuntime();
 std::uint32_t ImageOffset(const void* address);
 
 // The text-screen facility's terminal restore. It runs once on every way out, signals included,
-// so it must be async-signal-safe and idempotent.
+// so it must be async-signal-safe and idempotent. Ctrl-C (SIGINT) restores and ends with 255;
+// SIGTERM, SIGHUP, SIGPIPE, SIGQUIT and the crash signals restore and end by the same signal.
 using RestoreHook = void (*)();
 void SetRestoreHook(RestoreHook hook);
+
+// The text-screen facility's last update of the terminal, before the restore. Run only by Halt
+// and RunError, never from a signal handler, so it need not be async-signal-safe.
+using FinalUpdateHook = void (*)();
+void SetFinalUpdateHook(FinalUpdateHook hook);
 
 }  // namespace rt

@@ -45,7 +45,11 @@ class ChannelOpener {
   ChannelOpener() = default;
 };
 
+// A channel that is destroyed while open leaves the list of open output channels; what its buffer
+// still holds is lost, as with a file that is never closed.
 struct TextChannel {
+  ~TextChannel();
+
   ShortString<79> name;
   ChannelOpener* opener = nullptr;  // not null: bound to a facility instead of to the name
   int handle = 0;
@@ -53,13 +57,17 @@ struct TextChannel {
   std::array<char, 128> buffer{};
   std::uint8_t used = 0;
   std::unique_ptr<ChannelDriver> driver;
+  TextChannel* nextOutput = nullptr;  // the next channel open for writing (FlushAll's list)
 };
 
-// Binds to a device or file name (the empty name: the standard handles). Never fails.
+// Binds to a device or file name (the empty name: the standard handles; "CON" and "NUL" in any
+// case: the console and the device that discards). Never fails. A channel that is still open is
+// closed first, so that nothing it holds is lost.
 void Bind(TextChannel& channel, std::string_view name);
 // Binds to a facility's own reader and writer.
 void BindTo(TextChannel& channel, ChannelOpener& opener);
-// Opens read-only; a failure leaves the operating system's code pending.
+// Opens read-only; a failure leaves the operating system's code pending, the channel closed and
+// its handle 0. A channel that is already open is closed first.
 void OpenRead(TextChannel& channel);
 // Opens for writing (creating or truncating a file); a failure leaves its code pending.
 void OpenWrite(TextChannel& channel);
@@ -72,12 +80,14 @@ int LastIoResult();
 // fills); ending the statement passes a device's text on.
 void PutText(TextChannel& channel, std::string_view text);
 void EndStatement(TextChannel& channel);
-// Passes on whatever the buffer holds, device or disk file alike.
+// Passes on whatever the buffer holds, device or disk file alike; nothing for a channel that is not
+// open for writing.
 void Flush(TextChannel& channel);
 // Flushes every channel open for writing: before another program takes over the handles.
 void FlushAll();
 
-// The driver behind "CON", installed by the text-screen facility before anything opens it.
+// The driver behind "CON", installed by the text-screen facility before anything opens it. Until
+// one is installed, opening "CON" fails with 2.
 void InstallConsoleDevice(ChannelOpener& console);
 
 // The program-wide standard channels.

@@ -1,0 +1,113 @@
+#include "platform/runtime/channel_drivers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cctype>
+
+#include "platform/dos/host_files.h"
+
+namespace rt {
+namespace detail {
+namespace {
+
+constexpr int kFileNotFound = 2;
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+
+ChannelOpener* consoleDevice = nullptr;
+
+// An open descriptor: a standard handle, which stays open when the channel closes, or one that the
+// channel owns.
+class HandleDriver final : public ChannelDriver {
+ public:
+  enum class Ownership : bool { borrowed, owned };
+
+  HandleDriver(int fd, Ownership ownership) : fd_(fd), ownership_(ownership), device_(!IsRegularFile(fd)) {}
+  HandleDriver(const HandleDriver&) = delete;
+  HandleDriver& operator=(const HandleDriver&) = delete;
+  ~HandleDriver() override { Release(); }
+
+  bool IsDevice() const override { return device_; }
+  int Write(std::string_view text) override { return WriteAll(fd_, text) ? 0 : kDiskWriteError; }
+  int Close() override { return Release() ? 0 : kDiskWriteError; }
+  int Handle() const override { return fd_; }
+
+ private:
+  // A descriptor that fstat cannot see (a standard handle the parent left closed) counts as a
+  // device, so that the standard channels always open.
+  static bool IsRegularFile(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  }
+
+  // A failed close of a file can mean that written data did not reach it.
+  bool Release() {
+    if (ownership_ != Ownership::owned || fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0 || errno == EINTR;
+  }
+
+  int fd_;
+  Ownership ownership_;
+  bool device_;
+};
+
+bool SameName(std::string_view name, std::string_view device) {
+  if (name.size() != device.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) != device[i]) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<ChannelDriver> OpenDescriptor(int fd, HandleDriver::Ownership ownership) {
+  return std::make_unique<HandleDriver>(fd, ownership);
+}
+
+}  // namespace
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode, int& result) {
+  if (name.empty()) {
+    const int fd = mode == ChannelMode::input ? kStandardInput : kStandardOutput;
+    return OpenDescriptor(fd, HandleDriver::Ownership::borrowed);
+  }
+  if (SameName(name, "CON")) {
+    if (consoleDevice == nullptr) {
+      result = kFileNotFound;
+      return nullptr;
+    }
+    return consoleDevice->Open(mode, result);
+  }
+  if (SameName(name, "NUL")) {
+    const int flags = mode == ChannelMode::input ? O_RDONLY : O_WRONLY;
+    const int fd = open("/dev/null", flags | O_CLOEXEC);
+    if (fd < 0) {
+      result = kFileNotFound;
+      return nullptr;
+    }
+    return OpenDescriptor(fd, HandleDriver::Ownership::owned);
+  }
+  const int fd = dos::OpenHostFile(name, mode, result);
+  if (fd < 0) return nullptr;
+  return OpenDescriptor(fd, HandleDriver::Ownership::owned);
+}
+
+}  // namespace detail
+
+void InstallConsoleDevice(ChannelOpener& console) { detail::consoleDevice = &console; }
+
+}  // namespace rt

@@ -1,0 +1,18 @@
+#pragma once
+// The drivers behind a channel bound to a name: the standard handles (the empty name), the
+// devices "CON" and "NUL", and the host files of the operating-system facility.
+#include <memory>
+#include <string_view>
+
+#include "platform/runtime/text_channel.h"
+
+namespace rt::detail {
+
+// Returns the driver, or nullptr with result set to the code of the failure.
+std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode, int& result);
+
+// Writes all of the text to the descriptor, across partial writes and interruptions; false when
+// the descriptor takes fewer bytes. Async-signal-safe.
+bool WriteAll(int fd, std::string_view text);
+
+}  // namespace rt::detail
