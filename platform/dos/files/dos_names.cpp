@@ -1,0 +1,161 @@
+#include "platform/dos/files/dos_names.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace dos::files {
+
+namespace {
+
+constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+// Beyond letters and digits, the characters that an 8.3 directory entry holds. Bytes above 127
+// are left out: host names carry UTF-8 there, which the old system's code page would misread.
+constexpr std::string_view kShortNamePunctuation = "!#$%&'()-@^_`{}~";
+constexpr char kReplacement = '_';
+constexpr char kAliasMark = '~';
+constexpr std::size_t kAliasStemLength = 6;
+
+bool IsShortNameChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return false;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return kShortNamePunctuation.find(c) != std::string_view::npos;
+}
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsPartOf(std::string_view part, std::size_t maxLength) {
+  return !part.empty() && part.size() <= maxLength && std::all_of(part.begin(), part.end(), IsShortNameChar);
+}
+
+// The characters of a long name's part that an alias keeps: blanks and dots dropped, characters
+// that 8.3 names cannot hold replaced, letters upper-cased.
+std::string UsableChars(std::string_view part) {
+  std::string usable;
+  for (const char c : part) {
+    if (c == ' ' || c == '.') continue;
+    usable += IsShortNameChar(c) ? UpperChar(c) : kReplacement;
+  }
+  return usable;
+}
+
+struct AliasParts {
+  std::string stem;
+  std::string extension;
+};
+
+// Leading dots belong to no part; the extension is what follows the last dot.
+AliasParts AliasPartsOf(std::string_view hostName) {
+  hostName.remove_prefix(std::min(hostName.find_first_not_of('.'), hostName.size()));
+  const std::size_t dot = hostName.rfind('.');
+  AliasParts parts;
+  if (dot == std::string_view::npos) {
+    parts.stem = UsableChars(hostName);
+  } else {
+    parts.stem = UsableChars(hostName.substr(0, dot));
+    parts.extension = UsableChars(hostName.substr(dot + 1)).substr(0, kExtensionLength);
+  }
+  if (parts.stem.empty()) parts.stem = std::string(1, kReplacement);
+  return parts;
+}
+
+std::string AliasWithNumber(const AliasParts& parts, unsigned number) {
+  const std::string digits = std::to_string(number);
+  const std::size_t keep = std::min(kAliasStemLength, kNameLength - 1 - digits.size());
+  std::string alias = parts.stem.substr(0, keep) + kAliasMark + digits;
+  if (!parts.extension.empty()) alias += "." + parts.extension;
+  return alias;
+}
+
+// Fills one part of a search pattern from the mask, "*" filling the rest of the part with "?".
+std::size_t FillPatternPart(std::string_view mask, std::size_t from, char* part, std::size_t length) {
+  std::size_t i = from;
+  std::size_t filled = 0;
+  for (; i < mask.size() && mask[i] != '.'; ++i) {
+    if (mask[i] == '*') {
+      std::fill(part + filled, part + length, '?');
+      filled = length;
+    } else if (filled < length) {
+      part[filled++] = UpperChar(mask[i]);
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
+  return upper;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperChar(x) == UpperChar(y); });
+}
+
+bool IsShortName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return IsPartOf(name, kNameLength);
+  return IsPartOf(name.substr(0, dot), kNameLength) && IsPartOf(name.substr(dot + 1), kExtensionLength);
+}
+
+std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames) {
+  std::vector<std::string> oldNames(sortedHostNames.size());
+  std::unordered_set<std::string> taken;
+  // Short names first, so that no alias takes a name that a host file really has.
+  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
+    if (!IsShortName(sortedHostNames[i])) continue;
+    std::string upper = UpperAscii(sortedHostNames[i]);
+    if (taken.insert(upper).second) oldNames[i] = std::move(upper);
+  }
+  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
+    if (!oldNames[i].empty()) continue;
+    const AliasParts parts = AliasPartsOf(sortedHostNames[i]);
+    for (unsigned number = 1;; ++number) {
+      std::string alias = AliasWithNumber(parts, number);
+      if (taken.insert(alias).second) {
+        oldNames[i] = std::move(alias);
+        break;
+      }
+    }
+  }
+  return oldNames;
+}
+
+SearchForm SearchFormOf(std::string_view oldName) {
+  SearchForm form;
+  form.fill(' ');
+  if (oldName == "." || oldName == "..") {
+    std::copy(oldName.begin(), oldName.end(), form.begin());
+    return form;
+  }
+  const std::size_t dot = std::min(oldName.find('.'), oldName.size());
+  const std::string_view name = oldName.substr(0, std::min(dot, kNameLength));
+  std::transform(name.begin(), name.end(), form.begin(), UpperChar);
+  if (dot < oldName.size()) {
+    const std::string_view extension = oldName.substr(dot + 1, kExtensionLength);
+    std::transform(extension.begin(), extension.end(), form.begin() + kNameLength, UpperChar);
+  }
+  return form;
+}
+
+SearchForm SearchPatternOf(std::string_view mask) {
+  if (mask == "." || mask == "..") return SearchFormOf(mask);
+  SearchForm pattern;
+  pattern.fill(' ');
+  const std::size_t end = FillPatternPart(mask, 0, pattern.data(), kNameLength);
+  if (end < mask.size()) FillPatternPart(mask, end + 1, pattern.data() + kNameLength, kExtensionLength);
+  return pattern;
+}
+
+bool MatchesPattern(const SearchForm& pattern, const SearchForm& name) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace dos::files

@@ -1,0 +1,49 @@
+#pragma once
+// Old-system paths on the host: resolving a path ("C:\DIR\FILE.TXT", drive optional, "\" or "/",
+// any case, aliases, "." and "..") to the host file it names, and the old-system form of a host
+// directory.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::files {
+
+// The old system's error codes.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kInvalidDrive = 15;
+inline constexpr int kNoMoreFiles = 18;
+
+struct ResolvedPath {
+  // 0: `host` names an existing file or directory. kFileNotFound: every directory on the way
+  // exists, `parent` is the host path of the last one and `leaf` the missing last name as given.
+  // kPathNotFound: a directory on the way is missing or is not a directory. kInvalidDrive: the
+  // drive letter is not mapped. kAccessDenied: a directory on the way cannot be read.
+  int error = 0;
+  std::string host;
+  std::string parent;
+  std::string leaf;
+};
+
+// Resolves one component at a time from the drive's root (a path that starts with "\" or "/") or
+// from its current directory. ".." at the root stays at the root; the empty path is the current
+// directory.
+ResolvedPath ResolveOldPath(std::string_view oldPath);
+
+// The old-system form of a host directory path, absolute or relative to the working directory:
+// on drive C:, with "\" between the components, each existing component by its old-system name
+// and the rest upper-cased ("/usr/local/bin" -> "C:\USR\LOCAL\BIN", "/" -> "C:\").
+std::string OldFormOfHostPath(std::string_view hostPath);
+
+// Old-system components as they show: as far as they exist below the host root, by their
+// old-system names (a long name by its alias); from the first that does not exist on, upper-cased.
+std::vector<std::string> ShownOldNames(std::string_view hostRoot, const std::vector<std::string>& components);
+
+// Old-system names of host components below a host root (existing ones by their old-system names).
+std::vector<std::string> OldNamesOfHostComponents(std::string_view hostRoot,
+                                                  const std::vector<std::string>& hostComponents);
+
+}  // namespace dos::files
