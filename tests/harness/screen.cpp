@@ -1,0 +1,195 @@
+#include "tests/harness/screen.h"
+
+#include <vterm.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/harness/cp437.h"
+#include "tests/harness/pc_colours.h"
+#include "tests/harness/utf8.h"
+
+namespace harness {
+namespace {
+
+// Default colours that no palette entry uses, so that a cell left in the terminal's colours can
+// never pass for one that the program painted.
+constexpr Rgb kDefaultForeground = {0xC1, 0xC2, 0xC3};
+constexpr Rgb kDefaultBackground = {0x11, 0x12, 0x13};
+
+constexpr int kBlinkBit = 0x80;
+constexpr int kHighestBackground = 7;
+
+// libvterm marks the second cell of a double-width character with this value.
+constexpr std::uint32_t kWideContinuation = 0xFFFFFFFF;
+
+VTermColor ToVterm(Rgb colour) {
+  VTermColor out;
+  vterm_color_rgb(&out, colour.red, colour.green, colour.blue);
+  return out;
+}
+
+Colour FromVterm(const VTermScreen* screen, VTermColor colour, bool foreground) {
+  Colour out;
+  out.isDefault = foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour);
+  Rgb rgb;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    out.index = colour.indexed.idx;
+    rgb = XtermIndexRgb(out.index);
+  } else {
+    vterm_screen_convert_color_to_rgb(screen, &colour);
+    rgb = {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  }
+  out.red = rgb.red;
+  out.green = rgb.green;
+  out.blue = rgb.blue;
+  if (!out.isDefault) out.pc = out.index >= 0 ? PcColourFromXtermIndex(out.index) : PcColourFromRgb(rgb);
+  return out;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Position& position) {
+  return out << "(column " << position.column << ", row " << position.row << ")";
+}
+
+int Cell::Attr() const {
+  if (fg.pc < 0 || bg.pc < 0 || bg.pc > kHighestBackground) return -1;
+  return fg.pc | bg.pc << 4 | (blink ? kBlinkBit : 0);
+}
+
+struct Screen::Callbacks {
+  static int Bell(void* user) {
+    ++static_cast<Screen*>(user)->bells_;
+    return 1;
+  }
+  static int TermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Screen*>(user)->cursorVisible_ = value->boolean != 0;
+    return 1;
+  }
+  static void Output(const char* bytes, std::size_t length, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    if (self->reply_) self->reply_(std::string_view(bytes, length));
+  }
+  static constexpr VTermScreenCallbacks kScreen = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = TermProp,
+      .bell = Bell,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+};
+
+Screen::Screen(int columns, int rows)
+    : vt_(vterm_new(rows, columns)), screen_(nullptr), columns_(columns), rows_(rows) {
+  if (vt_ == nullptr) throw std::runtime_error("libvterm could not make a screen");
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, Callbacks::Output, this);
+  VTermState* state = vterm_obtain_state(vt_);
+  const VTermColor fg = ToVterm(kDefaultForeground);
+  const VTermColor bg = ToVterm(kDefaultBackground);
+  vterm_state_set_default_colors(state, &fg, &bg);
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    const VTermColor colour = ToVterm(XtermIndexRgb(ansi));
+    vterm_state_set_palette_color(state, ansi, &colour);
+  }
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+Screen::~Screen() { vterm_free(vt_); }
+
+void Screen::Feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(screen_);
+}
+
+void Screen::OnReply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
+
+void Screen::Resize(int columns, int rows) {
+  vterm_set_size(vt_, rows, columns);
+  columns_ = columns;
+  rows_ = rows;
+}
+
+void Screen::CheckPlace(int column, int row) const {
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) {
+    throw std::out_of_range("no cell at column " + std::to_string(column) + ", row " +
+                            std::to_string(row) + " of a " + std::to_string(columns_) + "x" +
+                            std::to_string(rows_) + " screen");
+  }
+}
+
+Cell Screen::Cell(int column, int row) const {
+  CheckPlace(column, row);
+  VTermScreenCell raw;
+  vterm_screen_get_cell(screen_, VTermPos{.row = row - 1, .col = column - 1}, &raw);
+  harness::Cell cell;
+  const std::uint32_t first = raw.chars[0];
+  cell.ch = first == 0 || first == kWideContinuation ? U' ' : static_cast<char32_t>(first);
+  cell.cp437 = Cp437FromUnicode(cell.ch);
+  cell.fg = FromVterm(screen_, raw.fg, true);
+  cell.bg = FromVterm(screen_, raw.bg, false);
+  cell.bold = raw.attrs.bold != 0;
+  cell.blink = raw.attrs.blink != 0;
+  cell.reverse = raw.attrs.reverse != 0;
+  cell.underline = raw.attrs.underline != 0;
+  return cell;
+}
+
+std::string Screen::Text(int column, int row, int length) const {
+  std::string out;
+  for (int c = column; c < column + length; ++c) AppendUtf8(out, Cell(c, row).ch);
+  return out;
+}
+
+std::string Screen::RowText(int row) const {
+  std::string out = Text(1, row, columns_);
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
+std::string Screen::RowCp437(int row) const {
+  std::string out;
+  for (int c = 1; c <= columns_; ++c) {
+    const int code = Cell(c, row).cp437;
+    out.push_back(code < 0 ? '?' : static_cast<char>(code));
+  }
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
+std::optional<Position> Screen::Find(std::string_view text, int row) const {
+  const std::u32string needle = DecodeUtf8(text);
+  const int first = row == 0 ? 1 : row;
+  const int last = row == 0 ? rows_ : row;
+  for (int r = first; r <= last; ++r) {
+    std::u32string line;
+    for (int c = 1; c <= columns_; ++c) line.push_back(Cell(c, r).ch);
+    const std::size_t at = line.find(needle);
+    if (at != std::u32string::npos) return Position{static_cast<int>(at) + 1, r};
+  }
+  return std::nullopt;
+}
+
+Position Screen::Cursor() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.col + 1, pos.row + 1};
+}
+
+std::string Screen::Dump() const {
+  std::ostringstream out;
+  out << "screen " << columns_ << "x" << rows_ << ", cursor at " << Cursor()
+      << (cursorVisible_ ? " shown" : " hidden") << ", " << bells_ << " bells\n";
+  for (int r = 1; r <= rows_; ++r) {
+    out << (r < 10 ? " " : "") << r << "|" << RowText(r) << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace harness
