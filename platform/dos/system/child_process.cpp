@@ -1,0 +1,234 @@
+#include "platform/dos/system/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/dos/system/program_file.h"
+#include "platform/dos/system/unique_fd.h"
+
+namespace dos::system {
+namespace {
+
+// The child's terminal passes plain text to the PC screen, which acts on no escape sequences.
+constexpr std::string_view kChildTerminalType = "TERM=dumb";
+// Without a process descriptor to wait on, how often the relay looks whether the child ended.
+constexpr int kExitPollMilliseconds = 10;
+// Keys typed faster than the child reads them are held up to this many bytes.
+constexpr std::size_t kLargestKeyBacklog = 4096;
+constexpr std::size_t kRelayChunk = 4096;
+
+struct PseudoTerminal {
+  UniqueFd master;
+  UniqueFd slave;
+};
+
+std::optional<PseudoTerminal> OpenPseudoTerminal(int columns, int rows) {
+  PseudoTerminal terminal;
+  terminal.master.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!terminal.master.valid() || grantpt(terminal.master.get()) != 0 ||
+      unlockpt(terminal.master.get()) != 0) {
+    return std::nullopt;
+  }
+  std::array<char, 128> name{};
+  if (ptsname_r(terminal.master.get(), name.data(), name.size()) != 0) return std::nullopt;
+  terminal.slave.Reset(open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!terminal.slave.valid()) return std::nullopt;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(terminal.slave.get(), TIOCSWINSZ, &size);
+  fcntl(terminal.master.get(), F_SETFL, fcntl(terminal.master.get(), F_GETFL) | O_NONBLOCK);
+  return terminal;
+}
+
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("TERM=")) environment.emplace_back(*entry);
+  }
+  environment.emplace_back(kChildTerminalType);
+  return environment;
+}
+
+// argv and envp as execve takes them: pointers into the strings, ended by a null pointer.
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Between fork and exec: only async-signal-safe calls. Reports exec's errno through the pipe.
+[[noreturn]] void BecomeChild(const char* path, char* const argv[], char* const envp[],
+                              int terminal, int standardOutput, int errorPipe) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  setsid();
+  ioctl(terminal, TIOCSCTTY, 0);
+  dup2(standardOutput >= 0 ? standardOutput : terminal, STDOUT_FILENO);
+  dup2(terminal, STDIN_FILENO);
+  dup2(terminal, STDERR_FILENO);
+  fcntl(STDOUT_FILENO, F_SETFD, 0);  // dup2 onto itself keeps a close-on-exec flag
+  execve(path, argv, envp);
+  const int error = errno;
+  [[maybe_unused]] const ssize_t reported = write(errorPipe, &error, sizeof error);
+  _exit(127);
+}
+
+// While the child runs, the keys that would signal this program go to the child as bytes, so
+// that Ctrl-C ends the child and not the program.
+class KeysToChild {
+ public:
+  explicit KeysToChild(int keyboard) : keyboard_(keyboard) {
+    if (keyboard_ < 0 || tcgetattr(keyboard_, &saved_) != 0) return;
+    termios passing = saved_;
+    passing.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    active_ = tcsetattr(keyboard_, TCSANOW, &passing) == 0;
+  }
+  KeysToChild(const KeysToChild&) = delete;
+  KeysToChild& operator=(const KeysToChild&) = delete;
+  ~KeysToChild() {
+    if (active_) tcsetattr(keyboard_, TCSANOW, &saved_);
+  }
+
+ private:
+  int keyboard_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+bool TryReap(pid_t child) {
+  int status = 0;
+  pid_t reaped = 0;
+  do {
+    reaped = waitpid(child, &status, WNOHANG);
+  } while (reaped < 0 && errno == EINTR);
+  return reaped != 0;  // ended, or not ours to wait for any more
+}
+
+void Reap(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Shows what the terminal holds now. Returns false once no program holds the terminal open.
+bool ShowAvailable(int master, const ChildTerminal& terminal) {
+  std::array<char, kRelayChunk> chunk{};
+  for (;;) {
+    const ssize_t got = read(master, chunk.data(), chunk.size());
+    if (got > 0) {
+      terminal.showOutput(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 && errno == EAGAIN;  // EIO: the last holder of the other side has closed it
+  }
+}
+
+// Returns false once the keyboard has gone.
+bool PassKeys(int keyboard, std::string& backlog) {
+  std::array<char, kRelayChunk> chunk{};
+  const ssize_t got = read(keyboard, chunk.data(), chunk.size());
+  if (got > 0) backlog.append(chunk.data(), static_cast<std::size_t>(got));
+  return got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN));
+}
+
+void FeedChild(int master, std::string& backlog) {
+  const ssize_t put = write(master, backlog.data(), backlog.size());
+  if (put > 0) backlog.erase(0, static_cast<std::size_t>(put));
+}
+
+void Relay(pid_t child, int master, const ChildTerminal& terminal) {
+  const KeysToChild keys(terminal.keyboardFd);
+  const UniqueFd childEnd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+  bool terminalOpen = true;
+  bool keyboardOpen = terminal.keyboardFd >= 0;
+  std::string backlog;
+  while (!TryReap(child)) {
+    std::array<pollfd, 3> watched{};
+    std::size_t count = 0;
+    const auto watch = [&](bool wanted, int fd, short events) -> pollfd* {
+      if (!wanted) return nullptr;
+      watched[count] = {fd, events, 0};
+      return &watched[count++];
+    };
+    const short terminalEvents = static_cast<short>(POLLIN | (backlog.empty() ? 0 : POLLOUT));
+    const pollfd* const output = watch(terminalOpen, master, terminalEvents);
+    const pollfd* const keyInput = watch(keyboardOpen && backlog.size() < kLargestKeyBacklog,
+                                      terminal.keyboardFd, POLLIN);
+    watch(childEnd.valid(), childEnd.get(), POLLIN);
+    const int timeout = childEnd.valid() ? -1 : kExitPollMilliseconds;
+    if (poll(watched.data(), count, timeout) < 0) continue;
+    if (output != nullptr && (output->revents & (POLLIN | kGone)) != 0) {
+      terminalOpen = ShowAvailable(master, terminal);
+    }
+    if (output != nullptr && terminalOpen && (output->revents & POLLOUT) != 0) {
+      FeedChild(master, backlog);
+    }
+    if (keyInput != nullptr && (keyInput->revents & (POLLIN | kGone)) != 0) {
+      keyboardOpen = PassKeys(terminal.keyboardFd, backlog);
+    }
+  }
+  // What the child wrote before it ended; a program that it left behind may keep writing, but the
+  // relay ends with the child.
+  if (terminalOpen) ShowAvailable(master, terminal);
+}
+
+
+}  // namespace
+
+int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments,
+             const ChildTerminal& terminal) {
+  std::optional<PseudoTerminal> pseudoTerminal = OpenPseudoTerminal(terminal.columns, terminal.rows);
+  if (!pseudoTerminal) return kNotEnoughMemory;
+  std::array<int, 2> errorPipe{};
+  if (pipe2(errorPipe.data(), O_CLOEXEC) != 0) return kNotEnoughMemory;
+  UniqueFd errorReader(errorPipe[0]);
+  UniqueFd errorWriter(errorPipe[1]);
+
+  std::vector<std::string> argv = arguments;
+  argv.insert(argv.begin(), hostPath);
+  std::vector<std::string> environment = ChildEnvironment();
+  const std::vector<char*> argvPointers = PointersTo(argv);
+  const std::vector<char*> environmentPointers = PointersTo(environment);
+
+  const pid_t child = fork();
+  if (child < 0) return DosErrorOfErrno(errno);
+  if (child == 0) {
+    BecomeChild(hostPath.c_str(), argvPointers.data(), environmentPointers.data(),
+                pseudoTerminal->slave.get(), terminal.standardOutputFd, errorWriter.get());
+  }
+  errorWriter.Reset();
+  pseudoTerminal->slave.Reset();
+
+  int execError = 0;
+  ssize_t got = 0;
+  do {
+    got = read(errorReader.get(), &execError, sizeof execError);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof execError)) {
+    Reap(child);
+    return DosErrorOfErrno(execError);
+  }
+  Relay(child, pseudoTerminal->master.get(), terminal);
+  return 0;
+}
+
+}  // namespace dos::system

@@ -1,0 +1,30 @@
+#pragma once
+// Running a host program to its end on a pseudo-terminal of its own, its output relayed to the
+// PC screen and the keyboard's bytes relayed to it.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::system {
+
+struct ChildTerminal {
+  int columns = 80;
+  int rows = 25;
+  // The raw key bytes to pass to the child, -1 for none. While the child runs a terminal here
+  // sends its interrupt and suspend keys to the child as bytes, instead of signalling this program.
+  int keyboardFd = -1;
+  // The child's standard output: -1 for its terminal, else this descriptor (a redirection target).
+  int standardOutputFd = -1;
+  // Receives, in order, every byte that the child writes to its terminal.
+  std::function<void(std::string_view)> showOutput;
+};
+
+// Runs the program at the host path with the arguments (argv[0] is the path), the host's
+// environment with TERM set for a plain terminal, and the working directory. Returns once the
+// child has ended and its terminal output has been shown: 0, or the old system's code when the
+// program could not be started (8 for no memory or process, else the code of exec's errno).
+int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments,
+             const ChildTerminal& terminal);
+
+}  // namespace dos::system

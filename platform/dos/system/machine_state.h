@@ -1,0 +1,42 @@
+#pragma once
+// The emulated machine's state that outlives one run: the clock's offset from the host's clock and
+// the Ctrl-Break checking and verify flags. It is kept in a small per-user file that records the
+// host's boot id, so that a restart of the host brings back the defaults, as a restart of the
+// machine would.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dos::system {
+
+struct MachineState {
+  std::int64_t clockOffset = 0;  // nanoseconds, added to the host's local time
+  bool breakChecking = false;
+  bool verifyChecking = false;
+};
+
+// The setting that names the state file.
+inline constexpr std::string_view kStateSetting = "KALVINOR_STATE";
+
+// The file's text for a state and a boot id.
+std::string FormatState(const MachineState& state, std::string_view bootId);
+// The state of a file's text; nothing when the text is damaged or was written under another boot.
+std::optional<MachineState> ParseState(std::string_view text, std::string_view bootId);
+
+// The host's boot id; empty when it cannot be read.
+std::string HostBootId();
+// The state file: the setting when it is set, else "kalvinor/state" under $XDG_RUNTIME_DIR, else
+// under ~/.local/state.
+std::string StateFilePath();
+
+// The state as the file holds it; the defaults when the file is missing, unreadable, damaged or
+// from another boot.
+MachineState LoadMachineState();
+// Reads, changes and writes back the state under the file's lock, so that programs setting it at
+// the same time never lose or corrupt each other's change. The file is replaced atomically. When
+// it cannot be written the change is lost, silently: the old system's calls report nothing.
+void UpdateMachineState(const std::function<void(MachineState&)>& change);
+
+}  // namespace dos::system

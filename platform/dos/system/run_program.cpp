@@ -1,0 +1,116 @@
+// Running a program: the name resolved as an open resolves it, the tail split into arguments, and
+// the child run on a terminal of its own whose output comes onto the PC screen.
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/crt/console/console.h"
+#include "platform/crt/crt.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/files/host_path.h"
+#include "platform/dos/system/child_process.h"
+#include "platform/dos/system/command_tail.h"
+#include "platform/dos/system/program_file.h"
+#include "platform/dos/system/screen_text.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/text_channel.h"
+
+namespace dos {
+namespace {
+
+constexpr std::size_t kLongestProgramName = 79;
+constexpr std::size_t kLongestTail = 126;
+constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 25;
+
+// The screen's size as the BIOS data area gives it, so the child's terminal is as large.
+void ScreenSize(int& columns, int& rows) {
+  const int biosColumns = machine::PeekWord(machine::kBiosSegment, machine::kBiosColumns);
+  const int biosRows = machine::PeekByte(machine::kBiosSegment, machine::kBiosLastRow) + 1;
+  const bool known = biosColumns > 0 && biosRows > 1;
+  columns = known ? biosColumns : kDefaultColumns;
+  rows = known ? biosRows : kDefaultRows;
+}
+
+bool StandardOutputRedirected() {
+  return machine::PrefixByte(machine::kPrefixHandleTable + 1) != machine::kConsoleAsInherited;
+}
+
+// Where the child's terminal output is written: StdOut while it is the screen; else a channel of
+// its own on the screen writer, opened when the first text comes, so that a child that writes
+// only to its redirected standard output leaves the screen alone.
+class ScreenSink {
+ public:
+  explicit ScreenSink(bool standardOutputRedirected) : ownChannel_(standardOutputRedirected) {}
+  ScreenSink(const ScreenSink&) = delete;
+  ScreenSink& operator=(const ScreenSink&) = delete;
+  ~ScreenSink() {
+    Show(decoder_.Finish());
+    if (opened_) rt::Close(channel_);
+  }
+
+  void Take(std::string_view bytes) { Show(decoder_.Decode(bytes)); }
+
+ private:
+  void Show(std::string_view text) {
+    if (text.empty()) return;
+    rt::TextChannel& target = ownChannel_ ? OwnChannel() : rt::StdOut;
+    rt::PutText(target, text);
+    rt::EndStatement(target);
+    crt::console::UpdateIfDue();
+  }
+
+  rt::TextChannel& OwnChannel() {
+    if (!opened_) {
+      crt::BindToScreen(channel_);
+      rt::OpenWrite(channel_);
+      opened_ = true;
+    }
+    return channel_;
+  }
+
+  bool ownChannel_;
+  bool opened_ = false;
+  rt::TextChannel channel_;
+  system::ScreenTextDecoder decoder_;
+};
+
+// The resolver's codes as a program load reports them: a drive that does not exist is a path
+// that cannot be found.
+int LoadErrorOf(int resolveError) {
+  return resolveError == files::kInvalidDrive ? files::kPathNotFound : resolveError;
+}
+
+int RunResolved(const std::string& hostPath, std::string_view tail) {
+  const bool redirected = StandardOutputRedirected();
+  ScreenSink sink(redirected);
+  system::ChildTerminal terminal;
+  ScreenSize(terminal.columns, terminal.rows);
+  terminal.keyboardFd = crt::console::InputFd();
+  terminal.standardOutputFd = redirected ? STDOUT_FILENO : -1;
+  terminal.showOutput = [&sink](std::string_view bytes) { sink.Take(bytes); };
+  return system::RunChild(hostPath, system::SplitTail(tail), terminal);
+}
+
+int Run(std::string_view path, std::string_view tail) {
+  const files::ResolvedPath program = files::ResolveOldPath(path.substr(0, kLongestProgramName));
+  if (program.error != 0) return LoadErrorOf(program.error);
+  if (const int refused = system::CheckProgramFile(program.host); refused != 0) return refused;
+
+  // What this program wrote comes before anything of the child's, on the screen and in a file.
+  rt::FlushAll();
+  crt::console::Update();
+  const int result = RunResolved(program.host, tail.substr(0, kLongestTail));
+  crt::console::Update();
+  return result;
+}
+
+}  // namespace
+
+void RunProgram(std::string_view path, std::string_view tail) {
+  DosError = static_cast<std::int16_t>(Run(path, tail));
+}
+
+}  // namespace dos
