@@ -1,10 +1,20 @@
 #pragma once
 // The PC speaker: a square wave at the timer divisor's own frequency until stopped.
+//
+// Where it sounds is the setting KALVINOR_SPEAKER: unset, "on" or "auto" the sound server (and
+// when no server answers, the Linux console's own speaker where the console is a virtual
+// terminal that lets this process drive it); "console" the console's speaker alone; "off" or any
+// other value silence; "wav:FILE" a WAV recording (48 kHz, 16-bit mono) in real time instead.
+// Where nothing can sound, the calls are silent at once, with no message.
 #include <cstdint>
 
 namespace crt::speaker {
 
 void StartTone(std::uint16_t hz);  // hz <= 18 ignored
 void StopTone();
+
+// Silences a tone that would sound on after the process ends (the console's speaker keeps the
+// last one). Async-signal-safe and idempotent: for the terminal restore on every way out.
+void Restore();
 
 }  // namespace crt::speaker

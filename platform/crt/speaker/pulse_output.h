@@ -1,0 +1,42 @@
+#pragma once
+// Tones through the sound server (PulseAudio's simple API; PipeWire serves it too), written by
+// an audio thread of its own with a short buffer, so that tones of a few tens of milliseconds
+// stay distinct.
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/crt/speaker/tone_generator.h"
+#include "platform/crt/speaker/tone_output.h"
+
+namespace crt::speaker {
+
+class PulseOutput final : public ToneOutput {
+ public:
+  // servers: the list to try (see PulseServers). When none answers, the tones go to fallback,
+  // or nowhere when it is null.
+  PulseOutput(std::string servers, std::unique_ptr<ToneOutput> fallback);
+
+  // The first tone starts the audio thread, which connects; until it has, and when it cannot,
+  // the program goes on at once.
+  void Play(std::uint16_t divisor) override;
+  void Restore() noexcept override;
+
+ private:
+  enum class State { kIdle, kStarted, kUnavailable };
+
+  void Stream();
+  void GiveUp();
+
+  const std::string servers_;
+  const std::unique_ptr<ToneOutput> fallback_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  State state_ = State::kIdle;
+  std::uint16_t divisor_ = 0;  // the tone asked for last, 0 for silence
+  ToneGenerator generator_;
+};
+
+}  // namespace crt::speaker

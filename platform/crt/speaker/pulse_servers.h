@@ -1,0 +1,19 @@
+#pragma once
+// Which sound servers to try, named explicitly. The client library starts a server of its own
+// ("autospawn") only when it is given none, and such a server could write on the terminal; so the
+// library always gets this list.
+#include <string>
+
+namespace crt::speaker {
+
+struct PulseEnvironment {
+  const char* pulse_server = nullptr;        // PULSE_SERVER
+  const char* pulse_runtime_path = nullptr;  // PULSE_RUNTIME_PATH
+  const char* xdg_runtime_dir = nullptr;     // XDG_RUNTIME_DIR
+};
+
+// PULSE_SERVER when it is set; otherwise the user's own server socket, then the system-wide
+// one, separated by blanks as the library takes them.
+std::string PulseServers(const PulseEnvironment& env);
+
+}  // namespace crt::speaker

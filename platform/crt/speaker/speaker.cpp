@@ -1,0 +1,67 @@
+#include "platform/crt/speaker/speaker.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/crt/console/console.h"
+#include "platform/crt/speaker/console_speaker.h"
+#include "platform/crt/speaker/pulse_output.h"
+#include "platform/crt/speaker/pulse_servers.h"
+#include "platform/crt/speaker/speaker_setting.h"
+#include "platform/crt/speaker/tone_generator.h"
+#include "platform/crt/speaker/wav_recorder.h"
+
+namespace crt::speaker {
+
+namespace {
+
+// The output, made at the first call; null means silence. Never destroyed, since its thread runs
+// until the process ends.
+std::atomic<ToneOutput*> output{nullptr};
+static_assert(std::atomic<ToneOutput*>::is_always_lock_free, "Restore runs in signal handlers");
+
+std::unique_ptr<ToneOutput> MakeOutput() {
+  const SpeakerSetting setting = ParseSpeakerSetting(std::getenv("KALVINOR_SPEAKER"));
+  switch (setting.mode) {
+    case SpeakerMode::kOff:
+      return nullptr;
+    case SpeakerMode::kConsole:
+      return ConsoleSpeaker::Probe(console::InputFd());
+    case SpeakerMode::kWav:
+      return std::make_unique<WavRecorder>(setting.wav_path);
+    case SpeakerMode::kSoundServer:
+      break;
+  }
+  const PulseEnvironment env{std::getenv("PULSE_SERVER"), std::getenv("PULSE_RUNTIME_PATH"),
+                             std::getenv("XDG_RUNTIME_DIR")};
+  return std::make_unique<PulseOutput>(PulseServers(env), ConsoleSpeaker::Probe(console::InputFd()));
+}
+
+ToneOutput* Output() {
+  static ToneOutput* const made = [] {
+    ToneOutput* const made_output = MakeOutput().release();
+    output.store(made_output);
+    return made_output;
+  }();
+  return made;
+}
+
+void Play(std::uint16_t divisor) {
+  if (ToneOutput* const out = Output()) out->Play(divisor);
+}
+
+}  // namespace
+
+void StartTone(std::uint16_t hz) {
+  const std::uint16_t divisor = DivisorFor(hz);
+  if (divisor != 0) Play(divisor);
+}
+
+void StopTone() { Play(0); }
+
+void Restore() {
+  if (ToneOutput* const out = output.load()) out->Restore();
+}
+
+}  // namespace crt::speaker
