@@ -1,25 +1,75 @@
 #include "platform/dos/host_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 
+#include "platform/dos/dos.h"
+#include "platform/dos/files/dos_names.h"
+#include "platform/dos/files/drives.h"
+#include "platform/dos/files/file_attributes.h"
+#include "platform/dos/files/host_path.h"
+
 namespace dos {
 
-// First form: drive C: only, the name taken as a host path with "\" as "/".
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+
+int CodeOf(int error, int notFound) {
+  switch (error) {
+    case ENOENT: return notFound;
+    case ENOTDIR: return files::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return files::kTooManyOpenFiles;
+    default: return files::kAccessDenied;  // EACCES, EPERM, EROFS, ETXTBSY and the like
+  }
+}
+
+int Fail(int code, int& result) {
+  result = code;
+  return -1;
+}
+
+int OpenDescriptor(const std::string& hostPath, int flags, int notFound, int& result) {
+  const int fd = open(hostPath.c_str(), flags | O_CLOEXEC, kNewFileMode);
+  return fd >= 0 ? fd : Fail(CodeOf(errno, notFound), result);
+}
+
+// A new file takes the old-system name in lower case, as host files are usually named; it is
+// found again in any case.
+int Create(const files::ResolvedPath& missing, int& result) {
+  if (!files::IsShortName(missing.leaf)) return Fail(files::kPathNotFound, result);
+  std::string hostName = missing.leaf;
+  for (char& c : hostName) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const std::string hostPath = files::JoinHostPath(missing.parent, {hostName});
+  const int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+  if (fd >= 0) return fd;
+  // Made by someone else since the directory was read: written over like any existing file.
+  if (errno == EEXIST) return OpenDescriptor(hostPath, O_WRONLY | O_TRUNC, files::kPathNotFound, result);
+  return Fail(CodeOf(errno, files::kPathNotFound), result);
+}
+
+}  // namespace
+
 int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
-  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  std::string path(name);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  const int flags = mode == rt::ChannelMode::input ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    result = errno == ENOENT ? 2 : errno == ENOTDIR ? 3 : errno == EMFILE ? 4 : 5;
-  }
-  return fd;
+  const files::ResolvedPath resolved = files::ResolveOldPath(name);
+  const bool forOutput = mode == rt::ChannelMode::output;
+  if (resolved.error == files::kFileNotFound && forOutput) return Create(resolved, result);
+  if (resolved.error != 0) return Fail(resolved.error, result);
+  struct stat info {};
+  if (!files::StatusOf(resolved.host, info)) return Fail(CodeOf(errno, files::kFileNotFound), result);
+  if (S_ISDIR(info.st_mode)) return Fail(files::kAccessDenied, result);
+  if (!forOutput) return OpenDescriptor(resolved.host, O_RDONLY, files::kFileNotFound, result);
+  const std::size_t slash = resolved.host.rfind('/');
+  const std::uint8_t attributes =
+      files::AttributesOf(resolved.host, std::string_view(resolved.host).substr(slash + 1), info);
+  if ((attributes & ReadOnly) != 0) return Fail(files::kAccessDenied, result);
+  return OpenDescriptor(resolved.host, O_WRONLY | O_TRUNC, files::kFileNotFound, result);
 }
 
 }  // namespace dos

@@ -1,0 +1,245 @@
+// Directory search: FindFirst and FindNext on the old system's wildcard and attribute rules.
+#include <sys/stat.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/files/directory_listing.h"
+#include "platform/dos/files/dos_names.h"
+#include "platform/dos/files/drives.h"
+#include "platform/dos/files/file_attributes.h"
+#include "platform/dos/files/file_stamps.h"
+#include "platform/dos/files/host_path.h"
+#include "platform/dos/files/old_path.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::size_t kMaxMaskLength = 79;
+constexpr std::uint8_t kSearchMark = 0xA5;
+// Directory, hidden and system entries are found only when the search asks for them.
+constexpr std::uint8_t kOnlyWhenAsked = Directory | Hidden | SysFile;
+constexpr std::size_t kLabelLength = 11;
+constexpr std::size_t kLabelNameLength = 8;
+
+// What a search keeps between calls, in the record's 21 bytes of search state.
+struct SearchState {
+  std::uint8_t mark;  // kSearchMark while the search is under way: a zeroed record is a fresh one
+  std::uint16_t directory;  // index in the table of searched directories
+  std::uint32_t position;   // the next slot of the directory to look at
+  files::SearchForm pattern;
+  std::uint8_t attributes;
+  char drive;
+  std::uint8_t atRoot;
+};
+
+// The state's layout in the record, byte by byte (little-endian numbers).
+enum StateOffset : std::size_t {
+  kMarkAt = 0,
+  kDirectoryAt = 1,
+  kPositionAt = 3,
+  kPatternAt = 7,
+  kAttributesAt = 18,
+  kDriveAt = 19,
+  kAtRootAt = 20,
+};
+static_assert(kAtRootAt < sizeof(FindRecord::fill), "the search state fits its 21 bytes");
+
+void PutWord(std::uint8_t* at, std::uint32_t value, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+std::uint32_t TakeWord(const std::uint8_t* at, std::size_t bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < bytes; ++i) value |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+  return value;
+}
+
+void Store(const SearchState& state, FindRecord& record) {
+  std::uint8_t* fill = record.fill.data();
+  record.fill.fill(0);
+  fill[kMarkAt] = state.mark;
+  PutWord(fill + kDirectoryAt, state.directory, 2);
+  PutWord(fill + kPositionAt, state.position, 4);
+  std::copy(state.pattern.begin(), state.pattern.end(), fill + kPatternAt);
+  fill[kAttributesAt] = state.attributes;
+  fill[kDriveAt] = static_cast<std::uint8_t>(state.drive);
+  fill[kAtRootAt] = state.atRoot;
+}
+
+SearchState Load(const FindRecord& record) {
+  const std::uint8_t* fill = record.fill.data();
+  SearchState state{};
+  state.mark = fill[kMarkAt];
+  state.directory = static_cast<std::uint16_t>(TakeWord(fill + kDirectoryAt, 2));
+  state.position = TakeWord(fill + kPositionAt, 4);
+  std::copy(fill + kPatternAt, fill + kPatternAt + state.pattern.size(), state.pattern.begin());
+  state.attributes = fill[kAttributesAt];
+  state.drive = static_cast<char>(fill[kDriveAt]);
+  state.atRoot = fill[kAtRootAt];
+  return state;
+}
+
+// The host directories that searches are under way in, by a 16-bit index (0 for none). When the
+// table is full it starts again at 1, so only a search left unfinished through 65,535 others may
+// find its directory taken over.
+class SearchedDirectories {
+ public:
+  std::uint16_t IndexOf(const std::string& hostDir) {
+    if (const auto found = indexes_.find(hostDir); found != indexes_.end()) return found->second;
+    std::size_t index = paths_.size();
+    if (index <= kMaxIndex) {
+      paths_.push_back(hostDir);
+    } else {
+      next_ = next_ == kMaxIndex ? 1 : next_ + 1;
+      index = next_;
+      indexes_.erase(paths_[index]);
+      paths_[index] = hostDir;
+    }
+    indexes_[hostDir] = static_cast<std::uint16_t>(index);
+    return static_cast<std::uint16_t>(index);
+  }
+  const std::string* PathOf(std::uint16_t index) const {
+    return index == 0 || index >= paths_.size() ? nullptr : &paths_[index];
+  }
+
+ private:
+  static constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint16_t>::max();
+  std::vector<std::string> paths_{std::string()};
+  std::unordered_map<std::string, std::uint16_t> indexes_;
+  std::size_t next_ = 0;
+};
+
+SearchedDirectories& Directories() {
+  static SearchedDirectories directories;
+  return directories;
+}
+
+// The drive's label: the last component of its host root, or the host's name for the host root,
+// upper-cased, at most 11 characters, shown as 8.3 where it is longer than 8.
+std::string LabelOf(char drive) {
+  const auto root = files::DriveRoot(drive);
+  std::string source = root ? root->substr(root->rfind('/') + 1) : std::string();
+  if (source.empty()) {
+    utsname host{};
+    if (uname(&host) == 0) source = host.nodename;
+    source = source.substr(0, source.find('.'));
+  }
+  std::string label;
+  for (const char c : files::UpperAscii(source)) {
+    if (label.size() == kLabelLength) break;
+    label += files::IsShortName(std::string_view(&c, 1)) ? c : '_';
+  }
+  if (label.size() > kLabelNameLength) label.insert(kLabelNameLength, ".");
+  return label;
+}
+
+struct Candidate {
+  std::string oldName;
+  std::string hostPath;
+  std::string_view hostName;  // empty for the label and the dot entries, which are never hidden
+  bool label = false;
+};
+
+std::string ParentOf(const std::string& hostDir) {
+  const std::size_t slash = hostDir.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : hostDir.substr(0, slash);
+}
+
+void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struct stat& info, FindRecord& record) {
+  record.attr = attributes;
+  record.time = files::PackStamp(info.st_mtim.tv_sec);
+  const bool hasSize = S_ISREG(info.st_mode) && !candidate.label;
+  record.size = hasSize ? static_cast<std::uint32_t>(std::min<std::uintmax_t>(
+                              static_cast<std::uintmax_t>(info.st_size), std::numeric_limits<std::uint32_t>::max()))
+                        : 0;
+  record.name = std::string_view(candidate.oldName);
+}
+
+// Looks at the directory's slots from the state's position on: the label (in a drive's root, for
+// a search that asks for labels), "." and ".." (in any other directory), then the entries in
+// host-name order. Leaves the first match in the record.
+void Continue(SearchState state, FindRecord& record) {
+  const std::string* hostDir = state.mark == kSearchMark ? Directories().PathOf(state.directory) : nullptr;
+  const auto listing = hostDir != nullptr ? files::ListDirectory(*hostDir) : nullptr;
+  if (listing == nullptr) {
+    record.fill.fill(0);
+    DosError = files::kNoMoreFiles;
+    return;
+  }
+  const bool labelOnly = state.attributes == VolumeID;
+  const std::uint32_t labelSlots = state.atRoot != 0 && (state.attributes & VolumeID) != 0 ? 1 : 0;
+  const std::uint32_t dotSlots = state.atRoot != 0 || labelOnly ? 0 : 2;
+  const std::uint32_t slots =
+      labelSlots + dotSlots + (labelOnly ? 0 : static_cast<std::uint32_t>(listing->entries.size()));
+  for (; state.position < slots; ++state.position) {
+    Candidate candidate;
+    const std::uint32_t p = state.position;
+    if (p < labelSlots) {
+      candidate = {LabelOf(state.drive), *hostDir, {}, true};
+    } else if (p < labelSlots + dotSlots) {
+      const bool self = p == labelSlots;
+      candidate = {self ? "." : "..", self ? *hostDir : ParentOf(*hostDir), {}};
+    } else {
+      const files::ListingEntry& entry = listing->entries[p - labelSlots - dotSlots];
+      candidate = {entry.oldName, files::JoinHostPath(*hostDir, {entry.hostName}), entry.hostName};
+    }
+    if (!files::MatchesPattern(state.pattern, files::SearchFormOf(candidate.oldName))) continue;
+    struct stat info {};
+    if (!files::StatusOf(candidate.hostPath, info)) continue;  // gone since the listing was read
+    const std::uint8_t attributes =
+        candidate.label ? VolumeID : files::AttributesOf(candidate.hostPath, candidate.hostName, info);
+    if ((attributes & kOnlyWhenAsked & ~state.attributes) != 0) continue;
+    FillRecord(candidate, attributes, info, record);
+    ++state.position;
+    Store(state, record);
+    DosError = 0;
+    return;
+  }
+  record.fill.fill(0);
+  DosError = files::kNoMoreFiles;
+}
+
+// The code of a search directory that cannot be searched: the old system's "path not found" for a
+// drive that does not exist too.
+std::int16_t SearchFailure(int resolveError) {
+  return static_cast<std::int16_t>(resolveError == files::kAccessDenied ? files::kAccessDenied
+                                                                        : files::kPathNotFound);
+}
+
+}  // namespace
+
+void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
+  mask = mask.substr(0, kMaxMaskLength);
+  record.fill.fill(0);
+  const std::size_t lastSeparator = mask.find_last_of("\\/:");
+  const std::size_t nameStart = lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1;
+  const std::string_view dirPart = mask.substr(0, nameStart);
+  const std::string_view namePart = mask.substr(nameStart);
+  const files::ResolvedPath resolved = files::ResolveOldPath(dirPart);
+  struct stat info {};
+  if (resolved.error != 0 || stat(resolved.host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    DosError = SearchFailure(resolved.error);
+    return;
+  }
+  if (namePart.empty()) {
+    DosError = files::kNoMoreFiles;
+    return;
+  }
+  const files::OldPath parsed = files::ParseOldPath(dirPart);
+  SearchState state{};
+  state.mark = kSearchMark;
+  state.directory = Directories().IndexOf(resolved.host);
+  state.pattern = files::SearchPatternOf(namePart);
+  state.attributes = static_cast<std::uint8_t>(attr);
+  state.drive = parsed.drive;
+  state.atRoot = resolved.host == *files::DriveRoot(parsed.drive) ? 1 : 0;
+  Continue(state, record);
+}
+
+void FindNext(FindRecord& record) { Continue(Load(record), record); }
+
+}  // namespace dos

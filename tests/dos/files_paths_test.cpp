@@ -1,0 +1,186 @@
+// Old-system paths on the host: resolution, FSplit, FSearch and FExpand.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/files/host_path.h"
+#include "tests/dos/files_fixture.h"
+
+namespace dos {
+namespace {
+
+using files::ResolveOldPath;
+
+class OldPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive.Dir("bin");
+    drive.Dir("bin2");
+    drive.File("Makefile");
+    drive.File("makefile");
+    drive.File("a long name.txt");
+    drive.File("readme.txt");
+    drive.File("command.com");
+    drive.File("bin/xcopy.exe");
+    drive.File("bin/sort.exe");
+    drive.File("bin2/sort.exe");
+    char* cwd = getcwd(nullptr, 0);
+    savedCwd = cwd;
+    free(cwd);  // NOLINT: getcwd allocates with malloc
+  }
+  void TearDown() override { (void)!chdir(savedCwd.c_str()); }
+  void EnterDirectory(const std::string& relative) { ASSERT_EQ(chdir(drive.Path(relative).c_str()), 0); }
+
+  files_test::ScratchDrive drive;
+  std::string savedCwd;
+};
+
+TEST_F(OldPaths, ResolveByOldNamesAliasesAndHostNamesInAnyCase) {
+  struct Case {
+    const char* oldPath;
+    const char* hostRelative;
+  };
+  const Case cases[] = {
+      {"D:\\README.TXT", "readme.txt"},
+      {"d:/readme.txt", "readme.txt"},
+      {"D:\\ALONGN~1.TXT", "a long name.txt"},
+      {"D:\\alongn~1.txt", "a long name.txt"},
+      {"D:\\A LONG NAME.TXT", "a long name.txt"},
+      {"D:\\MAKEFILE", "Makefile"},
+      {"D:\\makefile", "Makefile"},
+      {"D:\\MAKEFI~1", "makefile"},
+      {"D:\\BIN\\..\\BIN/.\\XCOPY.EXE", "bin/xcopy.exe"},
+      {"D:\\..\\..\\README.TXT", "readme.txt"},
+      {"D:BIN\\SORT.EXE", "bin/sort.exe"},
+  };
+  for (const Case& c : cases) {
+    const files::ResolvedPath resolved = ResolveOldPath(c.oldPath);
+    EXPECT_EQ(resolved.error, 0) << c.oldPath;
+    EXPECT_EQ(resolved.host, drive.Path(c.hostRelative)) << c.oldPath;
+  }
+  EXPECT_EQ(ResolveOldPath("D:").host, drive.root());
+  EXPECT_EQ(ResolveOldPath("D:\\").host, drive.root());
+  EXPECT_EQ(ResolveOldPath("C:\\").host, "/");
+}
+
+TEST_F(OldPaths, FailWithTheOldSystemsCodes) {
+  struct Case {
+    const char* oldPath;
+    int error;
+  };
+  const Case cases[] = {
+      {"D:\\MISSING.TXT", files::kFileNotFound},
+      {"D:\\BIN\\MISSING.EXE", files::kFileNotFound},
+      {"D:\\NODIR\\FILE.TXT", files::kPathNotFound},
+      {"D:\\README.TXT\\FILE.TXT", files::kPathNotFound},
+      {"D:\\NODIR\\..\\README.TXT", files::kPathNotFound},
+      {"Q:\\FILE.TXT", files::kInvalidDrive},
+      {"1:FILE.TXT", files::kInvalidDrive},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveOldPath(c.oldPath).error, c.error) << c.oldPath;
+  const files::ResolvedPath missing = ResolveOldPath("D:\\bin\\New.Txt");
+  EXPECT_EQ(missing.parent, drive.Path("bin"));
+  EXPECT_EQ(missing.leaf, "New.Txt");
+}
+
+TEST_F(OldPaths, SeeAFileMadeOnTheHostAtOnce) {
+  EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, files::kFileNotFound);
+  drive.File("new.txt");
+  EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, 0);
+  unlink(drive.Path("new.txt").c_str());
+  EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, files::kFileNotFound);
+}
+
+TEST(FSplitTest, SplitsAtTheLastSeparatorAndTheFirstDot) {
+  struct Case {
+    std::string path;
+    std::string dir, name, ext;
+  };
+  const std::string longDir = "\\" + std::string(70, 'D') + "\\";
+  const Case cases[] = {
+      {"D:", "D:", "", ""},
+      {"D:\\filename", "D:\\", "filename", ""},
+      {"D:\\path\\path\\filename.ext", "D:\\path\\path\\", "filename", ".ext"},
+      {"NAME.EXT", "", "NAME", ".EXT"},
+      {"a.b.c", "", "a", ".b.c"},
+      {"dir\\longfilename.extension", "dir\\", "longfile", ".ext"},
+      {"\\.profile", "\\", "", ".pro"},
+      {"C:name", "C:", "name", ""},
+      {longDir + "x.y", longDir.substr(0, 67), "x", ".y"},
+  };
+  for (const Case& c : cases) {
+    rt::ShortString<67> dir;
+    rt::ShortString<8> name;
+    rt::ShortString<4> ext;
+    FSplit(c.path, dir, name, ext);
+    EXPECT_EQ(dir.view(), c.dir) << c.path;
+    EXPECT_EQ(name.view(), c.name) << c.path;
+    EXPECT_EQ(ext.view(), c.ext) << c.path;
+  }
+}
+
+TEST_F(OldPaths, FSearchTriesTheNameThenEachDirectoryOfTheList) {
+  EnterDirectory("bin2");
+  struct Case {
+    const char* name;
+    const char* list;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"XCOPY.EXE", "D:\\BIN", "D:\\BIN\\XCOPY.EXE"},
+      {"xcopy.exe", "D:\\NOPE;;D:\\BIN\\", "D:\\BIN\\xcopy.exe"},
+      {"COMMAND.COM", "D:", "D:COMMAND.COM"},
+      {"SORT.EXE", "D:\\BIN", "SORT.EXE"},
+      {"SORT.EXE", "", "SORT.EXE"},
+      {"XCOPY.EXE", "", ""},
+      {"BIN", "D:\\", ""},
+      {"MISSING.EXE", "D:\\BIN;D:\\", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FSearch(c.name, c.list).view(), c.found) << c.name << " along " << c.list;
+}
+
+TEST_F(OldPaths, FExpandResolvesDotsAndShowsOldNames) {
+  struct Case {
+    const char* path;
+    const char* expanded;
+  };
+  const Case cases[] = {
+      {"D:bin", "D:\\BIN"},
+      {"d:\\bin\\..\\x\\.\\y\\", "D:\\X\\Y"},
+      {"D:\\a long name.txt", "D:\\ALONGN~1.TXT"},
+      {"D:\\makefile", "D:\\MAKEFILE"},
+      {"D:\\..\\..", "D:\\"},
+      {"D:", "D:\\"},
+      {"Q:foo\\bar", "Q:\\FOO\\BAR"},
+      {"\\", "C:\\"},
+      {"C:\\..", "C:\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FExpand(c.path).view(), c.expanded) << c.path;
+}
+
+TEST_F(OldPaths, FExpandStartsRelativePathsInTheCurrentDirectory) {
+  EnterDirectory("bin");
+  const std::string here = files::OldFormOfHostPath(drive.Path("bin"));
+  const std::string above = files::OldFormOfHostPath(drive.root());
+  ASSERT_EQ(here, above + "\\BIN");
+  EXPECT_EQ(FExpand(".").view(), here);
+  EXPECT_EQ(FExpand("..\\").view(), above);
+  EXPECT_EQ(FExpand("..\\a long name.txt").view(), above + "\\ALONGN~1.TXT");
+  EXPECT_EQ(FExpand("c:xcopy.exe").view(), here + "\\XCOPY.EXE");
+  EXPECT_EQ(FExpand("\\").view(), "C:\\");
+  EXPECT_EQ(files::OldFormOfHostPath("."), here);
+}
+
+TEST_F(OldPaths, OldFormOfHostPathsUsesOldNamesAsFarAsTheyExist) {
+  const std::string root = files::OldFormOfHostPath(drive.root());
+  EXPECT_EQ(root.substr(0, 3), "C:\\");
+  EXPECT_EQ(root.find_first_of("abcdefghijklmnopqrstuvwxyz/"), std::string::npos) << root;
+  EXPECT_EQ(files::OldFormOfHostPath(drive.Path("a long name.txt/more/")), root + "\\ALONGN~1.TXT\\MORE");
+  EXPECT_EQ(files::OldFormOfHostPath(drive.Path("gone/long name")), root + "\\GONE\\LONG NAME");
+  EXPECT_EQ(files::OldFormOfHostPath("/"), "C:\\");
+}
+
+}  // namespace
+}  // namespace dos

@@ -1,0 +1,168 @@
+// Directory search: masks, attribute rules, the label, error codes and searches side by side.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/files/dos_names.h"
+#include "platform/dos/files/file_stamps.h"
+#include "tests/dos/files_fixture.h"
+
+namespace dos {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A search's names in the order FindFirst and FindNext give them, and the code that ended it.
+struct Listing {
+  Names names;
+  int endCode = 0;
+};
+
+Listing Search(const std::string& mask, std::uint16_t attr) {
+  FindRecord record{};
+  Listing listing;
+  for (FindFirst(mask, attr, record); DosError == 0; FindNext(record)) listing.names.emplace_back(record.name.view());
+  listing.endCode = DosError;
+  return listing;
+}
+
+class DirectorySearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive.File("readme.txt", "twelve bytes", kStamp);
+    drive.File("ro.txt");
+    chmod(drive.Path("ro.txt").c_str(), 0444);
+    drive.File(".hidden");
+    drive.File("prog.exe");
+    drive.File("TOOL.EXE");
+    drive.File("noext");
+    drive.Dir("sub");
+    drive.File("sub/inner.exe");
+    mkfifo(drive.Path("pipe").c_str(), 0644);
+  }
+
+  static constexpr std::time_t kStamp = 1'000'000'000;  // 2001-09-09 01:46:40 UTC
+  files_test::ScratchDrive drive;
+};
+
+TEST_F(DirectorySearch, ListsMatchesInHostNameOrderByTheAttributeRules) {
+  struct Case {
+    const char* mask;
+    std::uint16_t attr;
+    Names names;
+  };
+  const Case cases[] = {
+      {"D:\\*.*", 0, {"TOOL.EXE", "NOEXT", "PROG.EXE", "README.TXT", "RO.TXT"}},
+      {"D:\\*.*", Hidden, {"HIDDEN~1", "TOOL.EXE", "NOEXT", "PROG.EXE", "README.TXT", "RO.TXT"}},
+      {"D:\\*.*", SysFile, {"TOOL.EXE", "NOEXT", "PIPE", "PROG.EXE", "README.TXT", "RO.TXT"}},
+      {"D:\\*.*", Directory, {"TOOL.EXE", "NOEXT", "PROG.EXE", "README.TXT", "RO.TXT", "SUB"}},
+      {"d:/*.exe", ReadOnly | Hidden | Archive, {"TOOL.EXE", "PROG.EXE"}},
+      {"D:\\*", 0, {"NOEXT"}},
+      {"D:\\?????.*", 0, {"TOOL.EXE", "NOEXT", "PROG.EXE", "RO.TXT"}},
+      {"D:\\r*.txt", 0, {"README.TXT", "RO.TXT"}},
+      {"D:\\hidden~1", Hidden, {"HIDDEN~1"}},
+      {"D:\\SUB\\*.*", 0, {"INNER.EXE"}},
+      {"D:\\SUB\\*.*", Directory, {".", "..", "INNER.EXE"}},
+      {"D:\\SUB\\*", Directory, {".", ".."}},
+  };
+  for (const Case& c : cases) {
+    const Listing listing = Search(c.mask, c.attr);
+    EXPECT_EQ(listing.names, c.names) << c.mask << " attr " << c.attr;
+    EXPECT_EQ(listing.endCode, 18) << c.mask;
+  }
+}
+
+TEST_F(DirectorySearch, FindsTheLabelOnlyInTheRootAndOnlyWhenAskedFor) {
+  std::string base = drive.root().substr(drive.root().rfind('/') + 1);
+  const std::string upper = files::UpperAscii(base);
+  const std::string label = upper.substr(0, 8) + "." + upper.substr(8, 3);
+  EXPECT_EQ(Search("D:\\*.*", VolumeID).names, Names{label});
+  const Names everything = Search("D:\\*.*", AnyFile).names;
+  ASSERT_EQ(everything.size(), 9U);
+  EXPECT_EQ(everything.front(), label);
+  EXPECT_EQ(everything[1], "HIDDEN~1");
+  EXPECT_TRUE(Search("D:\\SUB\\*.*", VolumeID).names.empty());
+  FindRecord record{};
+  FindFirst("D:\\*.*", VolumeID, record);
+  EXPECT_EQ(record.attr, VolumeID);
+}
+
+TEST_F(DirectorySearch, FillsTheRecordsFields) {
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  FindRecord record{};
+  FindFirst("D:\\README.TXT", 0, record);
+  ASSERT_EQ(DosError, 0);
+  EXPECT_EQ(record.name.view(), "README.TXT");
+  EXPECT_EQ(record.attr, Archive);
+  EXPECT_EQ(record.size, 12U);
+  EXPECT_EQ(record.time, files::PackStamp(kStamp));
+  FindFirst("D:\\RO.TXT", 0, record);
+  EXPECT_EQ(record.attr, ReadOnly | Archive);
+  FindFirst("D:\\PIPE", SysFile, record);
+  EXPECT_EQ(record.attr, SysFile);
+  FindFirst("D:\\SUB", Directory, record);
+  EXPECT_EQ(record.attr, Directory);
+  EXPECT_EQ(record.size, 0U);
+}
+
+TEST_F(DirectorySearch, ReportsNoMatchAndMissingDirectories) {
+  struct Case {
+    const char* mask;
+    int code;
+  };
+  const Case cases[] = {
+      {"D:\\*.zip", 18}, {"D:\\NODIR\\*.*", 3}, {"D:\\README.TXT\\*.*", 3}, {"Q:\\*.*", 3}, {"D:\\SUB\\", 18},
+  };
+  for (const Case& c : cases) {
+    FindRecord record{};
+    FindFirst(c.mask, AnyFile, record);
+    EXPECT_EQ(DosError, c.code) << c.mask;
+  }
+  FindRecord zeroed{};
+  FindNext(zeroed);
+  EXPECT_EQ(DosError, 18);
+  FindRecord finished{};
+  FindFirst("D:\\NOEXT", 0, finished);
+  FindNext(finished);
+  FindNext(finished);
+  EXPECT_EQ(DosError, 18);
+}
+
+TEST_F(DirectorySearch, KeepsEverySearchInItsOwnRecord) {
+  FindRecord exes{};
+  FindRecord sub{};
+  Names seen;
+  FindFirst("D:\\*.EXE", 0, exes);
+  FindFirst("D:\\SUB\\*.*", Directory, sub);
+  seen.emplace_back(exes.name.view());
+  seen.emplace_back(sub.name.view());
+  FindRecord copy = exes;
+  FindNext(exes);
+  seen.emplace_back(exes.name.view());
+  FindNext(sub);
+  seen.emplace_back(sub.name.view());
+  FindNext(copy);
+  seen.emplace_back(copy.name.view());
+  FindNext(exes);
+  EXPECT_EQ(DosError, 18);
+  FindNext(sub);
+  seen.emplace_back(sub.name.view());
+  EXPECT_EQ(seen, (Names{"TOOL.EXE", ".", "PROG.EXE", "..", "PROG.EXE", "INNER.EXE"}));
+}
+
+TEST_F(DirectorySearch, SeesAFileMadeDuringTheSearch) {
+  FindRecord record{};
+  FindFirst("D:\\*.*", 0, record);
+  ASSERT_EQ(record.name.view(), "TOOL.EXE");
+  drive.File("zz.txt");
+  Names rest;
+  for (FindNext(record); DosError == 0; FindNext(record)) rest.emplace_back(record.name.view());
+  EXPECT_EQ(rest, (Names{"NOEXT", "PROG.EXE", "README.TXT", "RO.TXT", "ZZ.TXT"}));
+}
+
+}  // namespace
+}  // namespace dos
