@@ -1,0 +1,290 @@
+// The emulated clock and flags: the calendar, the state file's text, and setting and reading
+// back through the facility with the state file in a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/system/calendar.h"
+#include "platform/dos/system/host_clock.h"
+#include "system_state_fixture.h"
+
+namespace {
+
+using namespace dos::system;
+
+struct DatedDay {
+  CalendarDate date;
+  std::int64_t days;
+  int dayOfWeek;
+};
+
+TEST(Calendar, KnownDaysAndWeekdays) {
+  const DatedDay cases[] = {
+      {{1970, 1, 1}, 0, 4},        {{1969, 12, 31}, -1, 3},    {{1980, 1, 1}, 3652, 2},
+      {{2000, 2, 29}, 11016, 2},   {{2000, 3, 1}, 11017, 3},   {{1999, 11, 11}, 10906, 4},
+      {{2100, 3, 1}, 47541, 1},
+  };
+  for (const DatedDay& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.date.year << "-" << c.date.month << "-" << c.date.day);
+    EXPECT_EQ(DaysFromDate(c.date), c.days);
+    const CalendarDate back = DateFromDays(c.days);
+    EXPECT_EQ(back.year, c.date.year);
+    EXPECT_EQ(back.month, c.date.month);
+    EXPECT_EQ(back.day, c.date.day);
+    EXPECT_EQ(DayOfWeek(c.days), c.dayOfWeek);
+  }
+}
+
+// Every day of the settable years and one either side: consecutive days are consecutive dates.
+TEST(Calendar, DaysAndDatesAgreeOverTheSettableYears) {
+  const std::int64_t first = DaysFromDate({1979, 1, 1});
+  const std::int64_t last = DaysFromDate({2101, 1, 1});
+  for (std::int64_t days = first; days <= last; ++days) {
+    const CalendarDate date = DateFromDays(days);
+    ASSERT_EQ(DaysFromDate(date), days) << date.year << "-" << date.month << "-" << date.day;
+    ASSERT_EQ(DayOfWeek(days), (DayOfWeek(days - 1) + 1) % 7);
+  }
+}
+
+TEST(Calendar, SettableDatesAndValidTimes) {
+  const struct {
+    CalendarDate date;
+    bool settable;
+  } dates[] = {
+      {{1980, 1, 1}, true},    {{2099, 12, 31}, true},  {{1979, 12, 31}, false},
+      {{2100, 1, 1}, false},   {{2000, 2, 29}, true},   {{2000, 2, 30}, false},
+      {{2023, 2, 29}, false},  {{2024, 2, 29}, true},   {{1999, 4, 31}, false},
+      {{1999, 13, 1}, false},  {{1999, 0, 1}, false},   {{1999, 1, 0}, false},
+  };
+  for (const auto& c : dates) {
+    EXPECT_EQ(IsSettableDate(c.date), c.settable)
+        << c.date.year << "-" << c.date.month << "-" << c.date.day;
+  }
+  const struct {
+    TimeOfDay time;
+    bool valid;
+  } times[] = {
+      {{0, 0, 0, 0}, true},    {{23, 59, 59, 99}, true}, {{24, 0, 0, 0}, false},
+      {{0, 60, 0, 0}, false},  {{0, 0, 60, 0}, false},   {{0, 0, 0, 100}, false},
+      {{-1, 0, 0, 0}, false},
+  };
+  for (const auto& c : times) {
+    EXPECT_EQ(IsValidTime(c.time), c.valid)
+        << c.time.hour << ":" << c.time.minute << ":" << c.time.second << "," << c.time.hundredths;
+  }
+}
+
+TEST(Calendar, MomentsSplitIntoDayAndTimeOfDay) {
+  const std::int64_t moment = MomentOf(DaysFromDate({1999, 11, 11}), {1, 2, 3, 4}) + 9'999'999;
+  EXPECT_EQ(DayOf(moment), 10906);
+  const TimeOfDay time = TimeOf(moment);  // cut, never rounded up, to hundredths
+  EXPECT_EQ(time.hundredths, 4);
+  EXPECT_EQ(time.hour, 1);
+  EXPECT_EQ(time.minute, 2);
+  EXPECT_EQ(time.second, 3);
+  // A moment just before 1970 belongs to the last day of 1969.
+  EXPECT_EQ(DayOf(-1), -1);
+  const TimeOfDay lastHundredth = TimeOf(-1);
+  EXPECT_EQ(lastHundredth.hour, 23);
+  EXPECT_EQ(lastHundredth.hundredths, 99);
+}
+
+TEST(StateText, RoundTripsAndRefusesDamage) {
+  const MachineState state{-123456789012345, true, false};
+  const std::string text = FormatState(state, "boot-a");
+  const std::optional<MachineState> back = ParseState(text, "boot-a");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->clockOffset, state.clockOffset);
+  EXPECT_TRUE(back->breakChecking);
+  EXPECT_FALSE(back->verifyChecking);
+
+  const auto replaced = [&text](std::string_view from, std::string_view to) {
+    std::string changed = text;
+    changed.replace(changed.find(from), from.size(), to);
+    return changed;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } damaged[] = {
+      {"empty", ""},
+      {"another boot", FormatState(state, "boot-b")},
+      {"cut short", text.substr(0, text.size() - 1)},
+      {"half the file", text.substr(0, text.size() / 2)},
+      {"another header", replaced("state 1", "state 2")},
+      {"offset not a number", replaced("-123456789012345", "-12x")},
+      {"offset too large", replaced("-123456789012345", "99999999999999999999")},
+      {"flag not 0 or 1", replaced("break-checking 1", "break-checking 2")},
+      {"key missing", replaced("verify-checking ", "")},
+      {"extra line", text + "more 1\n"},
+      {"text of another kind", "\x7f" "ELF\x02\x01\x01"},
+  };
+  for (const auto& c : damaged) {
+    EXPECT_FALSE(ParseState(c.text, "boot-a").has_value()) << c.what;
+  }
+}
+
+struct ClockReading {
+  std::uint16_t year, month, day, dayOfWeek, hour, minute, second, hundredths;
+};
+
+ClockReading ReadClock() {
+  ClockReading r{};
+  dos::GetClockDate(r.year, r.month, r.day, r.dayOfWeek);
+  dos::GetClockTime(r.hour, r.minute, r.second, r.hundredths);
+  return r;
+}
+
+using ClockTest = MachineStateTest;
+
+TEST_F(ClockTest, ASetMomentReadsBackAndRunsOn) {
+  dos::SetClockDate(1999, 11, 11);
+  dos::SetClockTime(1, 2, 3, 4);
+  const ClockReading set = ReadClock();
+  EXPECT_EQ(set.year, 1999);
+  EXPECT_EQ(set.month, 11);
+  EXPECT_EQ(set.day, 11);
+  EXPECT_EQ(set.dayOfWeek, 4);
+  EXPECT_EQ(set.hour, 1);
+  EXPECT_EQ(set.minute, 2);
+  EXPECT_EQ(set.second, 3);
+  EXPECT_GE(set.hundredths, 4);
+  EXPECT_LT(set.hundredths, 30);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  const ClockReading later = ReadClock();
+  EXPECT_EQ(later.second, 3);
+  EXPECT_GE(later.hundredths, set.hundredths + 12);
+}
+
+TEST_F(ClockTest, SettingTheDateKeepsTheTimeAndTheTimeKeepsTheDate) {
+  dos::SetClockTime(12, 0, 0, 0);
+  dos::SetClockDate(2024, 2, 29);
+  ClockReading r = ReadClock();
+  EXPECT_EQ((std::array{r.year, r.month, r.day, r.hour, r.minute}),
+            (std::array<std::uint16_t, 5>{2024, 2, 29, 12, 0}));
+  dos::SetClockTime(23, 59, 58, 0);
+  r = ReadClock();
+  EXPECT_EQ((std::array{r.year, r.month, r.day, r.hour, r.minute, r.second}),
+            (std::array<std::uint16_t, 6>{2024, 2, 29, 23, 59, 58}));
+}
+
+TEST_F(ClockTest, DatesAndTimesThatDoNotExistChangeNothing) {
+  dos::SetClockDate(2001, 6, 15);
+  dos::SetClockTime(10, 20, 30, 0);
+  const std::string before = [this] {
+    std::ifstream file(statePath_);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }();
+  dos::SetClockDate(2001, 2, 29);
+  dos::SetClockDate(2001, 13, 1);
+  dos::SetClockDate(1979, 12, 31);
+  dos::SetClockDate(2100, 1, 1);
+  dos::SetClockTime(24, 0, 0, 0);
+  dos::SetClockTime(10, 60, 0, 0);
+  dos::SetClockTime(10, 20, 60, 0);
+  dos::SetClockTime(10, 20, 30, 100);
+  std::ifstream file(statePath_);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), before);
+  const ClockReading r = ReadClock();
+  EXPECT_EQ((std::array{r.year, r.month, r.day, r.hour, r.minute, r.second}),
+            (std::array<std::uint16_t, 6>{2001, 6, 15, 10, 20, 30}));
+}
+
+// The host's own date, as a check that the emulated clock shows it with no offset.
+ClockReading HostDate() {
+  const std::int64_t days = DayOf(HostLocalNow());
+  const CalendarDate date = DateFromDays(days);
+  return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
+          static_cast<std::uint16_t>(date.day), 0, 0, 0, 0, 0};
+}
+
+TEST_F(ClockTest, WithoutAUsableFileTheClockIsTheHostsAndBothFlagsAreOff) {
+  const struct {
+    const char* what;
+    std::string text;
+  } files[] = {
+      {"garbage", "\x01\x02 not a state file"},
+      {"another boot", FormatState({100 * kNanosPerDay, true, true}, "not this boot")},
+      {"cut short", FormatState({100 * kNanosPerDay, true, true}, HostBootId()).substr(0, 40)},
+  };
+  for (const auto& c : files) {
+    SCOPED_TRACE(c.what);
+    WriteStateFile(c.text);
+    EXPECT_FALSE(dos::GetBreakChecking());
+    EXPECT_FALSE(dos::GetVerifyChecking());
+    const ClockReading shown = ReadClock();
+    const ClockReading host = HostDate();
+    EXPECT_EQ((std::array{shown.year, shown.month, shown.day}),
+              (std::array{host.year, host.month, host.day}));
+  }
+  std::filesystem::remove(statePath_);
+  EXPECT_FALSE(dos::GetBreakChecking());
+  EXPECT_FALSE(dos::GetVerifyChecking());
+}
+
+// Runs the function in a child process and returns its exit code.
+template <class Function>
+int InChild(Function function) {
+  const pid_t child = fork();
+  if (child == 0) _exit(function());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ClockTest, FlagsOutliveTheProgramThatSetThem) {
+  EXPECT_EQ(InChild([] {
+              dos::SetBreakChecking(true);
+              dos::SetVerifyChecking(false);
+              return 0;
+            }),
+            0);
+  EXPECT_TRUE(dos::GetBreakChecking());
+  EXPECT_FALSE(dos::GetVerifyChecking());
+  dos::SetVerifyChecking(true);
+  dos::SetBreakChecking(false);
+  EXPECT_EQ(InChild([] { return (dos::GetBreakChecking() ? 1 : 0) | (dos::GetVerifyChecking() ? 2 : 0); }),
+            2);
+}
+
+// Changes made by programs at the same time are all kept: each read-modify-write holds the lock.
+TEST_F(ClockTest, ConcurrentChangesAreNeitherLostNorMixed) {
+  constexpr int kPrograms = 4;
+  constexpr int kChangesEach = 40;
+  std::vector<pid_t> programs;
+  for (int p = 0; p < kPrograms; ++p) {
+    const pid_t child = fork();
+    if (child == 0) {
+      for (int i = 0; i < kChangesEach; ++i) {
+        UpdateMachineState([](MachineState& state) { ++state.clockOffset; });
+        dos::SetBreakChecking(i % 2 == 0);
+      }
+      _exit(0);
+    }
+    programs.push_back(child);
+  }
+  for (const pid_t child : programs) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::ifstream file(statePath_);
+  const std::string text(std::istreambuf_iterator<char>(file), {});
+  const std::optional<MachineState> state = ParseState(text, HostBootId());
+  ASSERT_TRUE(state.has_value()) << text;
+  EXPECT_EQ(state->clockOffset, kPrograms * kChangesEach);
+  EXPECT_FALSE(state->breakChecking);  // every program's last change switched it off
+  for (const auto& entry : std::filesystem::directory_iterator(statePath_.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "state" || name == "state.lock") << "left behind: " << name;
+  }
+}
+
+}  // namespace
