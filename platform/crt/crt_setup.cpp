@@ -1,4 +1,5 @@
-// The facility's set-up: the screen from the console, and the channels bound to it.
+// The facility's set-up: the screen from the console, and the channels bound to it. The model
+// itself runs without a terminal: only this file and the waits reach the console.
 #include <algorithm>
 #include <cstdint>
 
@@ -7,6 +8,7 @@
 #include "platform/crt/screen/screen_channels.h"
 #include "platform/crt/screen/screen_model.h"
 #include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
 namespace crt {
@@ -20,6 +22,7 @@ void InitCrt() {
   ScreenGrid& grid = Screen();
   console::Attach(grid);
   SetOutputHooks(OutputHooks{console::Bell, console::UpdateIfDue});
+  rt::SetFinalUpdateHook(console::Update);
   machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()),
                              static_cast<std::uint8_t>(std::min(grid.rows() - 1, kHighestLastRow)));
 
@@ -29,5 +32,7 @@ void InitCrt() {
   BindToScreen(rt::StdOut);
   rt::OpenWrite(rt::StdOut);
 }
+
+void BindToScreen(rt::TextChannel& channel) { rt::BindTo(channel, ScreenChannelOpener()); }
 
 }  // namespace crt

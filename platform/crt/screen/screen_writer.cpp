@@ -46,6 +46,4 @@ rt::ChannelOpener& ScreenChannelOpener() {
   return opener;
 }
 
-void BindToScreen(rt::TextChannel& channel) { rt::BindTo(channel, ScreenChannelOpener()); }
-
 }  // namespace crt
