@@ -55,6 +55,7 @@ void Open(TextChannel& channel, ChannelMode mode) {
                                               ? channel.opener->Open(mode, result)
                                               : detail::OpenNamed(channel.name, mode, result);
   if (driver == nullptr) {
+    channel.handle = 0;
     detail::SetPendingResult(result != 0 ? result : kAccessDenied);
     return;
   }

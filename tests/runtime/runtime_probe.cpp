@@ -1,0 +1,68 @@
+// A small program on the run-time library for the tests of its ends: the first argument names
+// the way out. Descriptor 3, when open, receives "F" when the final update runs and "R" when the
+// restore runs, so that the test sees which ran and in what order.
+#include <signal.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "platform/runtime/checks.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/write.h"
+
+namespace {
+
+constexpr int kMarkerHandle = 3;
+
+void Mark(char marker) { (void)!write(kMarkerHandle, &marker, 1); }
+void FinalUpdate() { Mark('F'); }
+void Restore() { Mark('R'); }
+
+// Volatile so that the checks run on values the compiler cannot fold.
+volatile std::int16_t largest = 32767;
+volatile std::int16_t smallest = -32768;
+volatile std::int32_t number = 256;
+
+// Two call sites of the same check, each in a function of its own, so their places differ.
+[[gnu::noinline]] void OverflowingSum() { rt::Add16(largest, 1); }
+[[gnu::noinline]] void OtherOverflowingSum() { rt::Add16(smallest, -1); }
+
+struct Way {
+  const char* name;
+  void (*run)();
+};
+
+const Way kWays[] = {
+    {"add16", OverflowingSum},
+    {"add16-elsewhere", OtherOverflowingSum},
+    {"sub16", [] { rt::Sub16(smallest, 1); }},
+    {"mul16", [] { rt::Mul16(largest, 2); }},
+    {"mulu16", [] { rt::MulU16(256, 256); }},
+    {"tobyte", [] { rt::ToByte(number); }},
+    {"tobyte-negative", [] { rt::ToByte(-number); }},
+    {"toint16", [] { rt::ToInt16(number * 128); }},
+    {"halt", [] {
+       rt::WriteLn(rt::StdOut, "line");
+       rt::Write(rt::StdOut, "held");
+       rt::Halt(3);
+     }},
+    {"sigint", [] { raise(SIGINT); }},
+    {"sigterm", [] { raise(SIGTERM); }},
+    {"sighup", [] { raise(SIGHUP); }},
+    {"sigpipe", [] { raise(SIGPIPE); }},
+    {"sigsegv", [] { raise(SIGSEGV); }},
+    {"sigabrt", [] { raise(SIGABRT); }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rt::InitRuntime();
+  rt::SetFinalUpdateHook(FinalUpdate);
+  rt::SetRestoreHook(Restore);
+  const std::string_view wanted = argc > 1 ? argv[1] : "";
+  for (const Way& way : kWays) {
+    if (wanted == way.name) way.run();
+  }
+  return 99;  // no way out was taken
+}
