@@ -98,15 +98,15 @@ TEST_F(DirectorySearch, FillsTheRecordsFields) {
   ASSERT_EQ(DosError, 0);
   EXPECT_EQ(record.name.view(), "README.TXT");
   EXPECT_EQ(record.attr, Archive);
-  EXPECT_EQ(record.size, 12U);
-  EXPECT_EQ(record.time, files::PackStamp(kStamp));
+  EXPECT_EQ(std::uint32_t{record.size}, 12U);
+  EXPECT_EQ(std::uint32_t{record.time}, files::PackStamp(kStamp));
   FindFirst("D:\\RO.TXT", 0, record);
   EXPECT_EQ(record.attr, ReadOnly | Archive);
   FindFirst("D:\\PIPE", SysFile, record);
   EXPECT_EQ(record.attr, SysFile);
   FindFirst("D:\\SUB", Directory, record);
   EXPECT_EQ(record.attr, Directory);
-  EXPECT_EQ(record.size, 0U);
+  EXPECT_EQ(std::uint32_t{record.size}, 0U);
 }
 
 TEST_F(DirectorySearch, ReportsNoMatchAndMissingDirectories) {
