@@ -1,0 +1,39 @@
+#pragma once
+// Keys read one code at a time, as the PC delivers them, from a source of terminal bytes.
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/crt/keyboard/key_decoder.h"
+
+namespace crt::keyboard {
+
+// Long enough for the bytes of one sequence to arrive together, short enough that a lone Esc
+// does not feel late.
+inline constexpr int kEscTimeoutMs = 40;
+
+// Where the bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The next byte, waiting at most timeout_ms (negative: as long as it takes). Nothing when the
+  // time passed first.
+  virtual std::optional<std::uint8_t> Next(int timeout_ms) = 0;
+};
+
+class KeyReader {
+ public:
+  KeyReader(ByteSource& source, TerminalKeys terminal_keys);
+
+  // Waits for a key and gives its character; an extended key gives 0, and its scan code at the
+  // next call without reading further. Bytes are taken only until a key is complete, so keys
+  // typed ahead stay unread with the terminal.
+  std::uint8_t Read();
+
+ private:
+  ByteSource& source_;
+  KeyDecoder decoder_;
+  std::deque<std::uint8_t> codes_;
+};
+
+}  // namespace crt::keyboard

@@ -1,0 +1,39 @@
+#pragma once
+// The terminal's own key strings, from its terminfo entry.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/crt/keyboard/key_codes.h"
+
+namespace crt::keyboard {
+
+// A key string and the key that it stands for.
+struct KeyString {
+  std::string bytes;
+  Key key;
+};
+
+// Where the bytes stand against a list of key strings.
+struct KeyStringMatch {
+  std::optional<Key> exact;  // the key of the string that equals the bytes
+  bool longer = false;       // some string begins with the bytes and goes on
+};
+
+// The strings of the unmodified keys take precedence over the built-in forms. The modified keys
+// only fill gaps: entries number them differently (xterm's kf13 is Shift-F1, rxvt's Shift-F3)
+// and rxvt's Ctrl-Shift cursor keys are the application-mode strings of the plain ones.
+struct TerminalKeys {
+  std::vector<KeyString> plain;
+  std::vector<KeyString> modified;
+};
+
+KeyStringMatch FindKeyString(const std::vector<KeyString>& strings, std::string_view bytes);
+
+// The key strings of the named terminal's entry, those that begin with Esc and fit a sequence;
+// none when the name is null or the entry cannot be read. The process's current terminfo
+// terminal, if any, is left as it was.
+TerminalKeys LoadTerminalKeys(const char* term_name);
+
+}  // namespace crt::keyboard
