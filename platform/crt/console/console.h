@@ -14,23 +14,31 @@ struct Size {
 };
 
 // Opens the controlling terminal (/dev/tty), puts it into raw mode, arms the terminal restore on
-// every way out and handles suspend, resume and resize. Without a controlling terminal it writes
-// a one-line message to standard error and ends the process with exit code 1.
+// every way out and handles suspend, resume and resize. Without a controlling terminal, or with a
+// screen or colour setting that it cannot read, it writes a one-line message to standard error
+// and ends the process with exit code 1, before the terminal is touched.
 void Open();
 
-// The screen size to emulate: the screen setting when there is one, else the terminal's size.
+// After Open. The screen size to emulate: the screen setting when there is one, else the
+// terminal's size (80 by 25 when it tells none, at most 256 by 256).
 Size StartupSize();
-// True when colours are shown (the colour setting is not "none").
+// After Open. True when colours are shown: the colour setting is not "none" and, without a
+// setting, NO_COLOR is not set.
 bool HasColor();
+// After Open. True when the user's locale is UTF-8: the terminal's bytes are UTF-8 both ways.
+bool TerminalIsUtf8();
 
-// The grid that updates draw. Set once by the facility's set-up.
+// The grid that updates draw. Set once by the facility's set-up; the first update clears the
+// terminal and draws the whole grid from its top-left corner.
 void Attach(ScreenGrid& grid);
 // Brings the terminal up to date with the grid: only what changed, in one write.
 void Update();
-// The same, but only when the last update is 20 ms or more ago: during long output.
+// The same, but only when the last update is 20 ms or more ago, or a bell waits: during long
+// output.
 void UpdateIfDue();
 
-// Sounds the terminal's bell (the BEL byte, sent with the next update, in order).
+// Sounds the terminal's bell (the BEL byte, sent with the next update, after what the grid held
+// before the call).
 void Bell();
 
 // Raw key bytes from the terminal, as they come.
@@ -42,8 +50,8 @@ bool WaitForInput(int timeout_ms);
 // pending for the next read.
 void Sleep(int milliseconds);
 
-// Hands the terminal to a child program (its modes as they were before this program) and takes it
-// back (raw mode again, the screen repainted).
+// Hands the terminal to a child program (its modes as they were before this program, colours
+// reset, the cursor shown) and takes it back (raw mode again, the screen repainted).
 void Release();
 void Reclaim();
 

@@ -1,0 +1,329 @@
+// The console's lifecycle: the controlling terminal opened and put into raw mode, updates written
+// in one piece, waits that repaint after a resize or a resume, the hand-over to a child program,
+// and the restore on every way out.
+#include "platform/crt/console/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/crt/console/renderer.h"
+#include "platform/crt/console/settings.h"
+#include "platform/crt/console/terminal_io.h"
+#include "platform/runtime/runtime.h"
+
+namespace crt::console {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kTerminalPath[] = "/dev/tty";
+constexpr auto kUpdateInterval = std::chrono::milliseconds(20);
+constexpr char kBell = '\a';
+constexpr int kNanosecondsPerMillisecond = 1'000'000;
+constexpr long kNanosecondsPerSecond = 1'000'000'000;
+
+// What the restore writes, made ready by every update because a signal handler cannot build it:
+// colours reset, the cursor shown and on the line below the screen's cursor, where the shell's
+// prompt then follows as it would on the PC. Two buffers, so that a handler that interrupts the
+// making of one reads the other, whole.
+class RestoreText {
+ public:
+  void Prepare(std::optional<int> row) {
+    const int next = 1 - current_.load();
+    Text& text = texts_[static_cast<std::size_t>(next)];
+    text.length = 0;
+    Append(text, "\x1b[0m\x1b[?25h");  // SGR 0, DECTCEM
+    if (row) {
+      Append(text, "\x1b[");  // CUP to the cursor's row, then a new line as the shell expects
+      AppendNumber(text, *row + 1);
+      Append(text, "H\r\n");
+    }
+    current_.store(next);
+  }
+  std::string_view bytes() const {
+    const Text& text = texts_[static_cast<std::size_t>(current_.load())];
+    return {text.bytes.data(), text.length};
+  }
+
+ private:
+  struct Text {
+    std::array<char, 32> bytes{};
+    std::size_t length = 0;
+  };
+  static void Append(Text& text, std::string_view part) {
+    for (const char c : part) text.bytes[text.length++] = c;
+  }
+  static void AppendNumber(Text& text, int value) {
+    if (value >= 10) AppendNumber(text, value / 10);
+    text.bytes[text.length++] = static_cast<char>('0' + value % 10);
+  }
+
+  std::array<Text, 2> texts_;
+  std::atomic<int> current_{0};
+};
+
+// What the signal handlers share with the program: plain descriptors and lock-free atomics.
+int terminal = -1;
+termios found_modes{};
+termios raw_modes{};
+std::atomic<bool> in_raw_mode{false};  // the terminal is in raw mode now
+std::atomic<bool> owned{false};        // raw mode is wanted: not handed to a child, not ended
+std::atomic<bool> resized{false};
+std::atomic<bool> resumed{false};
+std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
+RestoreText restore_text;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+Setup setup{kDefaultSize, ColorDepth::k16};
+bool utf8 = false;
+ScreenGrid* attached = nullptr;
+std::optional<Renderer> renderer;
+std::string pending;
+Clock::time_point last_update;
+
+void Wake() {
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
+}
+
+// Async-signal-safe: the prepared bytes, then the modes as they were found.
+void LeaveRawMode(bool with_restore_text) {
+  if (!in_raw_mode.exchange(false)) return;
+  if (with_restore_text) WriteAll(terminal, restore_text.bytes());
+  tcsetattr(terminal, TCSANOW, &found_modes);
+}
+
+void EnterRawMode() {
+  if (in_raw_mode.exchange(true)) return;
+  tcsetattr(terminal, TCSANOW, &raw_modes);
+}
+
+// The restore of every way out, run by the run-time library, from a signal handler too.
+void RestoreForExit() {
+  owned.store(false);
+  LeaveRawMode(true);
+}
+
+void Install(int number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+}
+
+// Ctrl-Z: the terminal restored, then the stop itself, by the default action. The handler goes on
+// here when the shell continues the program; the continue handler has then taken raw mode back.
+void OnSuspend(int) {
+  const int saved_errno = errno;
+  LeaveRawMode(true);
+  Install(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  Install(SIGTSTP, OnSuspend);
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (owned.load()) EnterRawMode();
+  resumed.store(true);
+  Wake();
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  const int saved_errno = errno;
+  resized.store(true);
+  Wake();
+  errno = saved_errno;
+}
+
+// A terminal that does not tell its size is taken to be as large as the screen.
+Size CurrentTerminalSize() {
+  const Size size = TerminalSize(terminal);
+  return size.columns > 0 && size.rows > 0 ? size : setup.screen;
+}
+
+bool EventsPending() { return resized.load() || resumed.load(); }
+
+void ServiceEvents() {
+  std::array<char, 64> drained{};
+  while (read(wake_pipe[0], drained.data(), drained.size()) > 0) {
+  }
+  if (resized.exchange(false)) renderer->Resize(CurrentTerminalSize());
+  if (resumed.exchange(false)) renderer->Repaint();
+}
+
+void Flush() {
+  if (!pending.empty()) {
+    WriteAll(terminal, pending);
+    pending.clear();
+  }
+  last_update = Clock::now();
+  std::optional<int> row;
+  if (attached != nullptr) row = std::min(attached->cursor_row, renderer->terminal().rows - 1);
+  restore_text.Prepare(row);
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+  const std::string line = "kalvinor: " + message + "\n";
+  WriteAll(STDERR_FILENO, line);
+  rt::Halt(1);
+}
+
+HostFacts GatherFacts(const TerminfoFacts& terminfo) {
+  HostFacts facts;
+  facts.screen_setting = std::getenv("KALVINOR_SCREEN");
+  facts.color_setting = std::getenv("KALVINOR_COLOR");
+  facts.colorterm = std::getenv("COLORTERM");
+  facts.no_color = std::getenv("NO_COLOR");
+  facts.terminfo_colors = terminfo.colors;
+  facts.terminal = TerminalSize(terminal);
+  return facts;
+}
+
+timespec Deadline(int milliseconds) {
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  const long nanoseconds = deadline.tv_nsec + static_cast<long>(milliseconds % 1000) *
+                                                  kNanosecondsPerMillisecond;
+  deadline.tv_sec += milliseconds / 1000 + nanoseconds / kNanosecondsPerSecond;
+  deadline.tv_nsec = nanoseconds % kNanosecondsPerSecond;
+  return deadline;
+}
+
+// Milliseconds until the deadline, rounded up so that a wait never ends early.
+int MillisecondsUntil(const timespec& deadline) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long left = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) *
+                             kNanosecondsPerSecond +
+                         (deadline.tv_nsec - now.tv_nsec);
+  if (left <= 0) return 0;
+  return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+}
+
+}  // namespace
+
+void Open() {
+  if (terminal >= 0) return;
+  terminal = open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (terminal < 0) Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
+  if (tcgetattr(terminal, &found_modes) != 0) {
+    Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
+  }
+  const TerminfoFacts terminfo = ReadTerminfo(terminal);
+  const SetupOrError resolved = ResolveSetup(GatherFacts(terminfo));
+  if (!resolved.setup) Fail(resolved.error);
+  setup = *resolved.setup;
+  utf8 = LocaleIsUtf8();
+  if (pipe2(wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    Fail(std::string("cannot watch the terminal: ") + std::strerror(errno));
+  }
+  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills},
+                   CurrentTerminalSize());
+  restore_text.Prepare(std::nullopt);
+
+  raw_modes = RawModes(found_modes);
+  owned.store(true);
+  EnterRawMode();
+  rt::SetRestoreHook(RestoreForExit);
+  rt::SetFinalUpdateHook(Update);
+  Install(SIGTSTP, OnSuspend);
+  Install(SIGCONT, OnContinue);
+  Install(SIGWINCH, OnResize);
+}
+
+Size StartupSize() { return setup.screen; }
+bool HasColor() { return setup.depth != ColorDepth::kNone; }
+bool TerminalIsUtf8() { return utf8; }
+
+void Attach(ScreenGrid& grid) {
+  attached = &grid;
+  if (renderer) renderer->Repaint();
+}
+
+void Update() {
+  if (!renderer) return;
+  ServiceEvents();
+  if (attached != nullptr) {
+    renderer->Render(*attached, pending);
+    renderer->PlaceCursor(*attached, pending);
+  }
+  Flush();
+}
+
+void UpdateIfDue() {
+  if (!pending.empty() || EventsPending() || Clock::now() - last_update >= kUpdateInterval) {
+    Update();
+  }
+}
+
+void Bell() {
+  if (!renderer) return;
+  // What the statement wrote before the bell goes first, so that the order holds.
+  if (attached != nullptr) renderer->Render(*attached, pending);
+  pending += kBell;
+}
+
+int InputFd() { return terminal; }
+
+bool WaitForInput(int timeout_ms) {
+  Update();
+  const timespec deadline = Deadline(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    std::array<pollfd, 2> watched = {{{terminal, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}}};
+    const int ready = poll(watched.data(), watched.size(),
+                           timeout_ms < 0 ? -1 : MillisecondsUntil(deadline));
+    if (ready < 0 && errno != EINTR) return false;
+    if (watched[1].revents != 0 || EventsPending()) Update();
+    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
+    if (timeout_ms >= 0 && MillisecondsUntil(deadline) == 0) return false;
+  }
+}
+
+void Sleep(int milliseconds) {
+  Update();
+  const timespec deadline = Deadline(milliseconds < 0 ? 0 : milliseconds);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    if (EventsPending()) Update();
+  }
+}
+
+void Release() {
+  if (!renderer) return;
+  Update();
+  owned.store(false);
+  renderer->AppendPlain(pending);
+  Flush();
+  LeaveRawMode(false);
+  renderer->SetLineFeedMoves(false);
+}
+
+void Reclaim() {
+  if (!renderer) return;
+  owned.store(true);
+  EnterRawMode();
+  renderer->SetLineFeedMoves(true);
+  renderer->Repaint();
+  Update();
+}
+
+}  // namespace crt::console

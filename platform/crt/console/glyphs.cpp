@@ -1,0 +1,72 @@
+#include "platform/crt/console/glyphs.h"
+
+#include <string_view>
+
+#include "platform/crt/cp437/cp437.h"
+
+namespace crt::console {
+namespace {
+
+// 0 and 255 (the no-break space) show as blanks, so that a terminal never gets a NUL byte and a
+// blank is a blank whichever of the three codes made it.
+constexpr std::uint8_t kNul = 0;
+constexpr std::uint8_t kNoBreakSpace = 255;
+
+constexpr std::string_view kAsciiRows =
+    " oO*+**.#o#mf!!*"  // 0x00: the control pictures
+    "><|!PS_|^v><L-^v"
+    " !\"#$%&'()*+,-./"  // 0x20: ASCII itself
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"  // 0x7F: the house
+    "CueaaaaceeeiiiAA"  // 0x80: accented letters and currency
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--24!<>"
+    "###|++++++|+++++"  // 0xB0: shades and box drawing
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFTOd8oen"  // 0xE0: Greek letters and mathematics
+    "=+><()/~o..vn2# ";
+static_assert(kAsciiRows.size() == 256);
+
+std::array<char, 256> MakeNearestAscii() {
+  std::array<char, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = kAsciiRows[i];
+  return table;
+}
+
+std::uint8_t EncodeUtf8(char32_t ch, std::array<char, 4>& out) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
+  if (ch < 0x80) {
+    out[0] = byte(ch);
+    return 1;
+  }
+  if (ch < 0x800) {
+    out[0] = byte(0xC0 | (ch >> 6));
+    out[1] = byte(0x80 | (ch & 0x3F));
+    return 2;
+  }
+  out[0] = byte(0xE0 | (ch >> 12));
+  out[1] = byte(0x80 | ((ch >> 6) & 0x3F));
+  out[2] = byte(0x80 | (ch & 0x3F));
+  return 3;
+}
+
+}  // namespace
+
+const std::array<char, 256> kNearestAscii = MakeNearestAscii();
+
+GlyphTable::GlyphTable(bool utf8) : glyphs_{} {
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+    const auto code = static_cast<std::uint8_t>(i);
+    Glyph& glyph = glyphs_[i];
+    char32_t shown = utf8 ? cp437::kToUnicode[i] : static_cast<char32_t>(kNearestAscii[i]);
+    if (code == kNul || code == kNoBreakSpace) shown = U' ';
+    glyph.length = EncodeUtf8(shown, glyph.bytes);
+    glyph.look = shown;
+  }
+}
+
+}  // namespace crt::console

@@ -1,0 +1,138 @@
+#include "platform/crt/console/pen.h"
+
+#include "platform/crt/console/palette.h"
+
+namespace crt::console {
+namespace {
+
+constexpr int kForegroundBits = 0x0F;
+constexpr int kBackgroundShift = 4;
+constexpr int kBackgroundBits = 0x07;
+constexpr int kBrightBit = 0x08;
+constexpr int kBlinkBit = 0x80;
+constexpr int kMonoUnderline = 0x01;  // blue on black, as the monochrome adapter underlines
+constexpr int kMonoReverse = 0x70;    // a light grey background, as it shows reverse video
+
+// SGR parameters (ECMA-48 8.3.117), switching on and off.
+struct Switch {
+  int on;
+  int off;
+};
+constexpr Switch kBlinkSgr{5, 25};
+constexpr Switch kBoldSgr{1, 22};
+constexpr Switch kUnderlineSgr{4, 24};
+constexpr Switch kReverseSgr{7, 27};
+constexpr int kAnsiForeground = 30;
+constexpr int kAnsiBrightForeground = 90;
+constexpr int kAnsiBackground = 40;
+constexpr int kAnsiBrightBackground = 100;
+constexpr int kBrightAnsi = 8;
+
+Pen ColorPen(int attr) {
+  Pen pen = kResetPen;
+  pen[kForeground] = static_cast<std::int16_t>(attr & kForegroundBits);
+  pen[kBackground] = static_cast<std::int16_t>((attr >> kBackgroundShift) & kBackgroundBits);
+  pen[kBlink] = (attr & kBlinkBit) != 0;
+  return pen;
+}
+
+Pen MonoPen(int attr) {
+  Pen pen = kResetPen;
+  pen[kBold] = (attr & kBrightBit) != 0;
+  pen[kUnderline] = (attr & 0x77) == kMonoUnderline;
+  pen[kReverse] = (attr & kMonoReverse) == kMonoReverse;
+  pen[kBlink] = (attr & kBlinkBit) != 0;
+  return pen;
+}
+
+void AppendNumber(int value, std::string& out) {
+  if (value >= 10) AppendNumber(value / 10, out);
+  out += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+bool SameIn(const Pen& a, const Pen& b, PenMask fields) {
+  for (int field = 0; field < kPenFieldCount; ++field) {
+    if ((fields & Bit(static_cast<PenField>(field))) != 0 && a[field] != b[field]) return false;
+  }
+  return true;
+}
+
+PenTable::PenTable(ColorDepth depth)
+    : depth_(depth),
+      blank_fields_(depth == ColorDepth::kNone ? Bit(kUnderline) | Bit(kReverse)
+                                               : Bit(kBackground)),
+      pens_{},
+      xterm_colors_{} {
+  for (std::size_t color = 0; color < xterm_colors_.size(); ++color) {
+    xterm_colors_[color] = NearestXtermColor(kVgaPalette[color]);
+  }
+  for (std::size_t attr = 0; attr < pens_.size(); ++attr) {
+    const int value = static_cast<int>(attr);
+    pens_[attr] = depth == ColorDepth::kNone ? MonoPen(value) : ColorPen(value);
+  }
+}
+
+bool PenTable::erasable(std::uint8_t attr) const {
+  const Pen& shown = pens_[attr];
+  return shown[kUnderline] == 0 && shown[kReverse] == 0;
+}
+
+void PenTable::AppendChange(Pen& current, const Pen& target, PenMask fields,
+                            std::string& out) const {
+  const std::size_t start = out.size();
+  for (int field = 0; field < kPenFieldCount; ++field) {
+    if ((fields & Bit(static_cast<PenField>(field))) == 0 || current[field] == target[field]) {
+      continue;
+    }
+    out += out.size() == start ? "\x1b[" : ";";
+    AppendField(static_cast<PenField>(field), target[field], out);
+    current[field] = target[field];
+  }
+  if (out.size() != start) out += 'm';
+}
+
+void PenTable::AppendField(PenField field, int value, std::string& out) const {
+  const auto append_switch = [&](Switch sgr) { AppendNumber(value != 0 ? sgr.on : sgr.off, out); };
+  switch (field) {
+    case kBlink: return append_switch(kBlinkSgr);
+    case kBold: return append_switch(kBoldSgr);
+    case kUnderline: return append_switch(kUnderlineSgr);
+    case kReverse: return append_switch(kReverseSgr);
+    case kForeground:
+    case kBackground: break;
+    case kPenFieldCount: return;
+  }
+  const bool foreground = field == kForeground;
+  switch (depth_) {
+    case ColorDepth::kTrueColor: {
+      // SGR 38;2 / 48;2: direct colour (ITU T.416, as xterm takes it).
+      const Rgb rgb = kVgaPalette[static_cast<std::size_t>(value)];
+      out += foreground ? "38;2;" : "48;2;";
+      AppendNumber(rgb.red, out);
+      out += ';';
+      AppendNumber(rgb.green, out);
+      out += ';';
+      AppendNumber(rgb.blue, out);
+      return;
+    }
+    case ColorDepth::k256:
+      // SGR 38;5 / 48;5: xterm's 256-colour palette.
+      out += foreground ? "38;5;" : "48;5;";
+      AppendNumber(xterm_colors_[static_cast<std::size_t>(value)], out);
+      return;
+    case ColorDepth::k16: {
+      // SGR 30-37 / 40-47, and aixterm's bright 90-97 / 100-107.
+      const int ansi = AnsiColor(value);
+      const bool bright = ansi >= kBrightAnsi;
+      const int base = foreground ? (bright ? kAnsiBrightForeground : kAnsiForeground)
+                                  : (bright ? kAnsiBrightBackground : kAnsiBackground);
+      AppendNumber(base + ansi % kBrightAnsi, out);
+      return;
+    }
+    case ColorDepth::kNone: return;
+  }
+}
+
+}  // namespace crt::console

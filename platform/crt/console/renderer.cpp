@@ -1,0 +1,280 @@
+#include "platform/crt/console/renderer.h"
+
+#include <algorithm>
+
+namespace crt::console {
+namespace {
+
+// ECMA-48 control functions, as every terminal since the VT100 takes them.
+constexpr std::string_view kClearScreen = "\x1b[0m\x1b[H\x1b[2J";  // SGR 0, CUP home, ED 2
+constexpr std::string_view kEraseToLineEnd = "\x1b[K";             // EL 0
+constexpr std::string_view kShowCursor = "\x1b[?25h";              // DECTCEM
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kPlain = "\x1b[0m";
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kBackspace = '\b';
+constexpr char kCursorUp = 'A';       // CUU
+constexpr char kCursorDown = 'B';     // CUD
+constexpr char kCursorForward = 'C';  // CUF
+constexpr char kCursorBack = 'D';     // CUB
+constexpr char kCursorPosition = 'H'; // CUP
+
+// Writing the cells between two positions again beats a move only over a few cells.
+constexpr int kLongestOverwrite = 6;
+// An erase (3 bytes) beats writing blanks once this many cells differ.
+constexpr int kCellsWorthAnErase = 3;
+
+int Digits(int value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+void AppendNumber(int value, std::string& out) {
+  if (value >= 10) AppendNumber(value / 10, out);
+  out += static_cast<char>('0' + value % 10);
+}
+
+// CSI n X with the count left out when it is 1.
+int RelativeMoveCost(int count) { return 3 + (count == 1 ? 0 : Digits(count)); }
+void AppendRelativeMove(int count, char final, std::string& out) {
+  out += "\x1b[";
+  if (count != 1) AppendNumber(count, out);
+  out += final;
+}
+
+// CUP with 1-based numbers; a row of 1 and a column of 1 may be left out.
+int PositionCost(int column, int row) {
+  if (column == 0 && row == 0) return 3;
+  return 3 + Digits(row + 1) + (column == 0 ? 0 : 1 + Digits(column + 1));
+}
+void AppendPosition(int column, int row, std::string& out) {
+  out += "\x1b[";
+  if (column != 0 || row != 0) AppendNumber(row + 1, out);
+  if (column != 0) {
+    out += ';';
+    AppendNumber(column + 1, out);
+  }
+  out += kCursorPosition;
+}
+
+}  // namespace
+
+Renderer::Renderer(RenderOptions options, Size terminal)
+    : options_(options), glyphs_(options.utf8), pens_(options.depth), terminal_(terminal) {}
+
+void Renderer::Resize(Size terminal) {
+  terminal_ = terminal;
+  repaint_ = true;
+}
+
+void Renderer::Repaint() { repaint_ = true; }
+
+bool Renderer::ShowsAs(const Shown& shown, Cell cell) const {
+  if (!shown.known || glyphs_.look(shown.cell.ch) != glyphs_.look(cell.ch)) return false;
+  const PenMask fields = glyphs_.blank(cell.ch) ? pens_.blank_fields() : kAllFields;
+  return SameIn(pens_.pen(shown.cell.attr), pens_.pen(cell.attr), fields);
+}
+
+// Whether writing the shown cell again with the current pen leaves it as it is.
+bool Renderer::PenShowsAs(const Shown& shown) const {
+  const PenMask fields = glyphs_.blank(shown.cell.ch) ? pens_.blank_fields() : kAllFields;
+  return shown.known && SameIn(pen_, pens_.pen(shown.cell.attr), fields);
+}
+
+void Renderer::Render(ScreenGrid& grid, std::string& out) {
+  if (grid.columns() != columns_ || grid.rows() != rows_) {
+    columns_ = grid.columns();
+    rows_ = grid.rows();
+    repaint_ = true;
+  }
+  if (repaint_) {
+    Clear(grid, out);
+  } else {
+    const int rows = std::min(rows_, terminal_.rows);
+    const int columns = std::min(columns_, terminal_.columns);
+    for (int row = 0; row < rows; ++row) {
+      const ScreenGrid::Span span = grid.dirty(row);
+      const int last = std::min(span.last, columns - 1);
+      if (span.first <= last) RenderRow(grid, row, span.first, last, out);
+    }
+  }
+  grid.ClearDirty();
+}
+
+// Clears the terminal and draws every cell that fits, as if the grid had all changed.
+void Renderer::Clear(const ScreenGrid& grid, std::string& out) {
+  out += kClearScreen;
+  pen_ = kResetPen;
+  cursor_known_ = true;
+  cursor_column_ = 0;
+  cursor_row_ = 0;
+  front_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Shown{});
+  repaint_ = false;
+  const int rows = std::min(rows_, terminal_.rows);
+  const int columns = std::min(columns_, terminal_.columns);
+  for (int row = 0; row < rows; ++row) RenderRow(grid, row, 0, columns - 1, out);
+}
+
+void Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last,
+                         std::string& out) {
+  const bool can_erase = options_.erase_fills && columns_ >= terminal_.columns;
+  const int tail = can_erase ? BlankTailStart(grid, row) : terminal_.columns;
+  bool erase_weighed = false;
+  for (int column = first; column <= last; ++column) {
+    const Cell cell = grid.at(column, row);
+    if (ShowsAs(front(column, row), cell)) continue;
+    if (column >= tail && !erase_weighed) {
+      erase_weighed = true;
+      int differing = 0;
+      for (int x = column; x <= last; ++x) differing += !ShowsAs(front(x, row), grid.at(x, row));
+      if (differing >= kCellsWorthAnErase) {
+        Erase(grid, column, row, out);
+        return;
+      }
+    }
+    Write(cell, column, row, out);
+  }
+}
+
+// The first column of the run of blanks that ends the row at the terminal's edge, all of one
+// background that an erase can fill; the terminal's width when there is none.
+int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
+  const int edge = terminal_.columns - 1;
+  const Cell last = grid.at(edge, row);
+  if (!glyphs_.blank(last.ch) || !pens_.erasable(last.attr)) return terminal_.columns;
+  const Pen& fill = pens_.pen(last.attr);
+  int start = edge;
+  while (start > 0) {
+    const Cell before = grid.at(start - 1, row);
+    if (!glyphs_.blank(before.ch) || !pens_.erasable(before.attr) ||
+        !SameIn(pens_.pen(before.attr), fill, pens_.blank_fields())) {
+      break;
+    }
+    --start;
+  }
+  return start;
+}
+
+void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string& out) {
+  MoveTo(column, row, out);
+  pens_.AppendChange(pen_, pens_.pen(grid.at(column, row).attr), pens_.blank_fields(), out);
+  out += kEraseToLineEnd;
+  for (int x = column; x < terminal_.columns; ++x) front(x, row) = {grid.at(x, row), true};
+}
+
+void Renderer::Write(Cell cell, int column, int row, std::string& out) {
+  MoveTo(column, row, out);
+  const PenMask fields = glyphs_.blank(cell.ch) ? pens_.blank_fields() : kAllFields;
+  pens_.AppendChange(pen_, pens_.pen(cell.attr), fields, out);
+  out += glyphs_.bytes(cell.ch);
+  front(column, row) = {cell, true};
+  ++cursor_column_;
+}
+
+void Renderer::PlaceCursor(const ScreenGrid& grid, std::string& out) {
+  const bool visible = grid.cursor_column < std::min(grid.columns(), terminal_.columns) &&
+                       grid.cursor_row < std::min(grid.rows(), terminal_.rows);
+  if (visible) MoveTo(grid.cursor_column, grid.cursor_row, out);
+  if (cursor_visible_ != visible) {
+    out += visible ? kShowCursor : kHideCursor;
+    cursor_visible_ = visible;
+  }
+}
+
+void Renderer::AppendPlain(std::string& out) {
+  out += kPlain;
+  out += kShowCursor;
+  pen_ = kResetPen;
+  cursor_visible_ = true;
+}
+
+// The cheapest of: an absolute move; a vertical move and then a horizontal one; a carriage
+// return, a vertical move and a horizontal one from the first column.
+void Renderer::MoveTo(int column, int row, std::string& out) {
+  if (cursor_known_ && cursor_column_ == column && cursor_row_ == row) return;
+  enum class Way { kPosition, kFromHere, kFromLineStart } way = Way::kPosition;
+  int best = PositionCost(column, row);
+  if (cursor_known_) {
+    const int vertical = VerticalCost(row - cursor_row_);
+    if (cursor_column_ < terminal_.columns) {
+      const int from_here = vertical + HorizontalCost(cursor_column_, column, row);
+      if (from_here < best) {
+        best = from_here;
+        way = Way::kFromHere;
+      }
+    }
+    if (1 + vertical + HorizontalCost(0, column, row) < best) way = Way::kFromLineStart;
+  }
+  switch (way) {
+    case Way::kPosition: AppendPosition(column, row, out); break;
+    case Way::kFromHere:
+      AppendVertical(row - cursor_row_, out);
+      AppendHorizontal(cursor_column_, column, row, out);
+      break;
+    case Way::kFromLineStart:
+      out += kCarriageReturn;
+      AppendVertical(row - cursor_row_, out);
+      AppendHorizontal(0, column, row, out);
+      break;
+  }
+  cursor_known_ = true;
+  cursor_column_ = column;
+  cursor_row_ = row;
+}
+
+int Renderer::VerticalCost(int rows) const {
+  if (rows == 0) return 0;
+  if (rows > 0 && line_feed_moves_) return std::min(rows, RelativeMoveCost(rows));
+  return RelativeMoveCost(rows < 0 ? -rows : rows);
+}
+
+void Renderer::AppendVertical(int rows, std::string& out) const {
+  if (rows == 0) return;
+  if (rows > 0 && line_feed_moves_ && rows <= RelativeMoveCost(rows)) {
+    out.append(static_cast<std::size_t>(rows), kLineFeed);
+  } else if (rows > 0) {
+    AppendRelativeMove(rows, kCursorDown, out);
+  } else {
+    AppendRelativeMove(-rows, kCursorUp, out);
+  }
+}
+
+int Renderer::HorizontalCost(int from, int to, int row) {
+  if (from == to) return 0;
+  if (to < from) return std::min(from - to, RelativeMoveCost(from - to));
+  return std::min(RelativeMoveCost(to - from), OverwriteCost(from, to, row));
+}
+
+void Renderer::AppendHorizontal(int from, int to, int row, std::string& out) {
+  if (from == to) return;
+  if (to < from) {
+    if (from - to <= RelativeMoveCost(from - to)) {
+      out.append(static_cast<std::size_t>(from - to), kBackspace);
+    } else {
+      AppendRelativeMove(from - to, kCursorBack, out);
+    }
+    return;
+  }
+  if (OverwriteCost(from, to, row) < RelativeMoveCost(to - from)) {
+    for (int x = from; x < to; ++x) out += glyphs_.bytes(front(x, row).cell.ch);
+  } else {
+    AppendRelativeMove(to - from, kCursorForward, out);
+  }
+}
+
+// The bytes of writing the shown cells from `from` up to `to` again, when that changes nothing.
+int Renderer::OverwriteCost(int from, int to, int row) {
+  constexpr int kTooDear = 1 << 20;
+  if (to - from > kLongestOverwrite) return kTooDear;
+  int cost = 0;
+  for (int x = from; x < to; ++x) {
+    const Shown& shown = front(x, row);
+    if (!PenShowsAs(shown)) return kTooDear;
+    cost += static_cast<int>(glyphs_.bytes(shown.cell.ch).size());
+  }
+  return cost;
+}
+
+}  // namespace crt::console

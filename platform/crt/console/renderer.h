@@ -1,0 +1,96 @@
+#pragma once
+// The renderer: the bytes that bring a terminal from what it shows to what the grid holds. It
+// keeps a front copy of the terminal's cells, its pen and its cursor, sends only the cells whose
+// looks differ and picks the cheapest cursor moves and the smallest colour changes. It writes
+// nothing itself: the bytes are appended to a string, so that one update is one write.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/crt/console/glyphs.h"
+#include "platform/crt/console/pen.h"
+#include "platform/crt/console/settings.h"
+#include "platform/crt/screen/screen_grid.h"
+
+namespace crt::console {
+
+struct RenderOptions {
+  ColorDepth depth = ColorDepth::kTrueColor;
+  bool utf8 = true;
+  // The terminal erases in the current background colour (terminfo "bce"), so that a blank run
+  // at the end of a row can be one erase.
+  bool erase_fills = false;
+};
+
+class Renderer {
+ public:
+  Renderer(RenderOptions options, Size terminal);
+
+  // The terminal's size changed: the next render clears it and draws what fits.
+  void Resize(Size terminal);
+  // The terminal shows something else now (a resume, a child program): the next render clears it
+  // and draws everything.
+  void Repaint();
+  // Whether a line feed only moves down. Not while the terminal's output processing is on, since
+  // it turns a line feed into carriage return and line feed.
+  void SetLineFeedMoves(bool allowed) { line_feed_moves_ = allowed; }
+
+  // Appends what brings the terminal's cells to the grid's, and clears the grid's dirty spans.
+  // What lies beyond the terminal's edges is not drawn: nothing wraps or scrolls.
+  void Render(ScreenGrid& grid, std::string& out);
+  // Appends what puts the terminal's cursor on the grid's cursor, shown; hidden while the grid's
+  // cursor is beyond the terminal's edges.
+  void PlaceCursor(const ScreenGrid& grid, std::string& out);
+  // Appends the reset of colours and attributes (SGR 0) and the cursor shown, as a shell expects
+  // the terminal.
+  void AppendPlain(std::string& out);
+
+  Size terminal() const { return terminal_; }
+
+ private:
+  struct Shown {
+    Cell cell;
+    bool known = false;
+  };
+
+  Shown& front(int column, int row) {
+    return front_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                  static_cast<std::size_t>(column)];
+  }
+  bool ShowsAs(const Shown& shown, Cell cell) const;
+  bool PenShowsAs(const Shown& shown) const;
+
+  void Clear(const ScreenGrid& grid, std::string& out);
+  void RenderRow(const ScreenGrid& grid, int row, int first, int last, std::string& out);
+  int BlankTailStart(const ScreenGrid& grid, int row) const;
+  void Erase(const ScreenGrid& grid, int column, int row, std::string& out);
+  void Write(Cell cell, int column, int row, std::string& out);
+
+  void MoveTo(int column, int row, std::string& out);
+  int VerticalCost(int rows) const;
+  int HorizontalCost(int from, int to, int row);
+  void AppendVertical(int rows, std::string& out) const;
+  void AppendHorizontal(int from, int to, int row, std::string& out);
+  int OverwriteCost(int from, int to, int row);
+
+  RenderOptions options_;
+  GlyphTable glyphs_;
+  PenTable pens_;
+  Size terminal_;
+  bool line_feed_moves_ = true;
+
+  int columns_ = 0;
+  int rows_ = 0;
+  std::vector<Shown> front_;
+  bool repaint_ = true;
+
+  Pen pen_ = kResetPen;
+  // The terminal's cursor. A column equal to the terminal's width is the pending wrap after the
+  // last column was written, which only a carriage return or an absolute move leaves safely.
+  bool cursor_known_ = false;
+  int cursor_column_ = 0;
+  int cursor_row_ = 0;
+  std::optional<bool> cursor_visible_;
+};
+
+}  // namespace crt::console

@@ -1,0 +1,90 @@
+#include "platform/crt/console/settings.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace crt::console {
+namespace {
+
+constexpr int kColorsFor256 = 256;
+
+constexpr std::array<std::pair<std::string_view, ColorDepth>, 4> kColorSettings = {{
+    {"truecolor", ColorDepth::kTrueColor},
+    {"256", ColorDepth::k256},
+    {"16", ColorDepth::k16},
+    {"none", ColorDepth::kNone},
+}};
+
+// A whole decimal number within 1..limit, nothing else.
+std::optional<int> ParseCount(std::string_view text, int limit) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end || value < 1 || value > limit) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+// Without a setting: the terminal's own clues, the most telling first. NO_COLOR (set and not
+// empty) is the common way to ask every program for no colours at all.
+ColorDepth DetectDepth(const HostFacts& facts) {
+  if (IsSet(facts.no_color)) return ColorDepth::kNone;
+  if (facts.colorterm != nullptr) {
+    const std::string_view colorterm = facts.colorterm;
+    if (colorterm == "truecolor" || colorterm == "24bit") return ColorDepth::kTrueColor;
+  }
+  if (facts.terminfo_colors >= kColorsFor256) return ColorDepth::k256;
+  return ColorDepth::k16;
+}
+
+// A terminal larger than the emulated screen can be shows the largest one; the rest stays unused.
+Size ScreenFromTerminal(Size terminal) {
+  if (terminal.columns <= 0 || terminal.rows <= 0) return kDefaultSize;
+  return {std::min(terminal.columns, kMaxColumns), std::min(terminal.rows, kMaxRows)};
+}
+
+}  // namespace
+
+std::optional<Size> ParseScreenSetting(std::string_view text) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  const std::optional<int> columns = ParseCount(text.substr(0, x), kMaxColumns);
+  const std::optional<int> rows = ParseCount(text.substr(x + 1), kMaxRows);
+  if (!columns || !rows) return std::nullopt;
+  return Size{*columns, *rows};
+}
+
+std::optional<ColorDepth> ParseColorSetting(std::string_view text) {
+  for (const auto& [name, depth] : kColorSettings) {
+    if (text == name) return depth;
+  }
+  return std::nullopt;
+}
+
+SetupOrError ResolveSetup(const HostFacts& facts) {
+  Setup setup{ScreenFromTerminal(facts.terminal), DetectDepth(facts)};
+  if (facts.screen_setting != nullptr) {
+    const std::optional<Size> size = ParseScreenSetting(facts.screen_setting);
+    if (!size) {
+      return {std::nullopt, "KALVINOR_SCREEN=" + std::string(facts.screen_setting) +
+                                ": expected COLSxROWS, for example 80x25, each from 1 to 256"};
+    }
+    setup.screen = *size;
+  }
+  if (facts.color_setting != nullptr) {
+    const std::optional<ColorDepth> depth = ParseColorSetting(facts.color_setting);
+    if (!depth) {
+      return {std::nullopt, "KALVINOR_COLOR=" + std::string(facts.color_setting) +
+                                ": expected truecolor, 256, 16 or none"};
+    }
+    setup.depth = *depth;
+  }
+  return {setup, {}};
+}
+
+}  // namespace crt::console

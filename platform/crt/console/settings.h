@@ -1,0 +1,47 @@
+#pragma once
+// The console's set-up as pure functions of what the host says: the screen and colour settings,
+// the terminal's own colour clues and size. The thin layer that asks the host is console.cpp.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/crt/console/console.h"
+
+namespace crt::console {
+
+enum class ColorDepth { kNone, k16, k256, kTrueColor };
+
+// The BIOS's last-row byte holds rows - 1 and the window's corner bytes hold columns - 1.
+inline constexpr int kMaxColumns = 256;
+inline constexpr int kMaxRows = 256;
+// A terminal that does not tell its size is taken for the PC's own screen.
+inline constexpr Size kDefaultSize{80, 25};
+
+// What the host says, gathered in one place. A null text is a variable that is not set.
+struct HostFacts {
+  const char* screen_setting = nullptr;  // KALVINOR_SCREEN
+  const char* color_setting = nullptr;   // KALVINOR_COLOR
+  const char* colorterm = nullptr;       // COLORTERM
+  const char* no_color = nullptr;        // NO_COLOR
+  int terminfo_colors = -1;              // terminfo "colors", -1 when unknown
+  Size terminal{0, 0};                   // the terminal's size, 0 when unknown
+};
+
+struct Setup {
+  Size screen;
+  ColorDepth depth;
+};
+
+// The set-up, or the message that says which setting is wrong.
+struct SetupOrError {
+  std::optional<Setup> setup;
+  std::string error;
+};
+SetupOrError ResolveSetup(const HostFacts& facts);
+
+// "COLSxROWS", both 1 to their maximum.
+std::optional<Size> ParseScreenSetting(std::string_view text);
+// "truecolor", "256", "16" or "none".
+std::optional<ColorDepth> ParseColorSetting(std::string_view text);
+
+}  // namespace crt::console

@@ -1,0 +1,35 @@
+#pragma once
+// The terminal's file descriptor at its lowest: its modes, its size, writing to it, and what its
+// terminfo entry and the locale say about it. Every function that a signal handler calls here is
+// async-signal-safe.
+#include <termios.h>
+
+#include <string_view>
+
+#include "platform/crt/console/console.h"
+
+namespace crt::console {
+
+// Raw mode made from the modes found: bytes as they come (no line editing, no echo, no flow
+// control, no CR to LF, no Ctrl-V), output as it is written (no LF to CR LF), and the signal
+// keys kept, so that Ctrl-C interrupts and Ctrl-Z suspends as in any program.
+termios RawModes(const termios& found);
+
+// Writes all of the bytes, through partial writes, interruptions and a full queue. False when the
+// terminal fails otherwise (it went away). Async-signal-safe.
+bool WriteAll(int fd, std::string_view bytes);
+
+// The terminal's size, or 0 by 0 when it does not tell.
+Size TerminalSize(int fd);
+
+struct TerminfoFacts {
+  int colors = -1;           // terminfo "colors", -1 when there is no entry
+  bool erase_fills = false;  // terminfo "bce": erasing fills with the current background
+};
+TerminfoFacts ReadTerminfo(int fd);
+
+// Whether the user's locale (LC_CTYPE from the environment) is UTF-8. The program's own locale is
+// left as it was.
+bool LocaleIsUtf8();
+
+}  // namespace crt::console
