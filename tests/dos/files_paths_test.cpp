@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/files/drives.h"
 #include "platform/dos/files/host_path.h"
 #include "tests/dos/files_fixture.h"
 
@@ -184,3 +185,21 @@ TEST_F(OldPaths, OldFormOfHostPathsUsesOldNamesAsFarAsTheyExist) {
 
 }  // namespace
 }  // namespace dos
+
+namespace dos::files {
+namespace {
+
+TEST(DriveMapSetting, MapsLettersToAbsoluteHostDirectories) {
+  const DriveMap map = ParseDriveMap("D=/srv/data;e=/tmp/;C=/elsewhere;F=relative;G;H=;Z=/");
+  EXPECT_EQ(map['D' - 'A'], "/srv/data");
+  EXPECT_EQ(map['E' - 'A'], "/tmp");
+  EXPECT_EQ(map['C' - 'A'], "/") << "C: is always the host's root";
+  EXPECT_EQ(map['F' - 'A'], "");
+  EXPECT_EQ(map['G' - 'A'], "");
+  EXPECT_EQ(map['H' - 'A'], "");
+  EXPECT_EQ(map['Z' - 'A'], "/");
+  EXPECT_EQ(ParseDriveMap("")['A' - 'A'], "");
+}
+
+}  // namespace
+}  // namespace dos::files

@@ -24,7 +24,6 @@ std::string WithoutTrailingSlashes(std::string_view path) {
   return std::string(path);
 }
 
-
 }  // namespace
 
 DriveMap ParseDriveMap(std::string_view setting) {

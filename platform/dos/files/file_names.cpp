@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/host_path.h"
