@@ -72,6 +72,8 @@ TEST_P(PaintedPicture, ReadsBackInPcTerms) {
     EXPECT_EQ(cell.Attr(), e.attr) << e.column << "," << e.row;
   }
   EXPECT_EQ(screen.Cell(2, 2).Attr(), -1) << "left in the terminal's colours";
+  EXPECT_EQ(screen.AttrRuns(2), "1-2:-- 3-6:1E 7-80:--");
+  EXPECT_EQ(screen.AttrRuns(3), "1-2:-- 3:1E 4-5:4F 6:1E 7-80:--");
   EXPECT_EQ(screen.RowText(6), "abcdefghijklmnop");
   for (int pc = 0; pc < 16; ++pc) {
     const harness::Cell cell = screen.Cell(pc + 1, 6);

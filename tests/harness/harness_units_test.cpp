@@ -128,6 +128,19 @@ TEST(ScreenText, RowsFindAndBounds) {
   EXPECT_THROW(screen.Cell(7, 1), std::out_of_range);
   EXPECT_THROW(screen.Cell(1, 0), std::out_of_range);
   EXPECT_THAT(screen.Dump(), testing::HasSubstr(" 2|  ┌─é\n"));
+  screen.Feed("\x1b[1;1H\x1b[38;2;255;255;85;48;2;0;0;170mAB\x1b[2;1H\x1b[93;44mAB");
+  EXPECT_THAT(screen.Dump(), testing::HasSubstr("attributes of rows 1-2: 1-2:1E 3-6:--\n"));
+}
+
+TEST(ScreenText, AlternateScreenHidesWhatWasThere) {
+  harness::Screen screen(10, 2);
+  screen.Feed("main\x1b[?1049h");
+  EXPECT_TRUE(screen.AltScreen());
+  screen.Feed("other");
+  EXPECT_EQ(screen.RowText(1), "    other");
+  screen.Feed("\x1b[?1049l");
+  EXPECT_FALSE(screen.AltScreen());
+  EXPECT_EQ(screen.RowText(1), "main");
 }
 
 TEST(ScreenText, AnswersQueriesThroughTheReplySink) {

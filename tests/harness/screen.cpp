@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -64,7 +65,9 @@ struct Screen::Callbacks {
     return 1;
   }
   static int TermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Screen*>(user)->cursorVisible_ = value->boolean != 0;
+    auto* self = static_cast<Screen*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = value->boolean != 0;
     return 1;
   }
   static void Output(const char* bytes, std::size_t length, void* user) {
@@ -98,6 +101,7 @@ Screen::Screen(int columns, int rows)
   }
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -176,6 +180,26 @@ std::optional<Position> Screen::Find(std::string_view text, int row) const {
   return std::nullopt;
 }
 
+std::string Screen::AttrRuns(int row) const {
+  std::ostringstream out;
+  out << std::hex << std::uppercase << std::setfill('0');
+  int first = 1;
+  for (int column = 1; column <= columns_; ++column) {
+    const int attr = Cell(column, row).Attr();
+    if (column < columns_ && Cell(column + 1, row).Attr() == attr) continue;
+    out << (first == 1 ? "" : " ") << std::dec << first;
+    if (column > first) out << "-" << column;
+    out << ":";
+    if (attr < 0) {
+      out << "--";
+    } else {
+      out << std::hex << std::setw(2) << attr;
+    }
+    first = column + 1;
+  }
+  return out.str();
+}
+
 Position Screen::Cursor() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
@@ -185,9 +209,17 @@ Position Screen::Cursor() const {
 std::string Screen::Dump() const {
   std::ostringstream out;
   out << "screen " << columns_ << "x" << rows_ << ", cursor at " << Cursor()
-      << (cursorVisible_ ? " shown" : " hidden") << ", " << bells_ << " bells\n";
-  for (int r = 1; r <= rows_; ++r) {
-    out << (r < 10 ? " " : "") << r << "|" << RowText(r) << "\n";
+      << (cursorVisible_ ? " shown" : " hidden") << ", " << bells_ << " bells"
+      << (altScreen_ ? ", alternate screen" : "") << "\n";
+  for (int r = 1; r <= rows_; ++r) out << std::setw(2) << r << "|" << RowText(r) << "\n";
+  const std::string uncoloured = "1-" + std::to_string(columns_) + ":--";
+  for (int first = 1, last = 1; first <= rows_; first = last + 1) {
+    const std::string runs = AttrRuns(first);
+    for (last = first; last < rows_ && AttrRuns(last + 1) == runs;) ++last;
+    if (runs == uncoloured) continue;
+    out << "attributes of row" << (last > first ? "s " : " ") << first;
+    if (last > first) out << "-" << last;
+    out << ": " << runs << "\n";
   }
   return out.str();
 }

@@ -77,12 +77,20 @@ class Screen {
   std::optional<Position> Find(std::string_view text, int row = 0) const;
   bool Contains(std::string_view text) const { return Find(text).has_value(); }
 
+  // The attribute bytes of a row as runs of equal cells, "first-last:HH" (or "column:HH" for one
+  // cell) in upper-case hex, "--" where Cell::Attr() is -1; for example "1-80:5E" for a row in
+  // yellow on magenta.
+  std::string AttrRuns(int row) const;
+
   Position Cursor() const;
   bool CursorVisible() const { return cursorVisible_; }
+  // Whether the program has switched to the alternate screen (and not back).
+  bool AltScreen() const { return altScreen_; }
   // The bells (BEL acted on as a control character) so far.
   int BellCount() const { return bells_; }
 
-  // The rows with their numbers, the size and the cursor, for failure messages.
+  // The size, the cursor, the rows with their numbers and the attribute runs of the rows that
+  // show any colour, for failure messages.
   std::string Dump() const;
 
  private:
@@ -94,6 +102,7 @@ class Screen {
   int columns_;
   int rows_;
   bool cursorVisible_ = true;
+  bool altScreen_ = false;
   int bells_ = 0;
   std::function<void(std::string_view)> reply_;
 };

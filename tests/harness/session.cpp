@@ -228,8 +228,9 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
 }
 
 Session::~Session() {
+  // The child leads its own process group, so this also ends what it started and left behind.
+  kill(-pid_, SIGKILL);
   if (status_.kind == ExitStatus::Kind::Running) {
-    kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     Reap(0);
   }

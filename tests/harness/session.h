@@ -64,7 +64,9 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Sends bytes as typed on the keyboard.
+  // Sends bytes as typed on the keyboard. Type once the program shows that it waits for a key:
+  // until it takes the terminal out of line mode, the terminal echoes and holds what is typed.
+  // Throws std::runtime_error when the terminal takes no more (the program has gone).
   void Type(std::string_view bytes);
   // Sends a named key in xterm's form (see KeyBytes in keys.h).
   void Key(std::string_view name);
