@@ -1,9 +1,9 @@
-// The coloured windows of the window test and the scroll test on an 80 x 25 screen, written
-// through the screen writer exactly as those tests write them.
+// The coloured windows of the window test and the scroll test on an 80 x 25 in-memory screen.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tests/crt/scenes.h"
 #include "tests/crt/small_screen.h"
 
 namespace crt::testing {
@@ -12,107 +12,23 @@ namespace {
 class FullScreen : public SmallScreen {
  protected:
   void SetUp() override { Resize(80, 25); }
+
+  struct Model final : ScreenView {
+    std::string Row(int row) const override { return SmallScreen::Row(row); }
+    std::string Attrs(int row) const override { return SmallScreen::Attrs(row); }
+  };
 };
 
 TEST_F(FullScreen, WindowTestsWindows) {
-  MoveCursor(10, 6);
-  Out("starting window test...");
-  SetWindow(10, 10, 70, 20);
-  SetTextBackground(2);
-  ClearWindow();
-  Out("window test\r\n");
-  SetWindow(11, 11, 69, 19);
-  SetTextBackground(1);
-  ClearWindow();
-  SetTextColor(15);
-  Out("window");
-  SetTextBackground(0);
-  ClearToLineEnd();
-  MoveCursor(1, 2);
-  Out("line2");
-  MoveCursor(1, 3);
-  Out("line3");
-  MoveCursor(1, 4);
-  Out("line4");
-  MoveCursor(1, 3);
-  SetTextBackground(3);
-  DeleteLine();
-  InsertLine();
-  MoveCursor(1, 5);
-  LowVideo();
-  Out(" LowVideo");
-  HighVideo();
-  Out(" HighVideo");
-  NormVideo();
-  Out(" NormVideo");
-  MoveCursor(40, 6);
-  SetTextColor(138);
-  Out("blinktext at 40,24");
-  SetTextColor(10);
-  SetWindow(1, 1, 80, 25);
-  Out(" I am back");
-
-  EXPECT_EQ(Row(1).substr(0, 11), " I am back ");
-  EXPECT_EQ(Attrs(1), "10x10 7x70");
-  EXPECT_EQ(Row(6).substr(9, 24), "starting window test... ");
-  EXPECT_EQ(Row(10).substr(8, 13), " window test ");
-  EXPECT_EQ(Row(11).substr(9, 8), " window ");
-  EXPECT_EQ(Row(12).substr(9, 7), " line2 ");
-  EXPECT_EQ(Row(13).substr(9, 7), "       ");
-  EXPECT_EQ(Row(14).substr(9, 7), " line4 ");
-  EXPECT_EQ(Row(15).substr(10, 29), " LowVideo HighVideo NormVideo");
-  EXPECT_EQ(Row(16).substr(49, 18), "blinktext at 40,24");
-
-  const std::string frame_row = "7x9 39x61 7x10";
-  const std::string inner_blue = "7x9 39x1 23x59 39x1 7x10";
-  const std::string expected[] = {
-      frame_row,
-      "7x9 39x1 31x6 15x53 39x1 7x10",           // "window", then cleared to black
-      "7x9 39x1 15x5 23x54 39x1 7x10",           // line2 in white on black
-      "7x9 39x1 63x59 39x1 7x10",                // line3 deleted, an empty cyan line inserted
-      "7x9 39x1 15x5 23x54 39x1 7x10",           // line4 back on its row
-      "7x9 39x1 55x9 63x10 7x10 23x30 39x1 7x10",  // low, high and normal video
-      "7x9 39x1 23x39 138x18 23x2 39x1 7x10",    // the blinking text at the window's 40,6
-      inner_blue,
-      inner_blue,
-      inner_blue,
-      frame_row,
-  };
-  for (int row = 10; row <= 20; ++row) {
-    EXPECT_EQ(Attrs(row), expected[row - 10]) << "row " << row;
-  }
+  WindowScene(Out);
+  ExpectWindowScene(Model{});
   EXPECT_EQ(textAttr, 10);
+  EXPECT_EQ(Cursor(), std::make_pair(11, 1));
 }
 
 TEST_F(FullScreen, ScrollTestsWindows) {
-  SetWindow(10, 10, 70, 24);
-  SetTextBackground(14);
-  SetTextColor(1);
-  ClearWindow();
-  Out("scroll test (with delay)\r\n");
-  SetWindow(11, 11, 69, 23);
-  SetTextBackground(4);
-  ClearWindow();
-  SetTextColor(15);
-  for (int i = 1; i <= 20; ++i) {
-    Out("line " + std::string(i < 10 ? " " : "") + std::to_string(i) + "\r\n");
-  }
-
-  EXPECT_EQ(Row(10).substr(9, 24), "scroll test (with delay)");
-  EXPECT_EQ(Attrs(10), "7x9 97x61 7x10");
-  for (int row = 11; row <= 22; ++row) {
-    const int line = row - 2;
-    const std::string number = (line < 10 ? " " : "") + std::to_string(line);
-    EXPECT_EQ(Row(row).substr(9, 9), " line " + number + " ") << "row " << row;
-    // Lines 9 to 13 stand on rows that the clearing made red; the later ones on rows that
-    // scrolled in white on red.
-    EXPECT_EQ(Attrs(row), line <= 13 ? "7x9 97x1 79x7 65x52 97x1 7x10" : "7x9 97x1 79x59 97x1 7x10")
-        << "row " << row;
-  }
-  EXPECT_EQ(Row(23).substr(9, 61), std::string(61, ' '));
-  EXPECT_EQ(Attrs(23), "7x9 97x1 79x59 97x1 7x10");
-  EXPECT_EQ(Attrs(24), "7x9 97x61 7x10");
-  EXPECT_EQ(Attrs(25), "7x80");
+  ScrollScene(Out, [] {});
+  ExpectScrollScene(Model{});
   EXPECT_EQ(textAttr, 79);
   EXPECT_EQ(Cursor(), std::make_pair(11, 23));
 }

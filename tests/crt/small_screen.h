@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/crt/crt.h"
 #include "platform/crt/screen/screen_channels.h"
 #include "platform/crt/screen/screen_model.h"
+#include "tests/crt/scenes.h"
 
 namespace crt::testing {
 
@@ -27,15 +29,15 @@ class SmallScreen : public ::testing::Test {
     updates = 0;
     SetOutputHooks(OutputHooks{[] { ++bells; }, [] { ++updates; }});
     int result = -1;
-    std_out_ = ScreenChannelOpener().Open(rt::ChannelMode::output, result);
+    std_out = ScreenChannelOpener().Open(rt::ChannelMode::output, result);
     EXPECT_EQ(result, 0);
-    console_ = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
+    console = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
     EXPECT_EQ(result, 0);
   }
 
   // Text through StdOut's screen writer and through the console device.
-  void Out(std::string_view text) { EXPECT_EQ(std_out_->Write(text), 0); }
-  void Con(std::string_view text) { EXPECT_EQ(console_->Write(text), 0); }
+  static void Out(std::string_view text) { EXPECT_EQ(std_out->Write(text), 0); }
+  static void Con(std::string_view text) { EXPECT_EQ(console->Write(text), 0); }
 
   // One screen row's characters (1-based row, as the tests' screens are drawn).
   static std::string Row(int row) {
@@ -50,17 +52,11 @@ class SmallScreen : public ::testing::Test {
   // One screen row's attributes as runs: "7x5 32x15" is 5 cells of 7, then 15 of 32.
   static std::string Attrs(int row) {
     const ScreenGrid& grid = Screen();
-    std::string runs;
-    int column = 0;
-    while (column < grid.columns()) {
-      const int attr = grid.at(column, row - 1).attr;
-      int end = column;
-      while (end < grid.columns() && grid.at(end, row - 1).attr == attr) ++end;
-      if (!runs.empty()) runs += ' ';
-      runs += std::to_string(attr) + "x" + std::to_string(end - column);
-      column = end;
+    std::vector<int> attrs;
+    for (int column = 0; column < grid.columns(); ++column) {
+      attrs.push_back(grid.at(column, row - 1).attr);
     }
-    return runs;
+    return AttrRuns(attrs);
   }
 
   // The shared cursor as a 1-based screen position.
@@ -78,10 +74,8 @@ class SmallScreen : public ::testing::Test {
 
   inline static int bells = 0;
   inline static int updates = 0;
-
- private:
-  std::unique_ptr<rt::ChannelDriver> std_out_;
-  std::unique_ptr<rt::ChannelDriver> console_;
+  inline static std::unique_ptr<rt::ChannelDriver> std_out;
+  inline static std::unique_ptr<rt::ChannelDriver> console;
 };
 
 }  // namespace crt::testing
