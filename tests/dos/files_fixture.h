@@ -15,7 +15,9 @@ namespace files_test {
 class ScratchDrive {
  public:
   ScratchDrive() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dosfilesXXXXXX").string();
+    // An 8.3 name of its own, so that no alias in the temporary directory shifts while other
+    // tests make and remove their scratch directories beside it.
+    std::string pattern = (std::filesystem::temp_directory_path() / "dfXXXXXX").string();
     root_ = mkdtemp(pattern.data());
     setenv("KALVINOR_DRIVES", ("D=" + root_).c_str(), 1);
   }

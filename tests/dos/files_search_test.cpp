@@ -78,7 +78,7 @@ TEST_F(DirectorySearch, ListsMatchesInHostNameOrderByTheAttributeRules) {
 TEST_F(DirectorySearch, FindsTheLabelOnlyInTheRootAndOnlyWhenAskedFor) {
   std::string base = drive.root().substr(drive.root().rfind('/') + 1);
   const std::string upper = files::UpperAscii(base);
-  const std::string label = upper.substr(0, 8) + "." + upper.substr(8, 3);
+  const std::string label = upper.size() > 8 ? upper.substr(0, 8) + "." + upper.substr(8, 3) : upper;
   EXPECT_EQ(Search("D:\\*.*", VolumeID).names, Names{label});
   const Names everything = Search("D:\\*.*", AnyFile).names;
   ASSERT_EQ(everything.size(), 9U);
@@ -88,6 +88,11 @@ TEST_F(DirectorySearch, FindsTheLabelOnlyInTheRootAndOnlyWhenAskedFor) {
   FindRecord record{};
   FindFirst("D:\\*.*", VolumeID, record);
   EXPECT_EQ(record.attr, VolumeID);
+
+  // A label longer than 8 characters shows as 8.3; one longer than 11 is cut.
+  drive.Dir("sub/Backup disk 2024");
+  setenv("KALVINOR_DRIVES", ("D=" + drive.root() + ";E=" + drive.Path("sub/Backup disk 2024")).c_str(), 1);
+  EXPECT_EQ(Search("E:\\*.*", VolumeID).names, Names{"BACKUP_D.ISK"});
 }
 
 TEST_F(DirectorySearch, FillsTheRecordsFields) {
