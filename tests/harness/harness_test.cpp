@@ -146,6 +146,14 @@ TEST(Session, RedirectedHandlesGetTheirBytesExactly) {
   EXPECT_EQ(s.Output(), "on screen") << "the terminal stays the controlling terminal";
 }
 
+TEST(Session, WithoutAControllingTerminal) {
+  harness::Options options = Fixture({"stdout", "on the handle", "tty", "never"});
+  options.controllingTerminal = false;
+  Session s(options);
+  EXPECT_EQ(s.WaitExit(), Exited(4)) << "the fixture could not open /dev/tty";
+  EXPECT_EQ(s.Screen().RowText(1), "on the handle");
+}
+
 TEST(Session, StandardInputFromAFile) {
   TempDir dir;
   const std::string text = std::string("line 1\r\nline 2\n\x1a\0end", 19);

@@ -114,20 +114,43 @@ class Redirection {
   _exit(127);
 }
 
+// What the child needs, all made before the fork.
+struct ChildPlan {
+  int slave;
+  int reportPipe;
+  bool controllingTerminal;
+  std::array<const Redirection*, 3> redirections;
+  const char* directory;  // nullptr: stay
+  char* const* argv;
+  char* const* envp;
+};
+
+// The terminal as the standard handles of a new session; as its controlling terminal too when
+// asked, which is what login_tty does.
+bool TakeTerminal(const ChildPlan& plan) {
+  if (plan.controllingTerminal) return login_tty(plan.slave) == 0;
+  if (setsid() < 0) return false;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (dup2(plan.slave, fd) != fd) return false;
+  }
+  return plan.slave <= STDERR_FILENO || close(plan.slave) == 0;
+}
+
 // In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void RunChild(int slave, int reportPipe, const std::array<const Redirection*, 3>& redirections,
-                           const char* directory, char* const* argv, char* const* envp) {
+[[noreturn]] void RunChild(const ChildPlan& plan) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-  if (login_tty(slave) != 0) ChildFails(reportPipe, kTakeTerminal);
-  for (const Redirection* redirection : redirections) {
-    if (!redirection->Apply()) ChildFails(reportPipe, kTakeTerminal);
+  if (!TakeTerminal(plan)) ChildFails(plan.reportPipe, kTakeTerminal);
+  for (const Redirection* redirection : plan.redirections) {
+    if (!redirection->Apply()) ChildFails(plan.reportPipe, kTakeTerminal);
   }
-  if (directory != nullptr && chdir(directory) != 0) ChildFails(reportPipe, kChangeDirectory);
-  execve(argv[0], argv, envp);
-  ChildFails(reportPipe, kRun);
+  if (plan.directory != nullptr && chdir(plan.directory) != 0) {
+    ChildFails(plan.reportPipe, kChangeDirectory);
+  }
+  execve(plan.argv[0], plan.argv, plan.envp);
+  ChildFails(plan.reportPipe, kRun);
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -195,12 +218,15 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
     close(master_);
     Fail("cannot make a pipe");
   }
-  const std::array<const Redirection*, 3> redirections = {&in, &out, &err};
+  const ChildPlan plan{slave,
+                       report[1],
+                       options.controllingTerminal,
+                       {&in, &out, &err},
+                       directory.empty() ? nullptr : directory.c_str(),
+                       argv.data(),
+                       envp.data()};
   pid_ = fork();
-  if (pid_ == 0) {
-    RunChild(slave, report[1], redirections, directory.empty() ? nullptr : directory.c_str(),
-             argv.data(), envp.data());
-  }
+  if (pid_ == 0) RunChild(plan);
   const int forkError = errno;
   close(slave);
   close(report[1]);

@@ -32,6 +32,9 @@ struct Options {
   std::optional<std::filesystem::path> stdinFile;
   std::optional<std::filesystem::path> stdoutFile;
   std::optional<std::filesystem::path> stderrFile;
+  // False: the terminal is still the standard handles, but the program's new session has no
+  // controlling terminal, so /dev/tty cannot be opened.
+  bool controllingTerminal = true;
 };
 
 // How a program ended, or that it has not.
