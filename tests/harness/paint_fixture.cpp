@@ -10,6 +10,7 @@
 //   copy-stdin                 standard input to standard output
 //   size | wait-resize | env NAME | pwd   (answers on /dev/tty)
 //   wait | exit N
+// A command that needs /dev/tty ends the program with exit code 4 when there is none.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -167,65 +169,73 @@ void Pwd() {
   Put(Tty(), std::string(getcwd(path, sizeof path) ? path : "?") + "\r\n");
 }
 
+// The command line, one word at a time.
+class Words {
+ public:
+  Words(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  bool More() const { return next_ < argc_; }
+  const char* Next() {
+    if (!More()) {
+      std::fprintf(stderr, "%s needs an argument\n", argv_[next_ - 1]);
+      std::exit(2);
+    }
+    return argv_[next_++];
+  }
+  int NextNumber() { return std::atoi(Next()); }
+
+ private:
+  int argc_;
+  char** argv_;
+  int next_ = 1;
+};
+
+struct Command {
+  std::string_view name;
+  void (*run)(Words& words);
+};
+
+constexpr std::array<Command, 20> kCommands = {{
+    {"truecolor", [](Words&) { Paint(Depth::TrueColour); }},
+    {"ansi16", [](Words&) { Paint(Depth::Ansi16); }},
+    {"256", [](Words&) { Paint(Depth::Xterm256); }},
+    {"glyphs", [](Words&) { Glyphs(); }},
+    {"styles", [](Words&) { Styles(); }},
+    {"title", [](Words&) { Out("\x1b]0;fixture\x07"); }},
+    {"bell", [](Words& w) { Out(std::string(static_cast<std::size_t>(w.NextNumber()), '\a')); }},
+    {"cursor", [](Words& w) {
+       const int column = w.NextNumber();
+       Out(MoveTo(column, w.NextNumber()));
+     }},
+    {"hide-cursor", [](Words&) { Out("\x1b[?25l"); }},
+    {"key", [](Words&) { Key(); }},
+    {"raw", [](Words&) { RawMode(); }},
+    {"stdout", [](Words& w) { Out(w.Next()); }},
+    {"stderr", [](Words& w) { Put(STDERR_FILENO, w.Next()); }},
+    {"tty", [](Words& w) { Put(Tty(), w.Next()); }},
+    {"copy-stdin", [](Words&) { CopyStdin(); }},
+    {"size", [](Words&) { Size(); }},
+    {"wait-resize", [](Words&) { WaitResize(); }},
+    {"env", [](Words& w) { Env(w.Next()); }},
+    {"pwd", [](Words&) { Pwd(); }},
+    {"wait", [](Words&) {
+       for (;;) pause();
+     }},
+}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view command = argv[i];
-    auto argument = [&]() -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s needs an argument\n", argv[i]);
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (command == "truecolor") {
-      Paint(Depth::TrueColour);
-    } else if (command == "ansi16") {
-      Paint(Depth::Ansi16);
-    } else if (command == "256") {
-      Paint(Depth::Xterm256);
-    } else if (command == "glyphs") {
-      Glyphs();
-    } else if (command == "styles") {
-      Styles();
-    } else if (command == "title") {
-      Out("\x1b]0;fixture\x07");
-    } else if (command == "bell") {
-      Out(std::string(static_cast<std::size_t>(std::atoi(argument())), '\a'));
-    } else if (command == "cursor") {
-      const int column = std::atoi(argument());
-      Out(MoveTo(column, std::atoi(argument())));
-    } else if (command == "hide-cursor") {
-      Out("\x1b[?25l");
-    } else if (command == "key") {
-      Key();
-    } else if (command == "raw") {
-      RawMode();
-    } else if (command == "stdout") {
-      Out(argument());
-    } else if (command == "stderr") {
-      Put(STDERR_FILENO, argument());
-    } else if (command == "tty") {
-      Put(Tty(), argument());
-    } else if (command == "copy-stdin") {
-      CopyStdin();
-    } else if (command == "size") {
-      Size();
-    } else if (command == "wait-resize") {
-      WaitResize();
-    } else if (command == "env") {
-      Env(argument());
-    } else if (command == "pwd") {
-      Pwd();
-    } else if (command == "wait") {
-      for (;;) pause();
-    } else if (command == "exit") {
-      return std::atoi(argument());
-    } else {
-      std::fprintf(stderr, "unknown command %s\n", argv[i]);
+  Words words(argc, argv);
+  while (words.More()) {
+    const std::string_view name = words.Next();
+    if (name == "exit") return words.NextNumber();
+    const auto* command = std::find_if(kCommands.begin(), kCommands.end(),
+                                       [name](const Command& c) { return c.name == name; });
+    if (command == kCommands.end()) {
+      std::fprintf(stderr, "unknown command %s\n", std::string(name).c_str());
       return 2;
     }
+    command->run(words);
   }
   return 0;
 }
