@@ -62,7 +62,7 @@ class Session {
   // Starts the program; throws std::runtime_error with the reason when it cannot (no such
   // program, a redirection file that will not open, a working directory that is missing).
   explicit Session(Options options);
-  // Kills the program and its process group if it still runs.
+  // Kills the program if it still runs, and whatever is left of its process group.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
