@@ -42,19 +42,18 @@ class Terminal {
 
 char32_t Shown(std::uint8_t code) { return code == 0 || code == 255 ? U' ' : cp437::kToUnicode[code]; }
 
-// What a cell shows of its attribute, written out so that a failure says what differs. A blank
-// shows only its background (with colours) or its underline and reverse video (without).
+// What a cell shows of its attribute, written out so that a failure says what differs.
 std::string Looks(const harness::Cell& cell, ColorDepth depth) {
-  const bool blank = cell.ch == U' ';
+  std::string looks;
   if (depth != ColorDepth::kNone) {
-    return "bg " + std::to_string(cell.bg.pc) +
-           (blank ? "" : " fg " + std::to_string(cell.fg.pc) + (cell.blink ? " blink" : ""));
+    looks = "fg " + std::to_string(cell.fg.pc) + " bg " + std::to_string(cell.bg.pc) + " ";
+  } else if (!cell.fg.isDefault || !cell.bg.isDefault) {
+    looks = "coloured ";
   }
-  std::string looks = cell.fg.isDefault && cell.bg.isDefault ? "" : "coloured ";
+  if (cell.bold) looks += "bold ";
   if (cell.underline) looks += "underline ";
   if (cell.reverse) looks += "reverse ";
-  if (!blank && cell.bold) looks += "bold ";
-  if (!blank && cell.blink) looks += "blink";
+  if (cell.blink) looks += "blink";
   return looks;
 }
 
@@ -303,8 +302,8 @@ TEST(ConsoleRender, OnlyWhatChangedIsSent) {
   grid.Set(40, 12, Cell{'x', 0x07});
   grid.cursor_column = 41;
   grid.cursor_row = 12;
-  // A move, the foreground that blanks never needed, the character; the cursor is then in place.
-  EXPECT_EQ(terminal.Update(grid), "\x1b[13;41H\x1b[38;2;170;170;170mx");
+  // A move and the character; the cursor is then in place.
+  EXPECT_EQ(terminal.Update(grid), "\x1b[13;41Hx");
   // Nothing differs, although the span is dirty.
   grid.Set(40, 12, Cell{'y', 0x07});
   grid.Set(40, 12, Cell{'x', 0x07});

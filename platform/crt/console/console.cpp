@@ -125,8 +125,17 @@ void Install(int number, void (*handler)(int)) {
   sigaction(number, &action, nullptr);
 }
 
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (owned.load()) EnterRawMode();
+  resumed.store(true);
+  Wake();
+  errno = saved_errno;
+}
+
 // Ctrl-Z: the terminal restored, then the stop itself, by the default action. The handler goes on
-// here when the shell continues the program; the continue handler has then taken raw mode back.
+// here when the shell continues the program, or at once where the kernel does not stop an
+// orphaned process group; either way raw mode and the screen come back.
 void OnSuspend(int) {
   const int saved_errno = errno;
   LeaveRawMode(true);
@@ -138,14 +147,7 @@ void OnSuspend(int) {
   sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
   Install(SIGTSTP, OnSuspend);
   errno = saved_errno;
-}
-
-void OnContinue(int) {
-  const int saved_errno = errno;
-  if (owned.load()) EnterRawMode();
-  resumed.store(true);
-  Wake();
-  errno = saved_errno;
+  OnContinue(SIGCONT);
 }
 
 void OnResize(int) {

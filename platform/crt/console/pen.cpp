@@ -52,17 +52,8 @@ void AppendNumber(int value, std::string& out) {
 
 }  // namespace
 
-bool SameIn(const Pen& a, const Pen& b, PenMask fields) {
-  for (int field = 0; field < kPenFieldCount; ++field) {
-    if ((fields & Bit(static_cast<PenField>(field))) != 0 && a[field] != b[field]) return false;
-  }
-  return true;
-}
-
 PenTable::PenTable(ColorDepth depth)
     : depth_(depth),
-      blank_fields_(depth == ColorDepth::kNone ? Bit(kUnderline) | Bit(kReverse)
-                                               : Bit(kBackground)),
       pens_{},
       xterm_colors_{} {
   for (std::size_t color = 0; color < xterm_colors_.size(); ++color) {
@@ -79,13 +70,10 @@ bool PenTable::erasable(std::uint8_t attr) const {
   return shown[kUnderline] == 0 && shown[kReverse] == 0;
 }
 
-void PenTable::AppendChange(Pen& current, const Pen& target, PenMask fields,
-                            std::string& out) const {
+void PenTable::AppendChange(Pen& current, const Pen& target, std::string& out) const {
   const std::size_t start = out.size();
   for (int field = 0; field < kPenFieldCount; ++field) {
-    if ((fields & Bit(static_cast<PenField>(field))) == 0 || current[field] == target[field]) {
-      continue;
-    }
+    if (current[field] == target[field]) continue;
     out += out.size() == start ? "\x1b[" : ";";
     AppendField(static_cast<PenField>(field), target[field], out);
     current[field] = target[field];

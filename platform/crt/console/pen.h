@@ -14,38 +14,29 @@ namespace crt::console {
 // light grey as reverse, and blink.
 enum PenField { kForeground, kBackground, kBlink, kBold, kUnderline, kReverse, kPenFieldCount };
 using Pen = std::array<std::int16_t, kPenFieldCount>;
-using PenMask = unsigned;
 
 // The terminal's own colours and no attributes: what SGR 0 leaves.
 inline constexpr std::int16_t kDefaultColor = -1;
 inline constexpr Pen kResetPen = {kDefaultColor, kDefaultColor, 0, 0, 0, 0};
-
-inline constexpr PenMask Bit(PenField field) { return 1u << field; }
-inline constexpr PenMask kAllFields = (1u << kPenFieldCount) - 1;
 
 class PenTable {
  public:
   explicit PenTable(ColorDepth depth);
 
   const Pen& pen(std::uint8_t attr) const { return pens_[attr]; }
-  // A blank shows only a background, an underline or reverse video: the fields that it shows.
-  PenMask blank_fields() const { return blank_fields_; }
   // Erasing (EL) fills with the background alone, so only such a blank can be erased.
   bool erasable(std::uint8_t attr) const;
 
-  // Appends the SGR sequence that takes the terminal from `current` to `target` in the fields of
-  // `fields`, and updates `current`. Nothing when they agree there.
-  void AppendChange(Pen& current, const Pen& target, PenMask fields, std::string& out) const;
+  // Appends the SGR sequence that takes the terminal from `current` to `target`, changing only the
+  // fields that differ, and updates `current`. Nothing when they agree.
+  void AppendChange(Pen& current, const Pen& target, std::string& out) const;
 
  private:
   void AppendField(PenField field, int value, std::string& out) const;
 
   ColorDepth depth_;
-  PenMask blank_fields_;
   std::array<Pen, 256> pens_;
   std::array<int, 16> xterm_colors_;  // the 256-colour index of each PC colour
 };
-
-bool SameIn(const Pen& a, const Pen& b, PenMask fields);
 
 }  // namespace crt::console

@@ -72,15 +72,13 @@ void Renderer::Resize(Size terminal) {
 void Renderer::Repaint() { repaint_ = true; }
 
 bool Renderer::ShowsAs(const Shown& shown, Cell cell) const {
-  if (!shown.known || glyphs_.look(shown.cell.ch) != glyphs_.look(cell.ch)) return false;
-  const PenMask fields = glyphs_.blank(cell.ch) ? pens_.blank_fields() : kAllFields;
-  return SameIn(pens_.pen(shown.cell.attr), pens_.pen(cell.attr), fields);
+  return shown.known && glyphs_.look(shown.cell.ch) == glyphs_.look(cell.ch) &&
+         pens_.pen(shown.cell.attr) == pens_.pen(cell.attr);
 }
 
 // Whether writing the shown cell again with the current pen leaves it as it is.
 bool Renderer::PenShowsAs(const Shown& shown) const {
-  const PenMask fields = glyphs_.blank(shown.cell.ch) ? pens_.blank_fields() : kAllFields;
-  return shown.known && SameIn(pen_, pens_.pen(shown.cell.attr), fields);
+  return shown.known && pen_ == pens_.pen(shown.cell.attr);
 }
 
 void Renderer::Render(ScreenGrid& grid, std::string& out) {
@@ -149,7 +147,7 @@ int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
   while (start > 0) {
     const Cell before = grid.at(start - 1, row);
     if (!glyphs_.blank(before.ch) || !pens_.erasable(before.attr) ||
-        !SameIn(pens_.pen(before.attr), fill, pens_.blank_fields())) {
+        pens_.pen(before.attr) != fill) {
       break;
     }
     --start;
@@ -159,15 +157,14 @@ int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
 
 void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string& out) {
   MoveTo(column, row, out);
-  pens_.AppendChange(pen_, pens_.pen(grid.at(column, row).attr), pens_.blank_fields(), out);
+  pens_.AppendChange(pen_, pens_.pen(grid.at(column, row).attr), out);
   out += kEraseToLineEnd;
   for (int x = column; x < terminal_.columns; ++x) front(x, row) = {grid.at(x, row), true};
 }
 
 void Renderer::Write(Cell cell, int column, int row, std::string& out) {
   MoveTo(column, row, out);
-  const PenMask fields = glyphs_.blank(cell.ch) ? pens_.blank_fields() : kAllFields;
-  pens_.AppendChange(pen_, pens_.pen(cell.attr), fields, out);
+  pens_.AppendChange(pen_, pens_.pen(cell.attr), out);
   out += glyphs_.bytes(cell.ch);
   front(column, row) = {cell, true};
   ++cursor_column_;

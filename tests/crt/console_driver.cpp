@@ -1,0 +1,57 @@
+// A tiny program on the console alone, for the tests of the terminal's lifecycle: it draws a
+// known screen, then answers keys. q ends it normally, b rings the bell between two texts, s
+// sleeps 300 ms, any other key is shown on the second row.
+#include <unistd.h>
+
+#include <string_view>
+
+#include "platform/crt/console/console.h"
+#include "platform/runtime/runtime.h"
+
+namespace {
+
+using crt::Cell;
+using crt::ScreenGrid;
+namespace console = crt::console;
+
+void Text(ScreenGrid& grid, int column, int row, std::string_view text, std::uint8_t attr) {
+  for (const char ch : text) {
+    if (column >= grid.columns()) return;
+    grid.Set(column++, row, Cell{static_cast<std::uint8_t>(ch), attr});
+  }
+}
+
+}  // namespace
+
+int main() {
+  rt::InitRuntime();
+  console::Open();
+  const console::Size size = console::StartupSize();
+  ScreenGrid grid(size.columns, size.rows);
+  console::Attach(grid);
+  Text(grid, 0, 0, "ready", 0x1E);
+  // A mark in the last column, which must never wrap onto the next row.
+  grid.Set(size.columns - 1, 0, Cell{'#', 0x4F});
+  grid.cursor_column = 0;
+  grid.cursor_row = 2;
+  for (;;) {
+    console::WaitForInput(-1);
+    char key = 0;
+    if (read(console::InputFd(), &key, 1) != 1) rt::Halt(3);
+    switch (key) {
+      case 'q': rt::Halt(0);
+      case 'b':
+        Text(grid, 0, 1, "before", 0x07);
+        console::Bell();
+        Text(grid, 0, 1, "after ", 0x07);
+        break;
+      case 's':
+        console::Sleep(300);
+        Text(grid, 0, 1, "slept ", 0x07);
+        break;
+      default:
+        Text(grid, 0, 1, "key ", 0x07);
+        grid.Set(4, 1, Cell{static_cast<std::uint8_t>(key), 0x07});
+    }
+  }
+}
