@@ -219,10 +219,13 @@ TEST_F(ClockTest, WithoutAUsableFileTheClockIsTheHostsAndBothFlagsAreOff) {
     WriteStateFile(c.text);
     EXPECT_FALSE(dos::GetBreakChecking());
     EXPECT_FALSE(dos::GetVerifyChecking());
+    // The host's date before and after, in case midnight passes in between.
+    const ClockReading before = HostDate();
     const ClockReading shown = ReadClock();
-    const ClockReading host = HostDate();
-    EXPECT_EQ((std::array{shown.year, shown.month, shown.day}),
-              (std::array{host.year, host.month, host.day}));
+    const ClockReading after = HostDate();
+    const auto date = [](const ClockReading& r) { return std::array{r.year, r.month, r.day}; };
+    EXPECT_TRUE(date(shown) == date(before) || date(shown) == date(after))
+        << shown.year << "-" << shown.month << "-" << shown.day;
   }
   std::filesystem::remove(statePath_);
   EXPECT_FALSE(dos::GetBreakChecking());
