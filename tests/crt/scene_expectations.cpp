@@ -1,14 +1,55 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "tests/crt/scenes.h"
 
 namespace crt::testing {
+namespace {
+
+constexpr int kBackgroundBits = 0x70;
+
+std::vector<int> ParseRuns(std::string_view runs) {
+  std::vector<int> attrs;
+  std::istringstream in{std::string(runs)};
+  int attr = 0;
+  char times = 0;
+  std::size_t count = 0;
+  while (in >> attr >> times >> count) attrs.insert(attrs.end(), count, attr);
+  return attrs;
+}
+
+}  // namespace
+
+std::string AttrRuns(const std::vector<int>& attrs) {
+  std::string runs;
+  for (std::size_t start = 0; start < attrs.size();) {
+    std::size_t end = start;
+    while (end < attrs.size() && attrs[end] == attrs[start]) ++end;
+    if (!runs.empty()) runs += ' ';
+    runs += std::to_string(attrs[start]) + "x" + std::to_string(end - start);
+    start = end;
+  }
+  return runs;
+}
+
+void ExpectAttrs(const ScreenView& screen, int row, std::string_view runs) {
+  const std::string text = screen.Row(row);
+  std::vector<int> expected = ParseRuns(runs);
+  std::vector<int> actual;
+  for (std::size_t column = 0; column < text.size(); ++column) {
+    actual.push_back(screen.Attr(static_cast<int>(column) + 1, row));
+    if (screen.BlanksShowOnlyBackground() && text[column] == ' ' && column < expected.size()) {
+      expected[column] &= kBackgroundBits;
+    }
+  }
+  EXPECT_EQ(AttrRuns(actual), AttrRuns(expected)) << "row " << row;
+}
 
 void ExpectWindowScene(const ScreenView& screen) {
   EXPECT_EQ(screen.Row(1).substr(0, 11), " I am back ");
-  EXPECT_EQ(screen.Attrs(1), "10x10 7x70");
+  ExpectAttrs(screen, 1, "10x10 7x70");
   EXPECT_EQ(screen.Row(6).substr(9, 24), "starting window test... ");
   EXPECT_EQ(screen.Row(10).substr(8, 13), " window test ");
   EXPECT_EQ(screen.Row(11).substr(9, 8), " window ");
@@ -33,28 +74,25 @@ void ExpectWindowScene(const ScreenView& screen) {
       inner_blue,
       frame_row,
   };
-  for (int row = 10; row <= 20; ++row) {
-    EXPECT_EQ(screen.Attrs(row), expected[row - 10]) << "row " << row;
-  }
+  for (int row = 10; row <= 20; ++row) ExpectAttrs(screen, row, expected[row - 10]);
 }
 
 void ExpectScrollScene(const ScreenView& screen) {
   EXPECT_EQ(screen.Row(10).substr(9, 24), "scroll test (with delay)");
-  EXPECT_EQ(screen.Attrs(10), "7x9 97x61 7x10");
+  ExpectAttrs(screen, 10, "7x9 97x61 7x10");
   for (int row = 11; row <= 22; ++row) {
     const int line = row - 2;
     const std::string number = (line < 10 ? " " : "") + std::to_string(line);
     EXPECT_EQ(screen.Row(row).substr(9, 9), " line " + number + " ") << "row " << row;
     // Lines 9 to 13 stand on rows that the clearing made red; the later ones on rows that
     // scrolled in white on red.
-    EXPECT_EQ(screen.Attrs(row),
-              line <= 13 ? "7x9 97x1 79x7 65x52 97x1 7x10" : "7x9 97x1 79x59 97x1 7x10")
-        << "row " << row;
+    ExpectAttrs(screen, row,
+                line <= 13 ? "7x9 97x1 79x7 65x52 97x1 7x10" : "7x9 97x1 79x59 97x1 7x10");
   }
   EXPECT_EQ(screen.Row(23).substr(9, 61), std::string(61, ' '));
-  EXPECT_EQ(screen.Attrs(23), "7x9 97x1 79x59 97x1 7x10");
-  EXPECT_EQ(screen.Attrs(24), "7x9 97x61 7x10");
-  EXPECT_EQ(screen.Attrs(25), "7x80");
+  ExpectAttrs(screen, 23, "7x9 97x1 79x59 97x1 7x10");
+  ExpectAttrs(screen, 24, "7x9 97x61 7x10");
+  ExpectAttrs(screen, 25, "7x80");
 }
 
 }  // namespace crt::testing

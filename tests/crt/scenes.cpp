@@ -59,16 +59,4 @@ void ScrollScene(TextWriter out, void (*after_line)()) {
   }
 }
 
-std::string AttrRuns(const std::vector<int>& attrs) {
-  std::string runs;
-  for (std::size_t start = 0; start < attrs.size();) {
-    std::size_t end = start;
-    while (end < attrs.size() && attrs[end] == attrs[start]) ++end;
-    if (!runs.empty()) runs += ' ';
-    runs += std::to_string(attrs[start]) + "x" + std::to_string(end - start);
-    start = end;
-  }
-  return runs;
-}
-
 }  // namespace crt::testing

@@ -15,7 +15,8 @@ class FullScreen : public SmallScreen {
 
   struct Model final : ScreenView {
     std::string Row(int row) const override { return SmallScreen::Row(row); }
-    std::string Attrs(int row) const override { return SmallScreen::Attrs(row); }
+    int Attr(int column, int row) const override { return Screen().at(column - 1, row - 1).attr; }
+    bool BlanksShowOnlyBackground() const override { return false; }
   };
 };
 

@@ -1,0 +1,67 @@
+// A small program for the terminal tests: it sets the facility up on its terminal, draws the
+// scene that its argument names and waits for a key before it ends with exit code 0.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/crt/crt.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/text_channel.h"
+#include "platform/runtime/write.h"
+#include "tests/crt/scenes.h"
+
+namespace {
+
+rt::TextChannel console_out;
+
+void ToStdOut(std::string_view text) { rt::Write(rt::StdOut, text); }
+
+// Every code through the console device, 32 to a row from row 1, each its own statement; the four
+// codes that it acts on instead are written together below the table.
+void Glyphs() {
+  constexpr int kPerRow = 32;
+  for (int code = 0; code < 256; ++code) {
+    if (code == 7 || code == 8 || code == 10 || code == 13) continue;
+    crt::MoveCursor(static_cast<std::uint8_t>(1 + code % kPerRow),
+                    static_cast<std::uint8_t>(1 + code / kPerRow));
+    rt::Write(console_out, rt::Chr(static_cast<std::uint8_t>(code)));
+  }
+  crt::MoveCursor(5, 10);
+  rt::Write(console_out, "ab", rt::Chr(8), "c", rt::Chr(13), "d", rt::Chr(10), "e", rt::Chr(7));
+}
+
+// The screen test's row numbers and ruler through the console device, over a bottom row painted
+// yellow on magenta.
+void RowNumbers() {
+  crt::SetWindow(1, 25, 80, 25);
+  crt::SetTextBackground(5);
+  crt::SetTextColor(14);
+  crt::ClearWindow();
+  crt::SetWindow(1, 1, 80, 25);
+  crt::MoveCursor(1, 2);
+  for (int row = 2; row <= 24; ++row) rt::WriteLn(console_out, row);
+  rt::Write(console_out, 25);
+  crt::MoveCursor(1, 3);
+  for (int tens = 0; tens < 8; ++tens) rt::Write(console_out, "1234567890");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rt::InitRuntime();
+  crt::InitCrt();
+  rt::Bind(console_out, "CON");
+  rt::OpenWrite(console_out);
+
+  const std::string_view scene = argc > 1 ? argv[1] : "";
+  if (scene == "window") {
+    crt::testing::WindowScene(ToStdOut);
+  } else if (scene == "scroll") {
+    crt::testing::ScrollScene(ToStdOut, [] { crt::Pause(50); });
+  } else if (scene == "glyphs") {
+    Glyphs();
+  } else if (scene == "rows") {
+    RowNumbers();
+  }
+  crt::ReadKeyChar();
+  rt::Halt(0);
+}
