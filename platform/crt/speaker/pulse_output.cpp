@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/crt/speaker/audio_thread.h"
@@ -14,21 +15,24 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The thread renders a block at a time; a change of tone shows in the next block.
+// The thread renders a block at a time.
 constexpr milliseconds kBlock{5};
-// What the server holds ahead of the speaker: the delay from a change to the ear.
+// What the server holds ahead of the speaker.
 constexpr milliseconds kTargetBuffer{15};
 // After this much silence the thread stops feeding the stream and sleeps until the next tone.
 constexpr milliseconds kIdleAfter{1000};
 
-constexpr std::uint32_t SamplesIn(milliseconds span) {
-  return static_cast<std::uint32_t>(span.count() * kSampleRate / 1000);
-}
+constexpr std::int64_t SamplesIn(milliseconds span) { return span.count() * kSampleRate / 1000; }
 constexpr std::uint32_t BytesIn(milliseconds span) {
-  return SamplesIn(span) * static_cast<std::uint32_t>(sizeof(std::int16_t));
+  return static_cast<std::uint32_t>(SamplesIn(span) * static_cast<std::int64_t>(sizeof(std::int16_t)));
 }
 constexpr std::uint32_t kServerDefault = static_cast<std::uint32_t>(-1);
-constexpr std::uint32_t kIdleBlocks = static_cast<std::uint32_t>(kIdleAfter / kBlock);
+// How far the rendering trails the clock: the buffer's worth and a block, so that the server's
+// buffer stays full while every change asked for is already known when its sample is rendered.
+constexpr std::int64_t kTrail = SamplesIn(kTargetBuffer + kBlock);
+// In a silence the rendering catches up when it trails by more than this, after a sleep or when
+// the sound card's clock runs slower than the system's; a tone is never cut for it.
+constexpr std::int64_t kMostTrail = kTrail + SamplesIn(2 * kBlock);
 
 pa_simple* Connect(const std::string& servers) {
   const pa_sample_spec spec{PA_SAMPLE_S16LE, kSampleRate, 1};
@@ -52,19 +56,14 @@ PulseOutput::PulseOutput(std::string servers, std::unique_ptr<ToneOutput> fallba
 void PulseOutput::Play(std::uint16_t divisor) {
   std::lock_guard lock(mutex_);
   divisor_ = divisor;
-  if (state_ == State::kIdle && divisor != 0) {
-    state_ = StartAudioThread([this] { Stream(); }) ? State::kStarted : State::kUnavailable;
+  if (state_ == State::kIdle) {
+    if (divisor == 0) return;
+    const SampleClock clock(changes_.Push(divisor));  // the first tone is sample 0
+    state_ = StartAudioThread([this, clock] { Stream(clock); }) ? State::kStarted : State::kUnavailable;
+  } else if (state_ == State::kStarted) {
+    changes_.Push(divisor);
   }
-  if (state_ == State::kUnavailable) {
-    if (fallback_) fallback_->Play(divisor);
-    return;
-  }
-  if (divisor != 0) {
-    generator_.Start(divisor);
-  } else {
-    generator_.Stop();
-  }
-  wake_.notify_one();
+  if (state_ == State::kUnavailable && fallback_) fallback_->Play(divisor);
 }
 
 void PulseOutput::Restore() noexcept {
@@ -77,23 +76,33 @@ void PulseOutput::GiveUp() {
   if (fallback_) fallback_->Play(divisor_);
 }
 
-void PulseOutput::Stream() {
+void PulseOutput::Stream(SampleClock clock) {
   pa_simple* stream = Connect(servers_);
   if (stream == nullptr) {
     GiveUp();
     return;
   }
+  ToneSchedule schedule(clock);
   std::array<std::int16_t, SamplesIn(kBlock)> block;
-  std::uint32_t silent_blocks = 0;
+  const auto block_samples = static_cast<std::int64_t>(block.size());
+  // Sample 0 was asked for a moment ago: the first block starts the trail behind the clock, so
+  // the first tone sounds whole, however long connecting took.
+  std::int64_t position = schedule.SampleAt(SampleClock::Clock::now()) - kTrail;
+  std::int64_t silent_samples = 0;
   for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      if (silent_blocks >= kIdleBlocks) {
-        wake_.wait(lock, [this] { return generator_.Sounding(); });
-      }
-      generator_.Render(block);
-      silent_blocks = generator_.Sounding() ? 0 : silent_blocks + 1;
+    if (silent_samples >= SamplesIn(kIdleAfter)) changes_.Wait();
+    SampleClock::Clock::time_point now;
+    schedule.Add(changes_.Take(now));
+    const std::int64_t clock_at = schedule.SampleAt(now);
+    if (schedule.Silent() && position < clock_at - kMostTrail) position = clock_at - kTrail;
+    // Never ahead of the clock: a change asked for later could not be placed any more.
+    if (position + block_samples > clock_at) {
+      std::this_thread::sleep_for(std::chrono::microseconds((position + block_samples - clock_at) * 1'000'000 / kSampleRate));
+      continue;
     }
+    schedule.Render(position, block);
+    position += block_samples;
+    silent_samples = schedule.Silent() ? silent_samples + block_samples : 0;
     // Blocks while the server's buffer is full: this is what paces the thread.
     int error = 0;
     if (pa_simple_write(stream, block.data(), sizeof block, &error) < 0) {

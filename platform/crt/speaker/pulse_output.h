@@ -1,15 +1,15 @@
 #pragma once
 // Tones through the sound server (PulseAudio's simple API; PipeWire serves it too), written by
 // an audio thread of its own with a short buffer, so that tones of a few tens of milliseconds
-// stay distinct.
-#include <condition_variable>
+// stay distinct. Each change is placed at the sample of the moment it was asked for, so the
+// tones last exactly as long as the program's pauses, whenever the thread gets to them.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "platform/crt/speaker/tone_generator.h"
 #include "platform/crt/speaker/tone_output.h"
+#include "platform/crt/speaker/tone_schedule.h"
 
 namespace crt::speaker {
 
@@ -19,24 +19,22 @@ class PulseOutput final : public ToneOutput {
   // or nowhere when it is null.
   PulseOutput(std::string servers, std::unique_ptr<ToneOutput> fallback);
 
-  // The first tone starts the audio thread, which connects; until it has, and when it cannot,
-  // the program goes on at once.
+  // The first tone starts the audio thread, which connects; the program goes on at once.
   void Play(std::uint16_t divisor) override;
   void Restore() noexcept override;
 
  private:
   enum class State { kIdle, kStarted, kUnavailable };
 
-  void Stream();
+  void Stream(SampleClock clock);
   void GiveUp();
 
   const std::string servers_;
   const std::unique_ptr<ToneOutput> fallback_;
   std::mutex mutex_;
-  std::condition_variable wake_;
   State state_ = State::kIdle;
-  std::uint16_t divisor_ = 0;  // the tone asked for last, 0 for silence
-  ToneGenerator generator_;
+  std::uint16_t divisor_ = 0;  // the tone asked for last, 0 for silence: for the fallback
+  ChangeQueue changes_;
 };
 
 }  // namespace crt::speaker

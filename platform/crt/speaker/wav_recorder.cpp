@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <bit>
 #include <cerrno>
 
 #include "platform/crt/speaker/audio_thread.h"
-#include "platform/crt/speaker/tone_generator.h"
 #include "platform/crt/speaker/wav_format.h"
 
 namespace crt::speaker {
@@ -49,15 +49,16 @@ class WavFile {
     return WriteAll(fd_, header.data(), header.size(), 0);
   }
 
-  // Renders count samples from the generator onto the end of the file. False once the file
-  // cannot take more (a write error, or the format's 4 GiB limit).
-  bool Append(ToneGenerator& generator, std::int64_t count) {
+  // Renders count samples of the schedule from sample `from` onto the end of the file. False once
+  // the file cannot take more (a write error, or the format's 4 GiB limit).
+  bool Append(ToneSchedule& schedule, std::int64_t from, std::int64_t count) {
     std::array<std::int16_t, kChunkSamples> chunk;
     while (count > 0) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, kChunkSamples));
       const std::uint32_t bytes = static_cast<std::uint32_t>(n * sizeof(std::int16_t));
       if (bytes > kDataLimit - data_bytes_) return false;
-      generator.Render(std::span(chunk.data(), n));
+      schedule.Render(from, std::span(chunk.data(), n));
+      from += static_cast<std::int64_t>(n);
       if (!WriteAll(fd_, chunk.data(), bytes, static_cast<off_t>(kWavHeaderSize + data_bytes_))) {
         return false;
       }
@@ -76,64 +77,28 @@ class WavFile {
 
 void WavRecorder::Play(std::uint16_t divisor) {
   std::lock_guard lock(mutex_);
-  const Clock::time_point now = Clock::now();
+  if (!started_ && divisor == 0) return;  // nothing to record before the first tone
+  const SampleClock::Clock::time_point when = changes_.Push(divisor);
   if (!started_) {
-    if (divisor == 0) return;  // nothing to record before the first tone
-    start_ = now;
-    if (!StartAudioThread([this] { Record(); })) return;
-    started_ = true;
-  }
-  pending_.push_back({now, divisor});
-  if (divisor == 0) {
-    write_now_ = true;
-    wake_.notify_one();
+    const SampleClock clock(when);  // the first tone is sample 0
+    started_ = StartAudioThread([this, clock] { Record(clock); });
   }
 }
 
-std::int64_t WavRecorder::SampleAt(Clock::time_point when) const {
-  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(when - start_);
-  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-  // Seconds and the rest apart, so that the product cannot overflow in a long run.
-  const std::int64_t seconds = elapsed.count() / kNanosPerSecond;
-  const std::int64_t rest = elapsed.count() % kNanosPerSecond;
-  return seconds * kSampleRate + rest * kSampleRate / kNanosPerSecond;
-}
-
-void WavRecorder::Record() {
+void WavRecorder::Record(SampleClock clock) {
   const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return;
   WavFile file(fd);
   if (!file.WriteHeader()) return;
 
-  ToneGenerator generator;
+  ToneSchedule schedule(clock);
   std::int64_t written = 0;
-  // Renders the wave as it stands up to the sample; false once the file takes no more.
-  const auto catch_up = [&](std::int64_t to) {
-    const bool appended = file.Append(generator, to - written);
-    written = to;
-    return appended;
-  };
-  std::vector<Change> changes;
   for (bool appending = true; appending;) {
-    Clock::time_point now;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, kCatchUpPeriod, [this] { return write_now_; });
-      write_now_ = false;
-      changes.swap(pending_);
-      now = Clock::now();  // after every change taken: none lies beyond it
-    }
-    const std::int64_t target = SampleAt(now);
-    for (const Change& change : changes) {
-      appending = appending && catch_up(std::clamp(SampleAt(change.when), written, target));
-      if (change.divisor != 0) {
-        generator.Start(change.divisor);
-      } else {
-        generator.Stop();
-      }
-    }
-    changes.clear();
-    appending = appending && catch_up(target);
+    changes_.WaitFor(kCatchUpPeriod);
+    SampleClock::Clock::time_point now;
+    schedule.Add(changes_.Take(now));
+    appending = file.Append(schedule, written, schedule.SampleAt(now) - written);
+    written = schedule.SampleAt(now);
     // What the file holds is counted in its header, also when it takes no more.
     if (!file.WriteHeader()) return;
   }

@@ -3,14 +3,12 @@
 // clock, tones and silences alike, each change placed at the sample of the moment it was asked
 // for. The header is brought up to date after every piece written, so the file is a complete
 // recording at every moment, also when the process ends without warning.
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/crt/speaker/tone_output.h"
+#include "platform/crt/speaker/tone_schedule.h"
 
 namespace crt::speaker {
 
@@ -22,22 +20,12 @@ class WavRecorder final : public ToneOutput {
   void Play(std::uint16_t divisor) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-  struct Change {
-    Clock::time_point when;
-    std::uint16_t divisor;
-  };
-
-  void Record();
-  std::int64_t SampleAt(Clock::time_point when) const;
+  void Record(SampleClock clock);
 
   const std::string path_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<Change> pending_;  // asked for, not yet written
   bool started_ = false;
-  bool write_now_ = false;  // a stop: bring the file up to date at once
-  Clock::time_point start_;  // the first tone: sample 0
+  ChangeQueue changes_;
 };
 
 }  // namespace crt::speaker

@@ -1,0 +1,42 @@
+#pragma once
+// A sound server of the test's own: PulseAudio in user space with a null sink at 48 kHz mono,
+// reached through a socket in a temporary directory, no network and no other modules. A silent
+// keeper stream plays into the sink all along, so that its monitor runs in real time and a
+// recording of it is continuous.
+#include <memory>
+#include <string>
+
+#include "tests/speaker/child_process.h"
+
+namespace speaker_test {
+
+class PrivateSoundServer {
+ public:
+  // Whether the server program is installed; without it the tests that need one skip.
+  static bool Installed();
+
+  // Starts the server and the keeper and waits until both run; throws std::runtime_error with
+  // the server's log when it does not come up.
+  PrivateSoundServer();
+  // Stops everything it started, by process id, and removes its directory.
+  ~PrivateSoundServer();
+  PrivateSoundServer(const PrivateSoundServer&) = delete;
+  PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+  // The value of PULSE_SERVER for a client.
+  const std::string& address() const { return address_; }
+  // A file in the server's temporary directory.
+  std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+
+  // Records the sink's monitor (raw 16-bit mono samples at 48 kHz) to a file, and returns once
+  // the recording has begun.
+  std::unique_ptr<Child> Record(const std::string& raw_path) const;
+
+ private:
+  std::string directory_;
+  std::string address_;
+  std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> keeper_;
+};
+
+}  // namespace speaker_test

@@ -1,0 +1,196 @@
+// The speaker as the sound test drives it, heard through each of its outputs: a WAV recording,
+// a sound server of the test's own, and nothing at all.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/speaker/child_process.h"
+#include "tests/speaker/sound_server.h"
+#include "tests/speaker/tone_analysis.h"
+#include "tests/speaker/tone_log.h"
+#include "tests/speaker/wav_reader.h"
+
+namespace speaker_test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+constexpr std::int16_t kThreshold = 1000;
+constexpr auto kRunTimeout = 10s;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalvinor-speaker-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The driver's settings on top of the test's environment: no speaker setting of the caller's.
+Environment DriverEnvironment(Environment changes) {
+  changes.try_emplace("KALVINOR_SPEAKER", std::nullopt);
+  return changes;
+}
+
+struct DriverRun {
+  std::optional<int> exit_code;
+  std::string errors;  // what it wrote on standard error
+  ToneLog log;
+};
+
+DriverRun RunDriver(const TempDir& dir, Environment environment, std::vector<std::string> steps = {}) {
+  ChildOptions options;
+  options.argv = {TONE_DRIVER_PATH};
+  options.argv.insert(options.argv.end(), steps.begin(), steps.end());
+  options.environment = DriverEnvironment(std::move(environment));
+  options.stdout_file = dir.Path("driver.out");
+  options.stderr_file = dir.Path("driver.err");
+  Child driver(options);
+  DriverRun run;
+  run.exit_code = driver.Wait(kRunTimeout);
+  run.errors = ReadText(dir.Path("driver.err"));
+  if (auto log = ParseToneLog(SplitLines(ReadText(dir.Path("driver.out"))))) run.log = *log;
+  return run;
+}
+
+std::vector<std::int16_t> ReadRaw(const std::string& path) {
+  const std::string bytes = ReadText(path);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// Each half-period inside each tone is the exact one rounded down or up: the file holds the
+// timer's frequency to the sample.
+void ExpectSampleExact(const std::vector<Segment>& segments, const std::vector<int>& hz) {
+  std::size_t tone = 0;
+  for (const Segment& s : segments) {
+    if (!s.sounding || tone >= hz.size()) continue;
+    const double half = kRate / TimerFrequency(hz[tone]) / 2;
+    EXPECT_EQ(s.shortest_half_period, static_cast<int>(std::floor(half))) << hz[tone] << " Hz";
+    EXPECT_EQ(s.longest_half_period, static_cast<int>(std::ceil(half))) << hz[tone] << " Hz";
+    ++tone;
+  }
+  EXPECT_EQ(tone, hz.size()) << Describe(segments);
+}
+
+TEST(WavRecording, HoldsTheFiveTonesExactlyAndStaysValidWhenTheProgramIsKilled) {
+  TempDir dir;
+  const std::string wav = dir.Path("tones.wav");
+  ChildOptions options;
+  options.argv = {TONE_DRIVER_PATH};
+  options.environment = DriverEnvironment({{"KALVINOR_SPEAKER", "wav:" + wav}});
+  options.pipe_stdout = true;
+  options.stderr_file = dir.Path("driver.err");
+  Child driver(options);
+  const auto lines = ReadLinesUntil(driver.stdout_fd(), "stop", kRunTimeout);
+  ASSERT_TRUE(lines) << "the driver did not get to StopTone";
+  const auto stopped = Clock::now();
+  // Killed 150 ms after StopTone, in the middle of the silence: no end hook runs.
+  std::this_thread::sleep_for(150ms);
+  driver.Stop(SIGKILL);
+  const double after_stop_s = std::chrono::duration<double>(Clock::now() - stopped).count();
+
+  const std::optional<ToneLog> log = ParseToneLog(*lines);
+  ASSERT_TRUE(log);
+  std::string error;
+  const auto samples = ReadWav(wav, error);
+  ASSERT_TRUE(samples) << error;
+  const std::vector<Segment> segments = Segments(*samples, kThreshold);
+  ToneSequence expected = FiveTones(log->ToneLengths());
+  expected.frequency_tolerance = 0.001;
+  expected.length_tolerance_s = 0.003;  // where a tone changes, the wave itself is ambiguous
+  expected.trailing_silence_s = 0.100;
+  EXPECT_EQ(CheckTones(segments, expected), "");
+  ExpectSampleExact(segments, {220, 440, 660, 880, 1100});
+  // It grew with the clock up to its last catch-up before the kill.
+  const double recorded_s = static_cast<double>(samples->size()) / kRate;
+  EXPECT_NEAR(recorded_s, *log->StopAt() + after_stop_s, 0.030);
+  EXPECT_EQ(ReadText(dir.Path("driver.err")), "");
+}
+
+TEST(WavRecording, IgnoresTonesOf18HzAndBelow) {
+  TempDir dir;
+  const std::string wav = dir.Path("tones.wav");
+  const DriverRun run = RunDriver(dir, {{"KALVINOR_SPEAKER", "wav:" + wav}},
+                                  {"18:30", "440:50", "18:50", "0:50", "5:60"});
+  ASSERT_EQ(run.exit_code, 0);
+  std::string error;
+  const auto samples = ReadWav(wav, error);
+  ASSERT_TRUE(samples) << error;
+  // The recording begins with the first tone that sounds, which the 18 Hz after it leaves on.
+  ToneSequence expected;
+  expected.frequencies_hz = {TimerFrequency(440)};
+  expected.lengths_s = {0.100};
+  expected.trailing_silence_s = 0.080;
+  EXPECT_EQ(CheckTones(Segments(*samples, kThreshold), expected), "");
+}
+
+// Where nothing can sound, the five tones take their quarter of a second and leave no trace on
+// standard error, which is the user's terminal.
+TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    Environment environment;
+  };
+  const Case cases[] = {
+      {"off", {{"KALVINOR_SPEAKER", "off"}}},
+      {"a setting not understood", {{"KALVINOR_SPEAKER", "loud"}}},
+      {"no server at the named socket", {{"PULSE_SERVER", "unix:" + dir.Path("none/native")}}},
+      {"no server anywhere",
+       {{"PULSE_SERVER", std::nullopt}, {"PULSE_RUNTIME_PATH", std::nullopt}, {"XDG_RUNTIME_DIR", dir.Path("")}}},
+      {"a WAV file that cannot be made", {{"KALVINOR_SPEAKER", "wav:" + dir.Path("none/tones.wav")}}},
+      {"the console's speaker without a console", {{"KALVINOR_SPEAKER", "console"}}},
+  };
+  for (const Case& c : cases) {
+    const DriverRun run = RunDriver(dir, c.environment);
+    EXPECT_EQ(run.exit_code, 0) << c.name;
+    EXPECT_EQ(run.errors, "") << c.name;
+    const std::vector<double> lengths = run.log.ToneLengths();
+    ASSERT_EQ(lengths.size(), 5u) << c.name;
+    for (double length : lengths) EXPECT_NEAR(length, 0.050, 0.005) << c.name;
+  }
+}
+
+TEST(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
+  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
+  TempDir dir;
+  PrivateSoundServer server;
+  const std::string raw = dir.Path("monitor.raw");
+  std::unique_ptr<Child> recorder = server.Record(raw);
+  const DriverRun run = RunDriver(dir, {{"PULSE_SERVER", server.address()}});
+  std::this_thread::sleep_for(100ms);  // the last of the silence reaches the monitor
+  recorder->Stop(SIGINT);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.errors, "");
+
+  const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
+  ToneSequence expected = FiveTones(run.log.ToneLengths());
+  expected.trailing_silence_s = 0.150;
+  EXPECT_EQ(CheckTones(segments, expected), "");
+}
+
+}  // namespace
+}  // namespace speaker_test

@@ -1,0 +1,50 @@
+#pragma once
+// Reads a recording of the speaker back: where it sounds, at what frequency and for how long.
+// Made for square waves sampled at 48 kHz, as the speaker writes them and the sound server
+// passes them on.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace speaker_test {
+
+inline constexpr int kRate = 48000;
+
+// The frequency that the PC plays for StartTone(hz): the timer divisor's own.
+double TimerFrequency(int hz);
+
+struct Segment {
+  bool sounding = false;
+  std::int64_t start = 0;   // in samples
+  std::int64_t length = 0;  // in samples
+  // Sounding segments only, from the sign changes inside the segment (its first and last
+  // half-periods left out, since a change of tone may cut them):
+  double frequency_hz = 0;
+  int shortest_half_period = 0;  // in samples
+  int longest_half_period = 0;
+};
+
+// Splits a recording into silences (runs of at least 1 ms within +-threshold) and tones; a
+// sounding stretch is split where its half-period changes, each change given half to either
+// side.
+std::vector<Segment> Segments(std::span<const std::int16_t> samples, std::int16_t threshold);
+
+struct ToneSequence {
+  std::vector<double> frequencies_hz;
+  std::vector<double> lengths_s;  // one per tone
+  double frequency_tolerance = 0.01;  // relative
+  double length_tolerance_s = 0.010;
+  double trailing_silence_s = 0.050;  // at least this much after the last tone
+};
+
+// The sound test's five tones: StartTone(i * 220) for i from 1 to 5, each for the given length.
+ToneSequence FiveTones(const std::vector<double>& lengths_s);
+
+// Empty when the recording is the tones one after another with no hole between them, then
+// silence to its end, silence before them allowed; else what differs, with the segments found.
+std::string CheckTones(const std::vector<Segment>& segments, const ToneSequence& expected);
+
+std::string Describe(const std::vector<Segment>& segments);
+
+}  // namespace speaker_test

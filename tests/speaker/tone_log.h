@@ -1,0 +1,27 @@
+#pragma once
+// What the tone driver (tone_driver.cpp) writes: the moment of each call.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace speaker_test {
+
+struct ToneLog {
+  struct Event {
+    bool start = false;  // StartTone; else StopTone
+    int hz = 0;
+    double at_s = 0;  // after the first call
+  };
+  std::vector<Event> calls;
+  std::optional<double> end_s;  // the driver's end, when it got that far
+
+  // For each StartTone, how long it really lasted: up to the next call (or the end).
+  std::vector<double> ToneLengths() const;
+  std::optional<double> StopAt() const;  // the first StopTone
+};
+
+// nullopt when a line is not the driver's.
+std::optional<ToneLog> ParseToneLog(const std::vector<std::string>& lines);
+std::vector<std::string> SplitLines(const std::string& text);
+
+}  // namespace speaker_test
