@@ -53,6 +53,15 @@ inline std::vector<Key> Decode(KeyDecoder& decoder, const std::vector<std::strin
   return keys;
 }
 
+// A terminal's name as a test name: letters, digits and underscores only.
+inline std::string TestNameOf(std::string_view term) {
+  std::string name(term);
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+}
+
 inline std::string Printable(const std::vector<std::string_view>& chunks) {
   std::string text;
   for (std::size_t i = 0; i < chunks.size(); ++i) text += (i > 0 ? " <time passes> " : "") + Printable(chunks[i]);

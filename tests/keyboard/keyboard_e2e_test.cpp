@@ -94,12 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                          {"\033[21;2~", ">> ]  <93>  "},     // Shift-F10
                          {"\033[99~z", "z  <122>  "},        // an unknown sequence, then z
                          {"\xc3\xa9", "\xc3\xa9  <130>  "}}}),  // e acute, in code page 437
-    [](const testing::TestParamInfo<TerminalPresses>& test) {
-      std::string name = test.param.term;
-      for (char& c : name) {
-        if (c == '-') c = '_';
-      }
-      return name;
-    });
+    [](const testing::TestParamInfo<TerminalPresses>& test) { return crt::keyboard::TestNameOf(test.param.term); });
 
 }  // namespace

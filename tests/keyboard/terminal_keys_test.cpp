@@ -92,13 +92,7 @@ constexpr ModifiedKey kModifiedKeys[] = {
     {"kEND", 79, 117}, {"kPRV", 73, 132},  {"kNXT", 81, 118}, {"kIC", 82, 82},   {"kDC", 83, 83},
 };
 
-std::string TestName(const testing::TestParamInfo<Terminal>& test) {
-  std::string name = test.param.name;
-  for (char& c : name) {
-    if (c == '-') c = '_';
-  }
-  return name;
-}
+std::string TestName(const testing::TestParamInfo<Terminal>& test) { return TestNameOf(test.param.name); }
 
 class TerminalKeysTest : public testing::TestWithParam<Terminal> {
  protected:

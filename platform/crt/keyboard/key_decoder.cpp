@@ -142,8 +142,8 @@ void KeyDecoder::TakeInSequence(char byte, Step& step) {
         step.keys.push_back(ExtendedKeyFor(*match.press));
       } else if (const std::optional<Key> key = ExactKeyString(bytes)) {
         step.keys.push_back(*key);
-      } else if (bytes.size() == 2) {
-        AddAltWith(bytes[1], step.keys);
+      } else if (!OpensSequence(bytes[1])) {
+        AddAltWith(bytes[1], step.keys);  // Esc and a character
       } else {
         step.dropped = true;  // an unknown sequence goes whole
       }
