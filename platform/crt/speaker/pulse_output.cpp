@@ -19,7 +19,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kBlock{5};
 // What the server holds ahead of the speaker.
 constexpr milliseconds kTargetBuffer{15};
-// After this much silence the thread stops feeding the stream and sleeps until the next tone.
+// After this much silence the thread closes the stream, so that the server may let the sound
+// device sleep, and waits for the next tone; connecting again costs about as much as the buffer.
 constexpr milliseconds kIdleAfter{1000};
 
 constexpr std::int64_t SamplesIn(milliseconds span) { return span.count() * kSampleRate / 1000; }
@@ -39,7 +40,7 @@ pa_simple* Connect(const std::string& servers) {
   pa_buffer_attr buffer{};
   buffer.maxlength = kServerDefault;
   buffer.tlength = BytesIn(kTargetBuffer);
-  // Playing starts, and starts again after the sleep, as soon as one block is there.
+  // Playing starts as soon as one block is there.
   buffer.prebuf = BytesIn(kBlock);
   buffer.minreq = BytesIn(kBlock);
   buffer.fragsize = kServerDefault;
@@ -77,27 +78,39 @@ void PulseOutput::GiveUp() {
 }
 
 void PulseOutput::Stream(SampleClock clock) {
-  pa_simple* stream = Connect(servers_);
-  if (stream == nullptr) {
-    GiveUp();
-    return;
-  }
   ToneSchedule schedule(clock);
+  for (;;) {
+    pa_simple* stream = Connect(servers_);
+    if (stream == nullptr) {
+      GiveUp();
+      return;
+    }
+    const bool server_gone = !Feed(stream, schedule);
+    pa_simple_free(stream);
+    if (server_gone) {
+      GiveUp();
+      return;
+    }
+    changes_.Wait();
+  }
+}
+
+bool PulseOutput::Feed(pa_simple* stream, ToneSchedule& schedule) {
   std::array<std::int16_t, SamplesIn(kBlock)> block;
   const auto block_samples = static_cast<std::int64_t>(block.size());
-  // Sample 0 was asked for a moment ago: the first block starts the trail behind the clock, so
-  // the first tone sounds whole, however long connecting took.
+  // The tone was asked for a moment ago: the first block starts the trail behind the clock, so
+  // that it sounds whole, however long connecting took.
   std::int64_t position = schedule.SampleAt(SampleClock::Clock::now()) - kTrail;
   std::int64_t silent_samples = 0;
-  for (;;) {
-    if (silent_samples >= SamplesIn(kIdleAfter)) changes_.Wait();
+  while (silent_samples < SamplesIn(kIdleAfter)) {
     SampleClock::Clock::time_point now;
     schedule.Add(changes_.Take(now));
     const std::int64_t clock_at = schedule.SampleAt(now);
     if (schedule.Silent() && position < clock_at - kMostTrail) position = clock_at - kTrail;
     // Never ahead of the clock: a change asked for later could not be placed any more.
     if (position + block_samples > clock_at) {
-      std::this_thread::sleep_for(std::chrono::microseconds((position + block_samples - clock_at) * 1'000'000 / kSampleRate));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds((position + block_samples - clock_at) * 1'000'000 / kSampleRate));
       continue;
     }
     schedule.Render(position, block);
@@ -105,12 +118,9 @@ void PulseOutput::Stream(SampleClock clock) {
     silent_samples = schedule.Silent() ? silent_samples + block_samples : 0;
     // Blocks while the server's buffer is full: this is what paces the thread.
     int error = 0;
-    if (pa_simple_write(stream, block.data(), sizeof block, &error) < 0) {
-      pa_simple_free(stream);
-      GiveUp();
-      return;
-    }
+    if (pa_simple_write(stream, block.data(), sizeof block, &error) < 0) return false;
   }
+  return true;
 }
 
 }  // namespace crt::speaker

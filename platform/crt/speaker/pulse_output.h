@@ -11,6 +11,8 @@
 #include "platform/crt/speaker/tone_output.h"
 #include "platform/crt/speaker/tone_schedule.h"
 
+struct pa_simple;  // the client library's stream
+
 namespace crt::speaker {
 
 class PulseOutput final : public ToneOutput {
@@ -26,7 +28,10 @@ class PulseOutput final : public ToneOutput {
  private:
   enum class State { kIdle, kStarted, kUnavailable };
 
+  // The audio thread: connects at the first tone and after each pause of the stream.
   void Stream(SampleClock clock);
+  // Writes the tones until a long silence (true) or until the server goes away (false).
+  bool Feed(pa_simple* stream, ToneSchedule& schedule);
   void GiveUp();
 
   const std::string servers_;
