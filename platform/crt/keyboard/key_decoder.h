@@ -22,6 +22,8 @@ enum class Outcome {
 
 struct Decoded {
   Outcome outcome;
+  // In the order typed. One byte can finish more than one key: Esc and a character that has no
+  // Alt code give both, and a byte that cuts a pending key short gives its own key as well.
   std::vector<Key> keys;
 };
 
