@@ -1,0 +1,325 @@
+// The DOS test menu's tests on the real terminal and in a redirected file, each in a fixture
+// working directory.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "tests/program/program_test.h"
+
+namespace program_tests {
+namespace {
+
+using DosTestsTest = ProgramTest;
+
+// Starts the program, opens the DOS test menu and runs one of its tests to its end.
+void RunDosTest(DosTestsTest& test, const harness::Options& options, char item) {
+  test.Start(options);
+  test.WaitForMainMenu();
+  test.EnterMenu('2', options.rows - 3);
+  test.Press(std::string(1, item));
+}
+
+std::string Hex2(unsigned value) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, "%02X", value & 0xFF);
+  return digits;
+}
+
+std::string VersionLine() {
+  utsname host{};
+  uname(&host);
+  unsigned major = 0, minor = 0;
+  std::sscanf(host.release, "%u.%u", &major, &minor);
+  return "dos version: " + Hex2(major) + "." + Hex2(minor);
+}
+
+// Seconds between a date line's moment and now, in local time.
+double SecondsFromNow(const std::string& line) {
+  int day, month, year, hour, minute, second, hundredths;
+  if (std::sscanf(line.c_str(), "system date: %d.%d.%d %d:%d:%d,%d", &day, &month, &year, &hour,
+                  &minute, &second, &hundredths) != 7) {
+    return 1e9;
+  }
+  std::tm moment{};
+  moment.tm_year = year - 1900;
+  moment.tm_mon = month - 1;
+  moment.tm_mday = day;
+  moment.tm_hour = hour;
+  moment.tm_min = minute;
+  moment.tm_sec = second;
+  moment.tm_isdst = -1;
+  return std::difftime(std::time(nullptr), std::mktime(&moment));
+}
+
+// The offset of the real-time clock from the monotonic clock: changes when the host clock is set.
+double HostClockOffset() {
+  timespec real{}, monotonic{};
+  clock_gettime(CLOCK_REALTIME, &real);
+  clock_gettime(CLOCK_MONOTONIC, &monotonic);
+  return static_cast<double>(real.tv_sec - monotonic.tv_sec) + (real.tv_nsec - monotonic.tv_nsec) / 1e9;
+}
+
+TEST_F(DosTestsTest, InfoTestRowsAndFlags) {
+  // Switch both flags on in this test's machine state, as another program might have.
+  harness::Options options = Options();
+  setenv("KALVINOR_STATE", options.environment["KALVINOR_STATE"]->c_str(), 1);
+  dos::SetBreakChecking(true);
+  dos::SetVerifyChecking(true);
+  unsetenv("KALVINOR_STATE");
+
+  const double clockBefore = HostClockOffset();
+  RunDosTest(*this, options, '1');
+  EXPECT_EQ(Row(3), "---globalInfo---");
+  EXPECT_EQ(Row(4), VersionLine());
+  EXPECT_EQ(Row(5), "");
+  EXPECT_LT(std::abs(SecondsFromNow(Row(6))), 5) << Row(6);
+  EXPECT_EQ(Row(7), "system date: 11.11.1999   1: 2: 3, 4");
+  EXPECT_LT(std::abs(SecondsFromNow(Row(8))), 5) << Row(8);
+  EXPECT_TRUE(std::regex_match(Row(6), std::regex("system date: [ 0-9]{2}\\.[ 0-9]{2}\\.[0-9]{4}  [ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2},[ 0-9]{2}")))
+      << Row(6);
+  EXPECT_EQ(Row(9), "");
+  EXPECT_EQ(Row(10), "Ctrl-Break Checking: yes");
+  EXPECT_EQ(Row(11), "Verify Checking: yes");
+  EXPECT_EQ(Row(12), "Ctrl-Break Checking: no");
+  EXPECT_EQ(Row(13), "Verify Checking: no");
+  EXPECT_LT(std::abs(HostClockOffset() - clockBefore), 1.0) << "the host's clock is untouched";
+
+  // A second run finds both flags off.
+  Press("1");
+  EXPECT_EQ(Row(10), "Ctrl-Break Checking: no");
+  EXPECT_EQ(Row(11), "Verify Checking: no");
+  EXPECT_EQ(Row(12), "Ctrl-Break Checking: no");
+  EXPECT_EQ(Row(13), "Verify Checking: no");
+}
+
+TEST_F(DosTestsTest, InfoTestInARedirectedFile) {
+  harness::Options options = Options();
+  options.stdoutFile = work_ / "out.txt";
+  RunDosTest(*this, options, '1');
+  EXPECT_EQ(Row(3), "") << "the test's lines went to the file";
+  Press("0");
+  session_->Type("0");
+  ASSERT_EQ(session_->WaitExit(), harness::Exited(0));
+  const std::string date = "system date: [ 0-9]{2}\\.[ 0-9]{2}\\.[0-9]{4}  [ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2},[ 0-9]{2}\r\n";
+  const std::string expected = "2  <50>  1  <49>  ---globalInfo---\r\n" + VersionLine() + "\r\n\r\n" + date +
+                               "system date: 11\\.11\\.1999   1: 2: 3, 4\r\n" + date +
+                               "\r\nCtrl-Break Checking: no\r\nVerify Checking: no\r\n"
+                               "Ctrl-Break Checking: no\r\nVerify Checking: no\r\n0  <48>  0  <48>  ";
+  EXPECT_TRUE(std::regex_match(ReadFile(work_ / "out.txt"), std::regex(expected))) << ReadFile(work_ / "out.txt");
+}
+
+TEST_F(DosTestsTest, EnvironmentTestWithTestSetAndUnset) {
+  for (const char* value : {"a value=with an equals sign", static_cast<const char*>(nullptr)}) {
+    harness::Options options = Options();
+    options.environment["COMSPEC"] = "C:\\COMMAND.COM";
+    if (value != nullptr) {
+      options.environment["TEST"] = value;
+    } else {
+      options.environment["TEST"] = std::nullopt;
+    }
+    RunDosTest(*this, options, '2');
+    EXPECT_EQ(Row(3), "---testenv---");
+    EXPECT_EQ(Row(4), "COMSPEC=C:\\COMMAND.COM");
+    EXPECT_EQ(Row(5), value != nullptr ? std::string("TEST=") + value : "TEST=");
+  }
+}
+
+// A file of the given bytes, made executable when asked.
+void MakeFile(const std::filesystem::path& path, std::string_view bytes, bool executable = false) {
+  ProgramTest::WriteFile(path, bytes);
+  if (executable) chmod(path.c_str(), 0755);
+}
+
+// `text` with `cover` written over its first characters, as the menu's redraw leaves a row.
+std::string Covered(std::string text, const std::string& cover) {
+  if (text.size() < cover.size()) text.resize(cover.size(), ' ');
+  return cover + text.substr(cover.size());
+}
+
+TEST_F(DosTestsTest, FileNameTestRows) {
+  std::filesystem::create_directories(work_ / "tools");
+  MakeFile(work_ / "tools" / "XCOPY.EXE", "");
+  MakeFile(work_ / "tools" / "sort.exe", "");
+  MakeFile(work_ / "work" / "XCOPY.EXE", "");
+  harness::Options options = Options();
+  options.environment["PATH"] = (work_ / "tools").string();
+  RunDosTest(*this, options, '3');
+  EXPECT_EQ(Row(3), "--- FSplit test---");
+  EXPECT_EQ(Text(1, 4, 9), "D:       ");
+  EXPECT_EQ(Text(1, 5, 18), "D:\\   filename    ");
+  EXPECT_EQ(Row(6), "D:\\path\\path\\   filename   .ext");
+  EXPECT_EQ(Row(7), "");
+  EXPECT_EQ(Row(8), "--- FSearch test---");
+  EXPECT_EQ(Row(9), "   XCOPY.EXE found as " + dosWork_ + "\\WORK\\XCOPY.EXE") << "the working directory comes first";
+  EXPECT_EQ(Row(10), "    SORT.EXE found as " + dosWork_ + "\\TOOLS\\SORT.EXE");
+  EXPECT_EQ(Row(11), " COMMAND.COM not found");
+  EXPECT_EQ(Row(12), "");
+  EXPECT_EQ(Row(13), "--- FExpand test---");
+  EXPECT_EQ(Row(14), ".    -->  " + dosWork_ + "\\WORK");
+  EXPECT_EQ(Row(15), Covered("\\    -->  C:\\", " 0: return"));
+  EXPECT_EQ(Row(16), Covered("..\\  -->  " + dosWork_, " 1: info test"));
+}
+
+TEST_F(DosTestsTest, FileNameTestExpansionsAtTheRootAndOneBelow) {
+  const struct {
+    const char* directory;
+    const char* dot;
+    const char* up;
+  } kCases[] = {{"/", "C:\\", "C:\\"}, {"/tmp", "C:\\TMP", "C:\\"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.directory);
+    harness::Options options = Options(80, 50);
+    options.workingDirectory = c.directory;
+    RunDosTest(*this, options, '3');
+    EXPECT_EQ(Row(14), std::string(".    -->  ") + c.dot);
+    EXPECT_EQ(Row(15), "\\    -->  C:\\");
+    EXPECT_EQ(Row(16), std::string("..\\  -->  ") + c.up);
+  }
+}
+
+TEST_F(DosTestsTest, FileNameTestInARedirectedFileHasLoneLineFeeds) {
+  harness::Options options = Options();
+  options.environment["PATH"] = std::nullopt;
+  options.stdoutFile = work_ / "out.txt";
+  RunDosTest(*this, options, '3');
+  Press("0");
+  session_->Type("0");
+  ASSERT_EQ(session_->WaitExit(), harness::Exited(0));
+  const std::string expected = "2  <50>  3  <51>  --- FSplit test---\r\nD:      \r\nD:\\   filename   \r\n"
+                               "D:\\path\\path\\   filename   .ext\r\n\n--- FSearch test---\r\n"
+                               "   XCOPY.EXE not found\r\n    SORT.EXE not found\r\n COMMAND.COM not found\r\n"
+                               "\n--- FExpand test---\r\n.    -->  " + dosWork_ + "\\WORK\r\n\\    -->  C:\\\r\n"
+                               "..\\  -->  " + dosWork_ + "\r\n0  <48>  0  <48>  ";
+  EXPECT_EQ(ReadFile(work_ / "out.txt"), expected);
+}
+
+// Sets a file's modification time to a local moment.
+void Stamp(const std::filesystem::path& path, int year, int month, int day, int hour, int minute, int second) {
+  std::tm moment{};
+  moment.tm_year = year - 1900;
+  moment.tm_mon = month - 1;
+  moment.tm_mday = day;
+  moment.tm_hour = hour;
+  moment.tm_min = minute;
+  moment.tm_sec = second;
+  moment.tm_isdst = -1;
+  const timespec times[2] = {{std::mktime(&moment), 0}, {std::mktime(&moment), 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST_F(DosTestsTest, FileFindTestColumns) {
+  const std::filesystem::path dir = work_ / "work";
+  MakeFile(dir / "A.EXE", "x");
+  Stamp(dir / "A.EXE", 2001, 2, 3, 4, 5, 7);
+  MakeFile(dir / "LONGNAME.EXE", "x");
+  Stamp(dir / "LONGNAME.EXE", 1999, 12, 31, 23, 59, 58);
+  MakeFile(dir / "ro.exe", "x");
+  Stamp(dir / "ro.exe", 2020, 10, 11, 12, 13, 14);
+  chmod((dir / "ro.exe").c_str(), 0444);
+  MakeFile(dir / ".h.exe", "x");
+  MakeFile(dir / "notes.txt", "x");
+  harness::Options options = Options(80, 50);
+  RunDosTest(*this, options, '4');
+
+  EXPECT_EQ(Row(3), "---FindFile test---");
+  EXPECT_EQ(Row(4), "");
+  EXPECT_EQ(Row(5), "FindFirst/FindNext: \\*.*");
+  const std::regex entry("[ A-Z0-9._~!#$%&'()@^{}`-]{0,11}[^ ]   [0-9]{4}-[ 1][0-9]-[ 1-3][0-9]  [ 12][0-9]:[ 0-5][0-9]:[ 0-5][02468]    [R.][H.][S.][V.][D.][A.]   err=[0-9]+");
+  int row = 6;
+  while (Row(row) != "" && row < 40) {
+    EXPECT_TRUE(std::regex_match(Row(row), entry)) << Row(row);
+    EXPECT_EQ(Row(row).substr(39, 6).find('D'), std::string::npos) << "attribute 0 lists no directories";
+    ++row;
+  }
+  EXPECT_EQ(Row(++row), "FindFirst/FindNext: *.exe");
+  std::map<std::string, std::string> listed;
+  for (++row; Row(row) != "" && row < 40; ++row) {
+    EXPECT_TRUE(std::regex_match(Row(row), entry)) << Row(row);
+    const std::string name = Row(row).substr(0, 12);
+    listed[name.substr(name.find_first_not_of(' '))] = Row(row);
+  }
+  ASSERT_EQ(listed.count("A.EXE"), 1u) << Dump();
+  EXPECT_EQ(listed["A.EXE"], "       A.EXE   2001- 2- 3   4: 5: 6    .....A   err=0");
+  EXPECT_EQ(listed["LONGNAME.EXE"], "LONGNAME.EXE   1999-12-31  23:59:58    .....A   err=0");
+  EXPECT_EQ(listed["RO.EXE"], "      RO.EXE   2020-10-11  12:13:14    R....A   err=0");
+  EXPECT_EQ(listed.size(), 4u) << "the hidden file is asked for, notes.txt does not match\n" << Dump();
+  bool hidden = false;
+  for (const auto& [name, line] : listed) hidden = hidden || line.substr(39, 6) == ".H...A";
+  EXPECT_TRUE(hidden) << Dump();
+}
+
+TEST_F(DosTestsTest, FileFindTestFileThatCannotBeOpened) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens every file";
+  MakeFile(work_ / "work" / "LOCKED.EXE", "x");
+  chmod((work_ / "work" / "LOCKED.EXE").c_str(), 0);
+  RunDosTest(*this, Options(80, 50), '4');
+  const auto found = Screen().Find("  LOCKED.EXE");
+  ASSERT_TRUE(found) << Dump();
+  EXPECT_TRUE(std::regex_search(Row(found->row), std::regex("R?[.R]\\.\\.\\.\\.A   err=5$"))) << Row(found->row);
+}
+
+TEST_F(DosTestsTest, FileFindTestWithoutMatchesWritesOnlyTheHeaders) {
+  RunDosTest(*this, Options(80, 50), '4');
+  const auto header = Screen().Find("FindFirst/FindNext: *.exe");
+  ASSERT_TRUE(header) << Dump();
+  EXPECT_EQ(Row(header->row + 1), "");
+  EXPECT_EQ(Row(header->row + 2), "");
+}
+
+TEST_F(DosTestsTest, ExecutionTestRunsAndResults) {
+  MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\necho \"xcopy was given $# argument: $1\"\n", true);
+  RunDosTest(*this, Options(80, 50), '5');
+  const std::string kExpected[] = {
+      "---testexec---",
+      "---> executing \"c:\\xxx\\xxx\"",
+      "  DosError=$0003",
+      "",
+      "---> executing \"CMD.EXE /CDIR *.exe\"",
+      "  DosError=$0003",
+      "",
+      "---> executing \"CMD.EXE /CCOPY \\*.333\"",
+      "  DosError=$0003",
+      "",
+      "---> executing \"UNKNOWN aaaa\"",
+      "  DosError=$0002",
+      "",
+      "---> executing \"xcopy*.333\"",
+      "xcopy was given 1 argument: *.333",
+      "  DosError=$0000",
+      "",
+  };
+  int row = 3;
+  for (const std::string& line : kExpected) {
+    EXPECT_EQ(Row(row), line) << "row " << row << "\n" << Dump();
+    ++row;
+  }
+}
+
+TEST_F(DosTestsTest, InterruptTestThirteenLines) {
+  RunDosTest(*this, Options(80, 50), '6');
+  EXPECT_EQ(Row(3), "---test interrupt---");
+  for (int number = 8; number <= 20; ++number) {
+    const std::string line = Row(4 + number - 8);
+    ASSERT_EQ(line.size(), 13u) << line;
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%3d: ", number);
+    EXPECT_EQ(line.substr(0, 5), prefix);
+    EXPECT_TRUE(std::regex_match(line.substr(5), std::regex("[0-9A-F]{8}"))) << line;
+    const bool provided = number == 8 || number == 9 || (number >= 16 && number <= 19);
+    EXPECT_EQ(line.substr(5) != "00000000", provided) << line;
+  }
+}
+
+}  // namespace
+}  // namespace program_tests

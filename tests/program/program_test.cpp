@@ -1,0 +1,81 @@
+#include "tests/program/program_test.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace program_tests {
+
+void ProgramTest::SetUp() {
+  // A valid 8.3 name directly under /tmp, so that the old system's names of the fixture paths are
+  // known: /tmp/kvNNNNNN is C:\TMP\KVNNNNNN.
+  static int tests_in_this_process = 0;
+  const int number = (getpid() * 100 + tests_in_this_process++) % 1'000'000;
+  char name[16];
+  std::snprintf(name, sizeof name, "kv%06d", number);
+  work_ = std::filesystem::path("/tmp") / name;
+  dosWork_ = std::string("C:\\TMP\\") + "KV" + (name + 2);
+  std::filesystem::remove_all(work_);
+  std::filesystem::create_directories(work_ / "work");
+}
+
+void ProgramTest::TearDown() {
+  session_.reset();
+  std::filesystem::remove_all(work_);
+}
+
+harness::Options ProgramTest::Options(int columns, int rows) const {
+  harness::Options options = harness::ProgramOptions();
+  options.columns = columns;
+  options.rows = rows;
+  options.workingDirectory = work_ / "work";
+  options.environment["KALVINOR_SPEAKER"] = "off";
+  options.environment["KALVINOR_STATE"] = (work_ / "machine-state").string();
+  return options;
+}
+
+harness::Session& ProgramTest::Start(const harness::Options& options) {
+  session_ = std::make_unique<harness::Session>(options);
+  return *session_;
+}
+
+void ProgramTest::WaitForMainMenu() {
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << Dump();
+  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+}
+
+void ProgramTest::EnterMenu(char key, int selectRow) {
+  session_->Type(std::string(1, key));
+  ASSERT_TRUE(session_->WaitFor([&](const harness::Screen& screen) {
+    return screen.RowText(1).find(key == '1' ? "--- CRT-Test ---" : "--- DOS-Test ---") !=
+               std::string::npos &&
+           screen.Text(1, selectRow, 11) == " select... ";
+  })) << Dump();
+  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+}
+
+void ProgramTest::Press(std::string_view bytes) {
+  session_->Type(bytes);
+  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+}
+
+void ProgramTest::PressKey(std::string_view name) {
+  session_->Key(name);
+  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+}
+
+std::string ProgramTest::ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void ProgramTest::WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+}  // namespace program_tests
