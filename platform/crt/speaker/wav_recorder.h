@@ -4,7 +4,6 @@
 // for. The header is brought up to date after every piece written, so the file is a complete
 // recording at every moment, also when the process ends without warning.
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "platform/crt/speaker/tone_output.h"
