@@ -22,10 +22,12 @@ void Restore() { Mark('R'); }
 volatile std::int16_t largest = 32767;
 volatile std::int16_t smallest = -32768;
 volatile std::int32_t number = 256;
+// Every result is kept, so that no check becomes a tail call that would name another place.
+volatile std::int32_t result = 0;
 
 // Two call sites of the same check, each in a function of its own, so their places differ.
-[[gnu::noinline]] void OverflowingSum() { rt::Add16(largest, 1); }
-[[gnu::noinline]] void OtherOverflowingSum() { rt::Add16(smallest, -1); }
+[[gnu::noinline]] void OverflowingSum() { result = rt::Add16(largest, 1); }
+[[gnu::noinline]] void OtherOverflowingSum() { result = rt::Add16(smallest, -1); }
 
 struct Way {
   const char* name;
@@ -35,12 +37,12 @@ struct Way {
 const Way kWays[] = {
     {"add16", OverflowingSum},
     {"add16-elsewhere", OtherOverflowingSum},
-    {"sub16", [] { rt::Sub16(smallest, 1); }},
-    {"mul16", [] { rt::Mul16(largest, 2); }},
-    {"mulu16", [] { rt::MulU16(256, 256); }},
-    {"tobyte", [] { rt::ToByte(number); }},
-    {"tobyte-negative", [] { rt::ToByte(-number); }},
-    {"toint16", [] { rt::ToInt16(number * 128); }},
+    {"sub16", [] { result = rt::Sub16(smallest, 1); }},
+    {"mul16", [] { result = rt::Mul16(largest, 2); }},
+    {"mulu16", [] { result = rt::MulU16(256, 256); }},
+    {"tobyte", [] { result = rt::ToByte(number); }},
+    {"tobyte-negative", [] { result = rt::ToByte(-number); }},
+    {"toint16", [] { result = rt::ToInt16(number * 128); }},
     {"halt", [] {
        rt::WriteLn(rt::StdOut, "line");
        rt::Write(rt::StdOut, "held");
