@@ -8,6 +8,7 @@ namespace {
 // ECMA-48 control functions, as every terminal since the VT100 takes them.
 constexpr std::string_view kClearScreen = "\x1b[0m\x1b[H\x1b[2J";  // SGR 0, CUP home, ED 2
 constexpr std::string_view kEraseToLineEnd = "\x1b[K";             // EL 0
+constexpr std::string_view kEraseToScreenEnd = "\x1b[J";           // ED 0
 constexpr std::string_view kShowCursor = "\x1b[?25h";              // DECTCEM
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kPlain = "\x1b[0m";
@@ -87,22 +88,22 @@ void Renderer::Render(ScreenGrid& grid, std::string& out) {
     rows_ = grid.rows();
     repaint_ = true;
   }
-  if (repaint_) {
-    Clear(grid, out);
-  } else {
-    const int rows = std::min(rows_, terminal_.rows);
-    const int columns = std::min(columns_, terminal_.columns);
-    for (int row = 0; row < rows; ++row) {
-      const ScreenGrid::Span span = grid.dirty(row);
-      const int last = std::min(span.last, columns - 1);
-      if (span.first <= last) RenderRow(grid, row, span.first, last, out);
-    }
+  const int rows = std::min(rows_, terminal_.rows);
+  const int columns = std::min(columns_, terminal_.columns);
+  const bool repaint = repaint_;
+  if (repaint) Clear(out);
+  blank_rows_start_ = BlankRowsStart(grid);
+  for (int row = 0; row < rows; ++row) {
+    const ScreenGrid::Span span = grid.dirty(row);
+    const int first = repaint ? 0 : span.first;
+    const int last = repaint ? columns - 1 : std::min(span.last, columns - 1);
+    if (first <= last && RenderRow(grid, row, first, last, out)) break;
   }
   grid.ClearDirty();
 }
 
-// Clears the terminal and draws every cell that fits, as if the grid had all changed.
-void Renderer::Clear(const ScreenGrid& grid, std::string& out) {
+// Clears the terminal and forgets what it showed, so that every cell that fits is drawn.
+void Renderer::Clear(std::string& out) {
   out += kClearScreen;
   pen_ = kResetPen;
   cursor_known_ = true;
@@ -110,12 +111,11 @@ void Renderer::Clear(const ScreenGrid& grid, std::string& out) {
   cursor_row_ = 0;
   front_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Shown{});
   repaint_ = false;
-  const int rows = std::min(rows_, terminal_.rows);
-  const int columns = std::min(columns_, terminal_.columns);
-  for (int row = 0; row < rows; ++row) RenderRow(grid, row, 0, columns - 1, out);
 }
 
-void Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last,
+// Draws what differs in the row from `first` to `last`. True when an erase to the end of the
+// screen has brought all the rows below up to date too.
+bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last,
                          std::string& out) {
   const bool can_erase = options_.erase_fills && columns_ >= terminal_.columns;
   const int tail = can_erase ? BlankTailStart(grid, row) : terminal_.columns;
@@ -125,15 +125,55 @@ void Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last,
     if (ShowsAs(front(column, row), cell)) continue;
     if (column >= tail && !erase_weighed) {
       erase_weighed = true;
-      int differing = 0;
-      for (int x = column; x <= last; ++x) differing += !ShowsAs(front(x, row), grid.at(x, row));
+      const int differing = Differing(grid, row, column, last);
+      const int differing_below = BlankRowsBelowFit(grid, row, cell) ? DifferingBelow(grid, row) : 0;
+      if (differing_below > 0 && differing + differing_below >= kCellsWorthAnErase) {
+        Erase(grid, column, row, kEraseToScreenEnd, out);
+        return true;
+      }
       if (differing >= kCellsWorthAnErase) {
-        Erase(grid, column, row, out);
-        return;
+        Erase(grid, column, row, kEraseToLineEnd, out);
+        return false;
       }
     }
     Write(cell, column, row, out);
   }
+  return false;
+}
+
+int Renderer::Differing(const ScreenGrid& grid, int row, int first, int last) {
+  int differing = 0;
+  for (int x = first; x <= last; ++x) differing += !ShowsAs(front(x, row), grid.at(x, row));
+  return differing;
+}
+
+int Renderer::DifferingBelow(const ScreenGrid& grid, int row) {
+  int differing = 0;
+  for (int below = row + 1; below < terminal_.rows && differing < kCellsWorthAnErase; ++below) {
+    differing += Differing(grid, below, 0, terminal_.columns - 1);
+  }
+  return differing;
+}
+
+// Whether the rows below are all blank in the pen of this blank, so that one erase to the end of
+// the screen can fill them.
+bool Renderer::BlankRowsBelowFit(const ScreenGrid& grid, int row, Cell blank) const {
+  return row + 1 >= blank_rows_start_ && row + 1 < terminal_.rows &&
+         pens_.pen(blank.attr) == pens_.pen(grid.at(0, terminal_.rows - 1).attr);
+}
+
+// The first of the wholly blank rows, all in one pen that an erase can fill, that end the
+// terminal; the terminal's height when there are none or the screen does not cover it.
+int Renderer::BlankRowsStart(const ScreenGrid& grid) const {
+  const int rows = terminal_.rows;
+  if (!options_.erase_fills || columns_ < terminal_.columns || rows_ < rows) return rows;
+  const Pen& fill = pens_.pen(grid.at(0, rows - 1).attr);
+  int start = rows;
+  while (start > 0 && BlankTailStart(grid, start - 1) == 0 &&
+         pens_.pen(grid.at(0, start - 1).attr) == fill) {
+    --start;
+  }
+  return start;
 }
 
 // The first column of the run of blanks that ends the row at the terminal's edge, all of one
@@ -155,11 +195,15 @@ int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
   return start;
 }
 
-void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string& out) {
+void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string_view erase,
+                     std::string& out) {
   MoveTo(column, row, out);
   pens_.AppendChange(pen_, pens_.pen(grid.at(column, row).attr), out);
-  out += kEraseToLineEnd;
-  for (int x = column; x < terminal_.columns; ++x) front(x, row) = {grid.at(x, row), true};
+  out += erase;
+  const int last_row = erase == kEraseToScreenEnd ? terminal_.rows - 1 : row;
+  for (int y = row; y <= last_row; ++y) {
+    for (int x = y == row ? column : 0; x < terminal_.columns; ++x) front(x, y) = {grid.at(x, y), true};
+  }
 }
 
 void Renderer::Write(Cell cell, int column, int row, std::string& out) {

@@ -5,6 +5,7 @@
 // nothing itself: the bytes are appended to a string, so that one update is one write.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/crt/console/glyphs.h"
@@ -60,10 +61,15 @@ class Renderer {
   bool ShowsAs(const Shown& shown, Cell cell) const;
   bool PenShowsAs(const Shown& shown) const;
 
-  void Clear(const ScreenGrid& grid, std::string& out);
-  void RenderRow(const ScreenGrid& grid, int row, int first, int last, std::string& out);
+  void Clear(std::string& out);
+  bool RenderRow(const ScreenGrid& grid, int row, int first, int last, std::string& out);
+  int Differing(const ScreenGrid& grid, int row, int first, int last);
+  int DifferingBelow(const ScreenGrid& grid, int row);
+  bool BlankRowsBelowFit(const ScreenGrid& grid, int row, Cell blank) const;
+  int BlankRowsStart(const ScreenGrid& grid) const;
   int BlankTailStart(const ScreenGrid& grid, int row) const;
-  void Erase(const ScreenGrid& grid, int column, int row, std::string& out);
+  void Erase(const ScreenGrid& grid, int column, int row, std::string_view erase,
+             std::string& out);
   void Write(Cell cell, int column, int row, std::string& out);
 
   void MoveTo(int column, int row, std::string& out);
@@ -83,6 +89,7 @@ class Renderer {
   int rows_ = 0;
   std::vector<Shown> front_;
   bool repaint_ = true;
+  int blank_rows_start_ = 0;  // of this render: see BlankRowsStart
 
   Pen pen_ = kResetPen;
   // The terminal's cursor. A column equal to the terminal's width is the pending wrap after the

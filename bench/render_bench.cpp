@@ -1,0 +1,266 @@
+// The renderer against ncurses: one scripted sequence of screens drawn by both into pseudo-
+// terminals of the same size, with the bytes, the write calls and the CPU time of each scene.
+// It prints figures and asserts nothing.
+#include <poll.h>
+#include <pty.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <ncursesw/curses.h>
+
+#include "platform/crt/console/renderer.h"
+#include "platform/crt/cp437/cp437.h"
+
+namespace {
+
+using crt::Cell;
+using crt::ScreenGrid;
+namespace console = crt::console;
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+// Write calls to the measured descriptor, counted by standing in for the C library's write,
+// which ncurses calls too.
+std::atomic<int> counted_fd{-1};
+std::atomic<long> write_calls{0};
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+  if (fd == counted_fd.load()) ++write_calls;
+  return syscall(SYS_write, fd, bytes, count);
+}
+
+namespace {
+
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A pseudo-terminal whose output is read away as it comes, and counted.
+class Pty {
+ public:
+  Pty() {
+    winsize size{};
+    size.ws_col = kColumns;
+    size.ws_row = kRows;
+    openpty(&master_, &slave_, nullptr, nullptr, &size);
+    drain_ = std::thread([this] {
+      std::array<char, 65536> buffer{};
+      pollfd readable{master_, POLLIN, 0};
+      while (!stop_.load()) {
+        if (poll(&readable, 1, 50) <= 0) continue;
+        const ssize_t got = read(master_, buffer.data(), buffer.size());
+        if (got <= 0) return;
+        bytes_ += got;
+      }
+    });
+  }
+  ~Pty() {
+    stop_ = true;
+    drain_.join();
+    close(slave_);
+    close(master_);
+  }
+  int slave() const { return slave_; }
+  long bytes() const { return bytes_.load(); }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<long> bytes_{0};
+  std::atomic<bool> stop_{false};
+  std::thread drain_;
+};
+
+// A scene: steps that each change the grid, then one update.
+struct Scene {
+  const char* name;
+  int steps;
+  std::function<void(ScreenGrid&, int step)> change;
+};
+
+void GlyphTable(ScreenGrid& grid, int step) {
+  for (int code = 0; code < 256; ++code) {
+    const auto attr = static_cast<std::uint8_t>((step * 17 + code / 16) & 0x7F);
+    grid.Set(20 + (code % 16) * 2, 4 + code / 16, Cell{static_cast<std::uint8_t>(code), attr});
+  }
+  grid.cursor_column = 0;
+  grid.cursor_row = 22;
+}
+
+void ScrollWindow(ScreenGrid& grid, int step) {
+  for (int row = 5; row < 20; ++row) grid.CopyRow(row + 1, row, 10, 69);
+  const std::string line = "line " + std::to_string(step) + " of the scrolled window";
+  for (int column = 10; column < 70; ++column) {
+    const std::size_t i = static_cast<std::size_t>(column - 10);
+    grid.Set(column, 20, Cell{static_cast<std::uint8_t>(i < line.size() ? line[i] : ' '), 0x1E});
+  }
+  grid.cursor_column = 10 + static_cast<int>(line.size());
+  grid.cursor_row = 20;
+}
+
+void FullScreenColours(ScreenGrid& grid, int step) {
+  const auto attr = static_cast<std::uint8_t>((step * 0x13) & 0x7F);
+  for (int row = 0; row < kRows; ++row) grid.Fill(row, 0, kColumns - 1, Cell{' ', attr});
+  const std::string title = "--- screen " + std::to_string(step) + " ---";
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    grid.Set(30 + static_cast<int>(i), 0, Cell{static_cast<std::uint8_t>(title[i]), attr});
+  }
+  grid.cursor_column = 0;
+  grid.cursor_row = 2;
+}
+
+void SingleCells(ScreenGrid& grid, int step) {
+  const int column = (step * 7) % kColumns;
+  const int row = (step * 3) % kRows;
+  grid.Set(column, row, Cell{static_cast<std::uint8_t>('A' + step % 26), 0x07});
+  grid.cursor_column = (column + 1) % kColumns;
+  grid.cursor_row = row;
+}
+
+const std::vector<Scene> kScenes = {
+    {"256-glyph table x200", 200, GlyphTable},
+    {"window scrolled 3000 lines", 3000, ScrollWindow},
+    {"full-screen colours x200", 200, FullScreenColours},
+    {"single cells x5000", 5000, SingleCells},
+};
+
+struct Figures {
+  long bytes = 0;
+  long writes = 0;
+  long changed_cells = 0;
+  double cpu_ms = 0;
+};
+
+// Cells whose character or attribute differ from the last update's.
+long Changes(const ScreenGrid& now, const ScreenGrid& before) {
+  long changed = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) changed += !(now.at(column, row) == before.at(column, row));
+  }
+  return changed;
+}
+
+// Both drawers take the grid and bring their terminal up to date.
+using Drawer = std::function<void(ScreenGrid&)>;
+
+Figures Run(const Scene& scene, Pty& pty, const Drawer& draw) {
+  ScreenGrid grid(kColumns, kRows);
+  draw(grid);
+  Figures figures;
+  const long bytes_before = pty.bytes();
+  write_calls = 0;
+  counted_fd = pty.slave();
+  for (int step = 0; step < scene.steps; ++step) {
+    const ScreenGrid before = grid;
+    scene.change(grid, step);
+    figures.changed_cells += Changes(grid, before);
+    const double start = ThreadCpuMilliseconds();
+    draw(grid);
+    figures.cpu_ms += ThreadCpuMilliseconds() - start;
+  }
+  counted_fd = -1;
+  figures.writes = write_calls.load();
+  // Let the drain catch up with what is in flight.
+  usleep(200'000);
+  figures.bytes = pty.bytes() - bytes_before;
+  return figures;
+}
+
+Drawer OursOn(int fd, console::ColorDepth depth) {
+  auto renderer = std::make_shared<console::Renderer>(
+      console::RenderOptions{depth, true, true}, console::Size{kColumns, kRows});
+  auto out = std::make_shared<std::string>();
+  return [fd, renderer, out](ScreenGrid& grid) {
+    out->clear();
+    renderer->Render(grid, *out);
+    renderer->PlaceCursor(grid, *out);
+    std::size_t done = 0;
+    while (done < out->size()) {
+      const ssize_t n = write(fd, out->data() + done, out->size() - done);
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+  };
+}
+
+// ncurses draws the cells that differ from what it was last given, and refreshes: its own
+// optimiser then decides what reaches the terminal.
+Drawer NcursesOn(int fd, ScreenGrid& shadow) {
+  FILE* out = fdopen(fd, "w");  // its writes then go to the counted descriptor
+  FILE* in = fdopen(dup(fd), "r");
+  newterm("xterm-256color", out, in);
+  start_color();
+  idlok(stdscr, TRUE);
+  constexpr std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                          COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  for (int attr = 0; attr < 128; ++attr) {
+    const short fg = static_cast<short>(kAnsi[static_cast<std::size_t>(attr & 7)] + ((attr & 8) != 0 ? 8 : 0));
+    init_pair(static_cast<short>(attr + 1), fg, kAnsi[static_cast<std::size_t>(attr >> 4 & 7)]);
+  }
+  refresh();
+  return [&shadow](ScreenGrid& grid) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const Cell cell = grid.at(column, row);
+        if (cell == shadow.at(column, row)) continue;
+        shadow.Set(column, row, cell);
+        const wchar_t ch[2] = {static_cast<wchar_t>(cell.ch == 0 || cell.ch == 255 ? U' ' : crt::cp437::kToUnicode[cell.ch]), 0};
+        cchar_t wide{};
+        setcchar(&wide, ch, (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL, static_cast<short>((cell.attr & 0x7F) + 1), nullptr);
+        mvadd_wch(row, column, &wide);
+      }
+    }
+    move(grid.cursor_row, grid.cursor_column);
+    refresh();
+  };
+}
+
+void Print(const char* name, const Figures& ours, const Figures& ours24, const Figures& curses, int steps) {
+  const auto per_cell = [](const Figures& f) {
+    return f.changed_cells == 0 ? 0.0 : static_cast<double>(f.bytes) / static_cast<double>(f.changed_cells);
+  };
+  std::printf("%-28s %9.2f %9.2f %9.2f %6.2f | %5.2f %5.2f | %7.4f %7.4f %6.2f\n", name, per_cell(ours),
+              per_cell(ours24), per_cell(curses), per_cell(ours) / per_cell(curses),
+              static_cast<double>(ours.writes) / steps, static_cast<double>(curses.writes) / steps,
+              ours.cpu_ms / steps, curses.cpu_ms / steps, ours.cpu_ms / curses.cpu_ms);
+}
+
+}  // namespace
+
+int main() {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  Pty ours_pty;
+  Pty ours24_pty;
+  Pty curses_pty;
+  ScreenGrid shadow(kColumns, kRows);
+  const Drawer ours = OursOn(ours_pty.slave(), console::ColorDepth::k16);
+  const Drawer ours24 = OursOn(ours24_pty.slave(), console::ColorDepth::kTrueColor);
+  const Drawer curses = NcursesOn(curses_pty.slave(), shadow);
+  std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "scene", "bytes/cell", "24-bit",
+              "ncurses", "ratio", "wr/up", "nc", "cpu ms", "nc ms", "ratio");
+  std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "", "ours 16", "ours", "16", "",
+              "ours", "", "ours", "", "");
+  for (const Scene& scene : kScenes) {
+    const Figures a = Run(scene, ours_pty, ours);
+    const Figures b = Run(scene, ours24_pty, ours24);
+    const Figures c = Run(scene, curses_pty, curses);
+    Print(scene.name, a, b, c, scene.steps);
+  }
+  endwin();
+  return 0;
+}
