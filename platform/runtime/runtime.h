@@ -13,9 +13,10 @@ void InitRuntime();
 // facilities took over and ends the process with the code.
 [[noreturn]] void Halt(int code);
 
-// The run-time stop: closes StdIn and StdOut, restores, writes "Runtime error NNN at SSSS:OOOO."
-// and a line end to standard output and ends with the error number as exit code. The place is the
-// address of the failed check relative to the start of the program image.
+// The run-time stop: ends as Halt does (channels written out and closed, the final update, the
+// restore), then writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output and
+// ends with the error number as exit code. The place is the address of the failed check relative
+// to the start of the program image.
 [[noreturn]] void RunError(int code, const void* place);
 
 // An address relative to the start of the program image, as 32 bits: the high half is shown as

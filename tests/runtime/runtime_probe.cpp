@@ -52,6 +52,7 @@ const Way kWays[] = {
     {"sigterm", [] { raise(SIGTERM); }},
     {"sighup", [] { raise(SIGHUP); }},
     {"sigpipe", [] { raise(SIGPIPE); }},
+    {"sigquit", [] { raise(SIGQUIT); }},
     {"sigsegv", [] { raise(SIGSEGV); }},
     {"sigabrt", [] { raise(SIGABRT); }},
 };

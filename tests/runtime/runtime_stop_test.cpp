@@ -127,7 +127,8 @@ TEST(RuntimeStopTest, SignalsRestoreAndEndTheProgram) {
   };
   const Case cases[] = {
       {"sigint", 255, 0},       {"sigterm", -1, SIGTERM}, {"sighup", -1, SIGHUP},
-      {"sigpipe", -1, SIGPIPE}, {"sigsegv", -1, SIGSEGV}, {"sigabrt", -1, SIGABRT},
+      {"sigpipe", -1, SIGPIPE}, {"sigquit", -1, SIGQUIT}, {"sigsegv", -1, SIGSEGV},
+      {"sigabrt", -1, SIGABRT},
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunProbe(c.way);

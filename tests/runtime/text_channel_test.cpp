@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
-#include <unistd.h>
 
 #include "platform/runtime/text_channel.h"
 #include "platform/runtime/write.h"
