@@ -1,6 +1,7 @@
 // The renderer against ncurses: one scripted sequence of screens drawn by both into pseudo-
 // terminals of the same size, with the bytes, the write calls and the CPU time of each scene.
 // It prints figures and asserts nothing.
+#include <ncursesw/curses.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/syscall.h>
@@ -16,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <ncursesw/curses.h>
 
 #include "platform/crt/console/renderer.h"
 #include "platform/crt/cp437/cp437.h"
@@ -151,7 +150,8 @@ struct Figures {
 long Changes(const ScreenGrid& now, const ScreenGrid& before) {
   long changed = 0;
   for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) changed += !(now.at(column, row) == before.at(column, row));
+    for (int column = 0; column < kColumns; ++column)
+      changed += !(now.at(column, row) == before.at(column, row));
   }
   return changed;
 }
@@ -183,8 +183,8 @@ Figures Run(const Scene& scene, Pty& pty, const Drawer& draw) {
 }
 
 Drawer OursOn(int fd, console::ColorDepth depth) {
-  auto renderer = std::make_shared<console::Renderer>(
-      console::RenderOptions{depth, true, true}, console::Size{kColumns, kRows});
+  auto renderer = std::make_shared<console::Renderer>(console::RenderOptions{depth, true, true},
+                                                      console::Size{kColumns, kRows});
   auto out = std::make_shared<std::string>();
   return [fd, renderer, out](ScreenGrid& grid) {
     out->clear();
@@ -206,10 +206,11 @@ Drawer NcursesOn(int fd, ScreenGrid& shadow) {
   newterm("xterm-256color", out, in);
   start_color();
   idlok(stdscr, TRUE);
-  constexpr std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+  constexpr std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
   for (int attr = 0; attr < 128; ++attr) {
-    const short fg = static_cast<short>(kAnsi[static_cast<std::size_t>(attr & 7)] + ((attr & 8) != 0 ? 8 : 0));
+    const short fg =
+        static_cast<short>(kAnsi[static_cast<std::size_t>(attr & 7)] + ((attr & 8) != 0 ? 8 : 0));
     init_pair(static_cast<short>(attr + 1), fg, kAnsi[static_cast<std::size_t>(attr >> 4 & 7)]);
   }
   refresh();
@@ -219,9 +220,13 @@ Drawer NcursesOn(int fd, ScreenGrid& shadow) {
         const Cell cell = grid.at(column, row);
         if (cell == shadow.at(column, row)) continue;
         shadow.Set(column, row, cell);
-        const wchar_t ch[2] = {static_cast<wchar_t>(cell.ch == 0 || cell.ch == 255 ? U' ' : crt::cp437::kToUnicode[cell.ch]), 0};
+        const wchar_t ch[2] = {
+            static_cast<wchar_t>(cell.ch == 0 || cell.ch == 255 ? U' '
+                                                                : crt::cp437::kToUnicode[cell.ch]),
+            0};
         cchar_t wide{};
-        setcchar(&wide, ch, (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL, static_cast<short>((cell.attr & 0x7F) + 1), nullptr);
+        setcchar(&wide, ch, (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL,
+                 static_cast<short>((cell.attr & 0x7F) + 1), nullptr);
         mvadd_wch(row, column, &wide);
       }
     }
@@ -230,12 +235,15 @@ Drawer NcursesOn(int fd, ScreenGrid& shadow) {
   };
 }
 
-void Print(const char* name, const Figures& ours, const Figures& ours24, const Figures& curses, int steps) {
+void Print(const char* name, const Figures& ours, const Figures& ours24, const Figures& curses,
+           int steps) {
   const auto per_cell = [](const Figures& f) {
-    return f.changed_cells == 0 ? 0.0 : static_cast<double>(f.bytes) / static_cast<double>(f.changed_cells);
+    return f.changed_cells == 0
+               ? 0.0
+               : static_cast<double>(f.bytes) / static_cast<double>(f.changed_cells);
   };
-  std::printf("%-28s %9.2f %9.2f %9.2f %6.2f | %5.2f %5.2f | %7.4f %7.4f %6.2f\n", name, per_cell(ours),
-              per_cell(ours24), per_cell(curses), per_cell(ours) / per_cell(curses),
+  std::printf("%-28s %9.2f %9.2f %9.2f %6.2f | %5.2f %5.2f | %7.4f %7.4f %6.2f\n", name,
+              per_cell(ours), per_cell(ours24), per_cell(curses), per_cell(ours) / per_cell(curses),
               static_cast<double>(ours.writes) / steps, static_cast<double>(curses.writes) / steps,
               ours.cpu_ms / steps, curses.cpu_ms / steps, ours.cpu_ms / curses.cpu_ms);
 }

@@ -1,6 +1,7 @@
 // A tiny program on the console alone, for the tests of the terminal's lifecycle: it draws a
-// known screen, then answers keys. q ends it normally, b rings the bell between two texts, s
-// sleeps 300 ms, any other key is shown on the second row.
+// known screen, then answers keys: q ends it normally, b rings the bell between two texts, s
+// sleeps 300 ms, h puts the cursor in the last column, r hands the terminal over for 500 ms and
+// takes it back; any other key is shown on the second row.
 #include <unistd.h>
 
 #include <string_view>
@@ -48,6 +49,15 @@ int main() {
       case 's':
         console::Sleep(300);
         Text(grid, 0, 1, "slept ", 0x07);
+        break;
+      case 'h':  // the cursor beyond the terminal's edge, where it is hidden
+        grid.cursor_column = size.columns - 1;
+        break;
+      case 'r':  // a child program's turn on the terminal, then the terminal taken back
+        console::Release();
+        usleep(500'000);
+        console::Reclaim();
+        Text(grid, 0, 1, "back  ", 0x07);
         break;
       default:
         Text(grid, 0, 1, "key ", 0x07);

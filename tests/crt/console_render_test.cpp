@@ -40,7 +40,9 @@ class Terminal {
   harness::Screen screen_;
 };
 
-char32_t Shown(std::uint8_t code) { return code == 0 || code == 255 ? U' ' : cp437::kToUnicode[code]; }
+char32_t Shown(std::uint8_t code) {
+  return code == 0 || code == 255 ? U' ' : cp437::kToUnicode[code];
+}
 
 // What a cell shows of its attribute, written out so that a failure says what differs.
 std::string Looks(const harness::Cell& cell, ColorDepth depth) {
@@ -85,7 +87,8 @@ void ExpectShows(const harness::Screen& screen, const ScreenGrid& grid, ColorDep
       ASSERT_EQ(got.ch, Shown(want.ch)) << what << " at " << column << "," << row << "\n"
                                         << screen.Dump();
       ASSERT_EQ(Looks(got, depth), ExpectedLooks(want, depth))
-          << what << " at " << column << "," << row << "\n" << screen.Dump();
+          << what << " at " << column << "," << row << "\n"
+          << screen.Dump();
     }
   }
   if (grid.cursor_column < columns && grid.cursor_row < rows) {
@@ -112,7 +115,8 @@ TEST(ConsoleRender, EveryCodeShowsItsGlyphInItsAttribute) {
     ScreenGrid grid = CodeTable();
     Terminal terminal({ColorDepth::kTrueColor, true, erase_fills}, {16, 16});
     terminal.Update(grid);
-    ExpectShows(terminal.screen(), grid, ColorDepth::kTrueColor, erase_fills ? "with erase" : "without erase");
+    ExpectShows(terminal.screen(), grid, ColorDepth::kTrueColor,
+                erase_fills ? "with erase" : "without erase");
   }
 }
 
@@ -122,7 +126,10 @@ TEST(ConsoleRender, WithoutUtf8EveryCodeShowsItsNearestAscii) {
   const std::string bytes = terminal.Update(grid);
   for (const char byte : bytes) ASSERT_LT(static_cast<unsigned char>(byte), 0x80);
   for (int code = 0; code < 256; ++code) {
-    const char32_t want = code == 0 || code == 255 ? U' ' : static_cast<char32_t>(kNearestAscii[static_cast<std::size_t>(code)]);
+    const char32_t want =
+        code == 0 || code == 255
+            ? U' '
+            : static_cast<char32_t>(kNearestAscii[static_cast<std::size_t>(code)]);
     EXPECT_EQ(terminal.screen().Cell(code % 16 + 1, code / 16 + 1).ch, want) << "code " << code;
   }
   EXPECT_EQ(kNearestAscii[0xC4], '-');
@@ -130,18 +137,18 @@ TEST(ConsoleRender, WithoutUtf8EveryCodeShowsItsNearestAscii) {
   EXPECT_EQ(kNearestAscii[0x82], 'e');
 }
 
+harness::Rgb Rgb(const harness::Colour& colour) { return {colour.red, colour.green, colour.blue}; }
+
 TEST(ConsoleRender, TrueColourIsTheExactVgaPalette) {
   ScreenGrid grid = CodeTable();
   Terminal terminal({ColorDepth::kTrueColor, true, false}, {16, 16});
   terminal.Update(grid);
   const harness::Cell brown = terminal.screen().Cell(7, 1);  // attribute 6
   EXPECT_EQ(brown.fg.index, -1);
-  EXPECT_EQ((harness::Rgb{brown.fg.red, brown.fg.green, brown.fg.blue}), (harness::Rgb{0xAA, 0x55, 0x00}));
+  EXPECT_EQ(Rgb(brown.fg), (harness::Rgb{0xAA, 0x55, 0x00}));
   const harness::Cell dark_grey_on_cyan = terminal.screen().Cell(9, 4);  // attribute 0x38
-  EXPECT_EQ((harness::Rgb{dark_grey_on_cyan.fg.red, dark_grey_on_cyan.fg.green, dark_grey_on_cyan.fg.blue}),
-            (harness::Rgb{0x55, 0x55, 0x55}));
-  EXPECT_EQ((harness::Rgb{dark_grey_on_cyan.bg.red, dark_grey_on_cyan.bg.green, dark_grey_on_cyan.bg.blue}),
-            (harness::Rgb{0x00, 0xAA, 0xAA}));
+  EXPECT_EQ(Rgb(dark_grey_on_cyan.fg), (harness::Rgb{0x55, 0x55, 0x55}));
+  EXPECT_EQ(Rgb(dark_grey_on_cyan.bg), (harness::Rgb{0x00, 0xAA, 0xAA}));
 }
 
 // The palette index that each PC colour gets, per depth.
@@ -162,10 +169,11 @@ TEST(ConsoleRender, IndexedDepthsUseTheirPaletteIndexes) {
     Terminal terminal({depth_case.depth, true, false}, {16, 16});
     terminal.Update(grid);
     for (int code = 1; code < 128; ++code) {
-      if (code == 32) continue;  // a blank shows no foreground
       const harness::Cell cell = terminal.screen().Cell(code % 16 + 1, code / 16 + 1);
-      EXPECT_EQ(cell.fg.index, depth_case.index[static_cast<std::size_t>(code & 15)]) << "code " << code;
-      EXPECT_EQ(cell.bg.index, depth_case.index[static_cast<std::size_t>(code >> 4 & 7)]) << "code " << code;
+      EXPECT_EQ(cell.fg.index, depth_case.index[static_cast<std::size_t>(code & 15)])
+          << "code " << code;
+      EXPECT_EQ(cell.bg.index, depth_case.index[static_cast<std::size_t>(code >> 4 & 7)])
+          << "code " << code;
     }
   }
 }
@@ -221,7 +229,8 @@ void RandomCells(ScreenGrid& grid, std::mt19937& random) {
 }
 void ClearInNewColours(ScreenGrid& grid, std::mt19937& random) {
   const auto attr = static_cast<std::uint8_t>(random());
-  for (int row = 0; row < grid.rows(); ++row) grid.Fill(row, 0, grid.columns() - 1, Cell{' ', attr});
+  for (int row = 0; row < grid.rows(); ++row)
+    grid.Fill(row, 0, grid.columns() - 1, Cell{' ', attr});
 }
 void ScrollWindowUp(ScreenGrid& grid, std::mt19937& random) {
   for (int row = 1; row < 5; ++row) grid.CopyRow(row + 1, row, 3, 15);
@@ -236,7 +245,8 @@ void BlanksOfOtherKinds(ScreenGrid& grid, std::mt19937& random) {
   // 0, 32 and 255 all look blank; only the background should count.
   const std::uint8_t blanks[] = {0, 32, 255};
   for (int column = 0; column < 20; ++column) {
-    grid.Set(column, 2, Cell{blanks[random() % 3], static_cast<std::uint8_t>(random() % 2 ? 0x17 : 0x1E)});
+    grid.Set(column, 2,
+             Cell{blanks[random() % 3], static_cast<std::uint8_t>(random() % 2 ? 0x17 : 0x1E)});
   }
 }
 void MoveCursor(ScreenGrid& grid, std::mt19937& random) {
@@ -256,9 +266,12 @@ struct ScriptCase {
   Script script;
 };
 const ScriptCase kScripts[] = {
-    {"random cells", RandomCells},       {"clear in new colours", ClearInNewColours},
-    {"scroll a window", ScrollWindowUp}, {"last columns", WriteLastColumns},
-    {"blanks of other kinds", BlanksOfOtherKinds}, {"cursor moves", MoveCursor},
+    {"random cells", RandomCells},
+    {"clear in new colours", ClearInNewColours},
+    {"scroll a window", ScrollWindowUp},
+    {"last columns", WriteLastColumns},
+    {"blanks of other kinds", BlanksOfOtherKinds},
+    {"cursor moves", MoveCursor},
     {"runs with gaps", TextRuns},
 };
 
@@ -318,7 +331,8 @@ TEST(ConsoleRender, AScreenLargerThanTheTerminalIsClippedAndNeverWraps) {
   ScreenGrid grid(20, 6);
   for (int row = 0; row < 6; ++row) {
     for (int column = 0; column < 20; ++column) {
-      grid.Set(column, row, Cell{static_cast<std::uint8_t>('a' + column), static_cast<std::uint8_t>(row + 1)});
+      grid.Set(column, row,
+               Cell{static_cast<std::uint8_t>('a' + column), static_cast<std::uint8_t>(row + 1)});
     }
   }
   grid.cursor_column = 15;

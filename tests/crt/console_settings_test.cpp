@@ -18,19 +18,39 @@ const Case kCases[] = {
     {"the terminal's size", {.terminal = {132, 43}}, 132, 43, ColorDepth::k16},
     {"no size told", {.terminal = {0, 0}}, 80, 25, ColorDepth::k16},
     {"a terminal beyond what the BIOS holds", {.terminal = {300, 260}}, 256, 256, ColorDepth::k16},
-    {"the screen setting wins", {.screen_setting = "80x50", .terminal = {200, 60}}, 80, 50, ColorDepth::k16},
+    {"the screen setting wins",
+     {.screen_setting = "80x50", .terminal = {200, 60}},
+     80,
+     50,
+     ColorDepth::k16},
     {"upper-case X", {.screen_setting = "40X25"}, 40, 25, ColorDepth::k16},
     {"the largest screen", {.screen_setting = "256x256"}, 256, 256, ColorDepth::k16},
-    {"COLORTERM truecolor", {.colorterm = "truecolor", .terminfo_colors = 8}, 80, 25, ColorDepth::kTrueColor},
+    {"COLORTERM truecolor",
+     {.colorterm = "truecolor", .terminfo_colors = 8},
+     80,
+     25,
+     ColorDepth::kTrueColor},
     {"COLORTERM 24bit", {.colorterm = "24bit"}, 80, 25, ColorDepth::kTrueColor},
     {"terminfo 256", {.colorterm = "yes", .terminfo_colors = 256}, 80, 25, ColorDepth::k256},
     {"terminfo 88", {.terminfo_colors = 88}, 80, 25, ColorDepth::k16},
     {"NO_COLOR", {.colorterm = "truecolor", .no_color = "1"}, 80, 25, ColorDepth::kNone},
     {"NO_COLOR empty", {.colorterm = "truecolor", .no_color = ""}, 80, 25, ColorDepth::kTrueColor},
-    {"the colour setting wins", {.color_setting = "256", .colorterm = "truecolor", .no_color = "1"}, 80, 25, ColorDepth::k256},
-    {"colour setting none", {.color_setting = "none", .terminfo_colors = 256}, 80, 25, ColorDepth::kNone},
+    {"the colour setting wins",
+     {.color_setting = "256", .colorterm = "truecolor", .no_color = "1"},
+     80,
+     25,
+     ColorDepth::k256},
+    {"colour setting none",
+     {.color_setting = "none", .terminfo_colors = 256},
+     80,
+     25,
+     ColorDepth::kNone},
     {"colour setting truecolor", {.color_setting = "truecolor"}, 80, 25, ColorDepth::kTrueColor},
-    {"colour setting 16", {.color_setting = "16", .colorterm = "truecolor"}, 80, 25, ColorDepth::k16},
+    {"colour setting 16",
+     {.color_setting = "16", .colorterm = "truecolor"},
+     80,
+     25,
+     ColorDepth::k16},
 };
 
 TEST(ConsoleSettings, SizeAndDepthComeFromSettingsThenClues) {
@@ -44,7 +64,8 @@ TEST(ConsoleSettings, SizeAndDepthComeFromSettingsThenClues) {
 }
 
 TEST(ConsoleSettings, AWrongSettingIsNamedInTheMessage) {
-  for (const char* screen : {"", "80", "80x", "x25", "0x25", "80x0", "257x25", "80x257", "80x25x", " 80x25", "-80x25", "80*25", "8a0x25"}) {
+  for (const char* screen : {"", "80", "80x", "x25", "0x25", "80x0", "257x25", "80x257", "80x25x",
+                             " 80x25", "-80x25", "80*25", "8a0x25"}) {
     const SetupOrError result = ResolveSetup({.screen_setting = screen});
     EXPECT_FALSE(result.setup) << '"' << screen << '"';
     EXPECT_NE(result.error.find("KALVINOR_SCREEN="), std::string::npos) << result.error;
@@ -52,7 +73,8 @@ TEST(ConsoleSettings, AWrongSettingIsNamedInTheMessage) {
   for (const char* color : {"", "24bit", "TrueColor", "8", "mono"}) {
     const SetupOrError result = ResolveSetup({.color_setting = color});
     EXPECT_FALSE(result.setup) << '"' << color << '"';
-    EXPECT_NE(result.error.find("expected truecolor, 256, 16 or none"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("expected truecolor, 256, 16 or none"), std::string::npos)
+        << result.error;
   }
 }
 

@@ -1,12 +1,11 @@
 // The terminal's lifecycle, end to end: a driver program on the console alone runs in a
 // pseudo-terminal, and what the terminal shows and its modes are read back.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -50,8 +49,15 @@ TEST(ConsoleTerminal, EveryWayOutRestoresTheTerminal) {
       {"SIGSEGV", SIGSEGV, "", KilledBy(SIGSEGV)},
   };
   for (const Case& c : cases) {
-    Session session(DriverOptions());
+    // A screen wider than the terminal, with the cursor beyond its edge and so hidden.
+    harness::Options options = DriverOptions();
+    options.environment["KALVINOR_SCREEN"] = "100x30";
+    Session session(options);
     ASSERT_TRUE(session.WaitForTextOnRow("ready", 1)) << c.name << "\n" << session.Dump();
+    session.Type("h");
+    ASSERT_TRUE(session.WaitFor([](const harness::Screen& screen) {
+      return !screen.CursorVisible();
+    })) << c.name;
     EXPECT_NE(session.TerminalModes(), session.InitialTerminalModes()) << c.name;
     if (c.signal != 0) {
       session.Signal(c.signal);
@@ -61,6 +67,23 @@ TEST(ConsoleTerminal, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(session.WaitExit(), c.status) << c.name;
     ExpectRestored(session, c.name);
   }
+}
+
+TEST(ConsoleTerminal, AChildProgramGetsTheModesAsFoundAndTheScreenComesBack) {
+  Session session(DriverOptions());
+  ASSERT_TRUE(session.WaitForTextOnRow("ready", 1));
+  const std::size_t before = session.Output().size();
+  session.Type("r");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (session.TerminalModes() != session.InitialTerminalModes() &&
+         std::chrono::steady_clock::now() < deadline) {
+    session.WaitQuiet(harness::Duration(5), harness::Duration(10));
+  }
+  EXPECT_EQ(session.TerminalModes(), session.InitialTerminalModes());
+  ASSERT_TRUE(session.WaitForTextOnRow("back", 2)) << session.Dump();
+  EXPECT_NE(session.TerminalModes(), session.InitialTerminalModes());
+  EXPECT_NE(session.Output().find("\x1b[2J", before), std::string::npos);
+  EXPECT_EQ(session.Screen().AttrRuns(1), "1-5:1E 6-79:07 80:4F");
 }
 
 TEST(ConsoleTerminal, DrawsOverTheVisibleScreenInRawMode) {

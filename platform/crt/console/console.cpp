@@ -204,8 +204,8 @@ HostFacts GatherFacts(const TerminfoFacts& terminfo) {
 timespec Deadline(int milliseconds) {
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
-  const long nanoseconds = deadline.tv_nsec + static_cast<long>(milliseconds % 1000) *
-                                                  kNanosecondsPerMillisecond;
+  const long nanoseconds =
+      deadline.tv_nsec + static_cast<long>(milliseconds % 1000) * kNanosecondsPerMillisecond;
   deadline.tv_sec += milliseconds / 1000 + nanoseconds / kNanosecondsPerSecond;
   deadline.tv_nsec = nanoseconds % kNanosecondsPerSecond;
   return deadline;
@@ -215,9 +215,9 @@ timespec Deadline(int milliseconds) {
 int MillisecondsUntil(const timespec& deadline) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long left = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) *
-                             kNanosecondsPerSecond +
-                         (deadline.tv_nsec - now.tv_nsec);
+  const long long left =
+      (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * kNanosecondsPerSecond +
+      (deadline.tv_nsec - now.tv_nsec);
   if (left <= 0) return 0;
   return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
@@ -239,8 +239,7 @@ void Open() {
   if (pipe2(wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     Fail(std::string("cannot watch the terminal: ") + std::strerror(errno));
   }
-  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills},
-                   CurrentTerminalSize());
+  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills}, CurrentTerminalSize());
   restore_text.Prepare(std::nullopt);
 
   raw_modes = RawModes(found_modes);
@@ -292,8 +291,8 @@ bool WaitForInput(int timeout_ms) {
   const timespec deadline = Deadline(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
     std::array<pollfd, 2> watched = {{{terminal, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}}};
-    const int ready = poll(watched.data(), watched.size(),
-                           timeout_ms < 0 ? -1 : MillisecondsUntil(deadline));
+    const int ready =
+        poll(watched.data(), watched.size(), timeout_ms < 0 ? -1 : MillisecondsUntil(deadline));
     if (ready < 0 && errno != EINTR) return false;
     if (watched[1].revents != 0 || EventsPending()) Update();
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;

@@ -38,7 +38,9 @@ std::array<char, 256> MakeNearestAscii() {
 }
 
 std::uint8_t EncodeUtf8(char32_t ch, std::array<char, 4>& out) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
+  const auto byte = [](char32_t bits) {
+    return static_cast<char>(static_cast<unsigned char>(bits));
+  };
   if (ch < 0x80) {
     out[0] = byte(ch);
     return 1;

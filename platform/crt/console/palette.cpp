@@ -8,7 +8,7 @@ namespace {
 constexpr int kBrightBit = 8;
 constexpr std::array<int, 8> kAnsiOfPcBase = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The xterm colour cube's six levels per channel, and its grey ramp: 24 greys from 8 in steps of 10.
+// The xterm colour cube's six levels per channel, and its ramp of 24 greys from 8 in steps of 10.
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 constexpr int kCubeStart = 16;
 constexpr int kCubeSide = 6;

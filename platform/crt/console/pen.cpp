@@ -52,10 +52,7 @@ void AppendNumber(int value, std::string& out) {
 
 }  // namespace
 
-PenTable::PenTable(ColorDepth depth)
-    : depth_(depth),
-      pens_{},
-      xterm_colors_{} {
+PenTable::PenTable(ColorDepth depth) : depth_(depth), pens_{}, xterm_colors_{} {
   for (std::size_t color = 0; color < xterm_colors_.size(); ++color) {
     xterm_colors_[color] = NearestXtermColor(kVgaPalette[color]);
   }

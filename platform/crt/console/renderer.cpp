@@ -15,11 +15,11 @@ constexpr std::string_view kPlain = "\x1b[0m";
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kBackspace = '\b';
-constexpr char kCursorUp = 'A';       // CUU
-constexpr char kCursorDown = 'B';     // CUD
-constexpr char kCursorForward = 'C';  // CUF
-constexpr char kCursorBack = 'D';     // CUB
-constexpr char kCursorPosition = 'H'; // CUP
+constexpr char kCursorUp = 'A';        // CUU
+constexpr char kCursorDown = 'B';      // CUD
+constexpr char kCursorForward = 'C';   // CUF
+constexpr char kCursorBack = 'D';      // CUB
+constexpr char kCursorPosition = 'H';  // CUP
 
 // Writing the cells between two positions again beats a move only over a few cells.
 constexpr int kLongestOverwrite = 6;
@@ -115,8 +115,7 @@ void Renderer::Clear(std::string& out) {
 
 // Draws what differs in the row from `first` to `last`. True when an erase to the end of the
 // screen has brought all the rows below up to date too.
-bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last,
-                         std::string& out) {
+bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last, std::string& out) {
   const bool can_erase = options_.erase_fills && columns_ >= terminal_.columns;
   const int tail = can_erase ? BlankTailStart(grid, row) : terminal_.columns;
   bool erase_weighed = false;
@@ -126,7 +125,8 @@ bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last,
     if (column >= tail && !erase_weighed) {
       erase_weighed = true;
       const int differing = Differing(grid, row, column, last);
-      const int differing_below = BlankRowsBelowFit(grid, row, cell) ? DifferingBelow(grid, row) : 0;
+      const int differing_below =
+          BlankRowsBelowFit(grid, row, cell) ? DifferingBelow(grid, row) : 0;
       if (differing_below > 0 && differing + differing_below >= kCellsWorthAnErase) {
         Erase(grid, column, row, kEraseToScreenEnd, out);
         return true;
@@ -202,7 +202,8 @@ void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string_vi
   out += erase;
   const int last_row = erase == kEraseToScreenEnd ? terminal_.rows - 1 : row;
   for (int y = row; y <= last_row; ++y) {
-    for (int x = y == row ? column : 0; x < terminal_.columns; ++x) front(x, y) = {grid.at(x, y), true};
+    for (int x = y == row ? column : 0; x < terminal_.columns; ++x)
+      front(x, y) = {grid.at(x, y), true};
   }
 }
 

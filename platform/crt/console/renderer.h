@@ -68,8 +68,7 @@ class Renderer {
   bool BlankRowsBelowFit(const ScreenGrid& grid, int row, Cell blank) const;
   int BlankRowsStart(const ScreenGrid& grid) const;
   int BlankTailStart(const ScreenGrid& grid, int row) const;
-  void Erase(const ScreenGrid& grid, int column, int row, std::string_view erase,
-             std::string& out);
+  void Erase(const ScreenGrid& grid, int column, int row, std::string_view erase, std::string& out);
   void Write(Cell cell, int column, int row, std::string& out);
 
   void MoveTo(int column, int row, std::string& out);
