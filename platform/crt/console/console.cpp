@@ -247,7 +247,11 @@ void Open() {
   EnterRawMode();
   rt::SetRestoreHook(RestoreForExit);
   rt::SetFinalUpdateHook(Update);
-  Install(SIGTSTP, OnSuspend);
+  // Without job control (a shell that has Ctrl-Z ignored) there is nothing to suspend to.
+  struct sigaction inherited {};
+  if (sigaction(SIGTSTP, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN) {
+    Install(SIGTSTP, OnSuspend);
+  }
   Install(SIGCONT, OnContinue);
   Install(SIGWINCH, OnResize);
 }
