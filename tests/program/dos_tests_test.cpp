@@ -44,13 +44,7 @@ std::string VersionLine() {
   return "dos version: " + Hex2(major) + "." + Hex2(minor);
 }
 
-// Seconds between a date line's moment and now, in local time.
-double SecondsFromNow(const std::string& line) {
-  int day, month, year, hour, minute, second, hundredths;
-  if (std::sscanf(line.c_str(), "system date: %d.%d.%d %d:%d:%d,%d", &day, &month, &year, &hour,
-                  &minute, &second, &hundredths) != 7) {
-    return 1e9;
-  }
+std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
   std::tm moment{};
   moment.tm_year = year - 1900;
   moment.tm_mon = month - 1;
@@ -59,7 +53,17 @@ double SecondsFromNow(const std::string& line) {
   moment.tm_min = minute;
   moment.tm_sec = second;
   moment.tm_isdst = -1;
-  return std::difftime(std::time(nullptr), std::mktime(&moment));
+  return std::mktime(&moment);
+}
+
+// Seconds between a date line's moment and now.
+double SecondsFromNow(const std::string& line) {
+  int day, month, year, hour, minute, second, hundredths;
+  if (std::sscanf(line.c_str(), "system date: %d.%d.%d %d:%d:%d,%d", &day, &month, &year, &hour,
+                  &minute, &second, &hundredths) != 7) {
+    return 1e9;
+  }
+  return std::difftime(std::time(nullptr), LocalMoment(year, month, day, hour, minute, second));
 }
 
 // The offset of the real-time clock from the monotonic clock: changes when the host clock is set.
@@ -206,15 +210,8 @@ TEST_F(DosTestsTest, FileNameTestInARedirectedFileHasLoneLineFeeds) {
 
 // Sets a file's modification time to a local moment.
 void Stamp(const std::filesystem::path& path, int year, int month, int day, int hour, int minute, int second) {
-  std::tm moment{};
-  moment.tm_year = year - 1900;
-  moment.tm_mon = month - 1;
-  moment.tm_mday = day;
-  moment.tm_hour = hour;
-  moment.tm_min = minute;
-  moment.tm_sec = second;
-  moment.tm_isdst = -1;
-  const timespec times[2] = {{std::mktime(&moment), 0}, {std::mktime(&moment), 0}};
+  const std::time_t moment = LocalMoment(year, month, day, hour, minute, second);
+  const timespec times[2] = {{moment, 0}, {moment, 0}};
   utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 

@@ -36,7 +36,7 @@ DriveMap ParseDriveMap(std::string_view setting) {
     const std::size_t index = DriveIndex(entry[0]);
     if (index < map.size()) map[index] = WithoutTrailingSlashes(entry.substr(2));
   }
-  map[DriveIndex(kCurrentDrive)] = kHostRoot;
+  map[DriveIndex(kCurrentDrive)] = std::string(kHostRoot);
   return map;
 }
 
