@@ -56,14 +56,25 @@ void ProgramTest::EnterMenu(char key, int selectRow) {
   ASSERT_TRUE(session_->WaitQuiet()) << Dump();
 }
 
-void ProgramTest::Press(std::string_view bytes) {
-  session_->Type(bytes);
+void ProgramTest::WaitForAnswer(std::size_t outputBefore) {
+  // A busy machine may take longer than the quiet time to answer a key at all: wait for the first
+  // bytes of the answer, then for the end of it. A key whose answer changes nothing on the screen
+  // sends nothing, and only costs the short wait.
+  session_->WaitFor([&](const harness::Screen&) { return session_->Output().size() > outputBefore; },
+                    harness::kDefaultTimeout / 5);
   ASSERT_TRUE(session_->WaitQuiet()) << Dump();
 }
 
+void ProgramTest::Press(std::string_view bytes) {
+  const std::size_t before = session_->Output().size();
+  session_->Type(bytes);
+  WaitForAnswer(before);
+}
+
 void ProgramTest::PressKey(std::string_view name) {
+  const std::size_t before = session_->Output().size();
   session_->Key(name);
-  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+  WaitForAnswer(before);
 }
 
 std::string ProgramTest::ReadFile(const std::filesystem::path& path) {

@@ -29,6 +29,7 @@ class ProgramTest : public ::testing::Test {
   // Types a key and waits until the program has drawn what follows.
   void Press(std::string_view bytes);
   void PressKey(std::string_view name);
+  void WaitForAnswer(std::size_t outputBefore);
 
   const harness::Screen& Screen() { return session_->Screen(); }
   std::string Row(int row) { return Screen().RowText(row); }
