@@ -41,7 +41,7 @@ class Terminal {
 };
 
 char32_t Shown(std::uint8_t code) {
-  return code == 0 || code == 255 ? U' ' : cp437::kToUnicode[code];
+  return cp437::kToUnicode[code];
 }
 
 // What a cell shows of its attribute, written out so that a failure says what differs.
@@ -126,10 +126,7 @@ TEST(ConsoleRender, WithoutUtf8EveryCodeShowsItsNearestAscii) {
   const std::string bytes = terminal.Update(grid);
   for (const char byte : bytes) ASSERT_LT(static_cast<unsigned char>(byte), 0x80);
   for (int code = 0; code < 256; ++code) {
-    const char32_t want =
-        code == 0 || code == 255
-            ? U' '
-            : static_cast<char32_t>(kNearestAscii[static_cast<std::size_t>(code)]);
+    const auto want = static_cast<char32_t>(kNearestAscii[static_cast<std::size_t>(code)]);
     EXPECT_EQ(terminal.screen().Cell(code % 16 + 1, code / 16 + 1).ch, want) << "code " << code;
   }
   EXPECT_EQ(kNearestAscii[0xC4], '-');
@@ -242,7 +239,7 @@ void WriteLastColumns(ScreenGrid& grid, std::mt19937& random) {
   }
 }
 void BlanksOfOtherKinds(ScreenGrid& grid, std::mt19937& random) {
-  // 0, 32 and 255 all look blank; only the background should count.
+  // 0 and 32 look blank and 255 is the no-break space: only the background should count.
   const std::uint8_t blanks[] = {0, 32, 255};
   for (int column = 0; column < 20; ++column) {
     grid.Set(column, 2,

@@ -77,8 +77,8 @@ TEST(CrtTerminal, EveryCodeThroughTheConsoleShowsItsGlyph) {
     if (code == 7 || code == 8 || code == 10 || code == 13) continue;
     const int column = 1 + code % 32;
     const int row = 1 + code / 32;
-    // Codes 0 and 255 show as blanks, as on the PC.
-    const bool blank = code == 0 || code == 255;
+    // Code 0 shows as a blank, as on the PC; 255 is the no-break space.
+    const bool blank = code == 0;
     const bool shows_background_only = blank || code == 32;
     EXPECT_EQ(screen.Cell(column, row).cp437, blank ? ' ' : code) << "code " << code;
     EXPECT_EQ(view.Attr(column, row), shows_background_only ? 0 : 7) << "code " << code;

@@ -7,11 +7,6 @@
 namespace crt::console {
 namespace {
 
-// 0 and 255 (the no-break space) show as blanks, so that a terminal never gets a NUL byte and a
-// blank is a blank whichever of the three codes made it.
-constexpr std::uint8_t kNul = 0;
-constexpr std::uint8_t kNoBreakSpace = 255;
-
 constexpr std::string_view kAsciiRows =
     " oO*+**.#o#mf!!*"  // 0x00: the control pictures
     "><|!PS_|^v><L-^v"
@@ -62,10 +57,9 @@ const std::array<char, 256> kNearestAscii = MakeNearestAscii();
 
 GlyphTable::GlyphTable(bool utf8) : glyphs_{} {
   for (std::size_t i = 0; i < glyphs_.size(); ++i) {
-    const auto code = static_cast<std::uint8_t>(i);
     Glyph& glyph = glyphs_[i];
-    char32_t shown = utf8 ? cp437::kToUnicode[i] : static_cast<char32_t>(kNearestAscii[i]);
-    if (code == kNul || code == kNoBreakSpace) shown = U' ';
+    // Code 0 is a blank in both tables, so no NUL byte ever reaches the terminal.
+    const char32_t shown = utf8 ? cp437::kToUnicode[i] : static_cast<char32_t>(kNearestAscii[i]);
     glyph.length = EncodeUtf8(shown, glyph.bytes);
     glyph.look = shown;
   }
