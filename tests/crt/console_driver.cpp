@@ -26,6 +26,8 @@ void Text(ScreenGrid& grid, int column, int row, std::string_view text, std::uin
 
 int main() {
   rt::InitRuntime();
+  rt::SetRestoreHook(console::RestoreForExit);
+  rt::SetFinalUpdateHook(console::Update);
   console::Open();
   const console::Size size = console::StartupSize();
   ScreenGrid grid(size.columns, size.rows);

@@ -111,12 +111,6 @@ void EnterRawMode() {
   tcsetattr(terminal, TCSANOW, &raw_modes);
 }
 
-// The restore of every way out, run by the run-time library, from a signal handler too.
-void RestoreForExit() {
-  owned.store(false);
-  LeaveRawMode(true);
-}
-
 void Install(int number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -224,6 +218,11 @@ int MillisecondsUntil(const timespec& deadline) {
 
 }  // namespace
 
+void RestoreForExit() {
+  owned.store(false);
+  LeaveRawMode(true);
+}
+
 void Open() {
   if (terminal >= 0) return;
   terminal = open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -245,8 +244,6 @@ void Open() {
   raw_modes = RawModes(found_modes);
   owned.store(true);
   EnterRawMode();
-  rt::SetRestoreHook(RestoreForExit);
-  rt::SetFinalUpdateHook(Update);
   // Without job control (a shell that has Ctrl-Z ignored) there is nothing to suspend to.
   struct sigaction inherited {};
   if (sigaction(SIGTSTP, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN) {

@@ -13,11 +13,15 @@ struct Size {
   int rows;
 };
 
-// Opens the controlling terminal (/dev/tty), puts it into raw mode, arms the terminal restore on
-// every way out and handles suspend, resume and resize. Without a controlling terminal, or with a
-// screen or colour setting that it cannot read, it writes a one-line message to standard error
-// and ends the process with exit code 1, before the terminal is touched.
+// Opens the controlling terminal (/dev/tty), puts it into raw mode and handles suspend, resume and
+// resize. Without a controlling terminal, or with a screen or colour setting that it cannot read,
+// it writes a one-line message to standard error and ends the process with exit code 1, before
+// the terminal is touched. Arm RestoreForExit as the run-time library's restore hook first.
 void Open();
+
+// The terminal as it was found: colours reset, cursor shown, below the screen's last row, modes
+// restored. Async-signal-safe and idempotent, for every way out of the program.
+void RestoreForExit();
 
 // After Open. The screen size to emulate: the screen setting when there is one, else the
 // terminal's size (80 by 25 when it tells none, at most 256 by 256).
