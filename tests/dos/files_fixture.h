@@ -6,32 +6,26 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "tests/support/temp_dir.h"
 
 namespace files_test {
 
 class ScratchDrive {
  public:
-  ScratchDrive() {
-    // An 8.3 name of its own, so that no alias in the temporary directory shifts while other
-    // tests make and remove their scratch directories beside it.
-    std::string pattern = (std::filesystem::temp_directory_path() / "dfXXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+  // An 8.3 name of its own, so that no alias in the temporary directory shifts while other tests
+  // make and remove their scratch directories beside it.
+  ScratchDrive() : dir_("df"), root_(dir_.path().string()) {
     setenv("KALVINOR_DRIVES", ("D=" + root_).c_str(), 1);
   }
-  ~ScratchDrive() {
-    unsetenv("KALVINOR_DRIVES");
-    std::error_code ignored;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(root_, ignored);
-  }
+  ~ScratchDrive() { unsetenv("KALVINOR_DRIVES"); }
   ScratchDrive(const ScratchDrive&) = delete;
   ScratchDrive& operator=(const ScratchDrive&) = delete;
 
   const std::string& root() const { return root_; }
-  std::string Path(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+  std::string Path(std::string_view relative) const { return dir_.Path(relative); }
 
   // A file with the given text; its stamp set when `mtime` is not 0.
   void File(std::string_view relative, std::string_view text = "", std::time_t mtime = 0) const {
@@ -50,7 +44,8 @@ class ScratchDrive {
   }
 
  private:
-  std::string root_;
+  test_support::TempDir dir_;
+  const std::string root_;
 };
 
 }  // namespace files_test

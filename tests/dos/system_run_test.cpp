@@ -15,6 +15,7 @@
 #include "platform/dos/system/child_process.h"
 #include "platform/dos/system/command_tail.h"
 #include "platform/dos/system/screen_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -34,28 +35,23 @@ std::string ReadFile(const fs::path& path) {
 class RunProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "system_run_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    work_ = pattern;
+    const fs::path& work = work_.path();
     saved_ = fs::current_path();
-    fs::current_path(work_);
-    fs::create_directory(work_ / "subdir");
-    MakeFile(work_ / "plain.txt", "#!/bin/sh\necho never\n", 0644);
-    MakeFile(work_ / "text", "echo a script without its first line\n", 0755);
-    MakeFile(work_ / "badimage", "\x7f" "ELF but nothing a host could load", 0755);
-    MakeFile(work_ / "nointerp", "#!/no/such/interpreter\n", 0755);
-    MakeFile(work_ / "echoargs",
+    fs::current_path(work);
+    fs::create_directory(work / "subdir");
+    MakeFile(work / "plain.txt", "#!/bin/sh\necho never\n", 0644);
+    MakeFile(work / "text", "echo a script without its first line\n", 0755);
+    MakeFile(work / "badimage", "\x7f" "ELF but nothing a host could load", 0755);
+    MakeFile(work / "nointerp", "#!/no/such/interpreter\n", 0755);
+    MakeFile(work / "echoargs",
              "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\"\nprintf '\\n'\nexit 3\n", 0755);
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    fs::remove_all(work_);
-  }
+  void TearDown() override { fs::current_path(saved_); }
 
   // Runs the program with standard output redirected to a file, as a redirecting shell would, and
   // returns what the program wrote there.
   std::string RunRedirected(std::string_view path, std::string_view tail) {
-    const fs::path target = work_ / "stdout.txt";
+    const fs::path target = work_.path() / "stdout.txt";
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     const int file = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -67,7 +63,7 @@ class RunProgramTest : public ::testing::Test {
     return ReadFile(target);
   }
 
-  fs::path work_;
+  test_support::TempDir work_{"system_run_"};
   fs::path saved_;
 };
 

@@ -8,26 +8,20 @@
 #include <string>
 
 #include "platform/dos/system/machine_state.h"
+#include "tests/support/temp_dir.h"
 
 class MachineStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "system_state_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    statePath_ = directory_ / "machine" / "state";
     setenv(std::string(dos::system::kStateSetting).c_str(), statePath_.c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv(std::string(dos::system::kStateSetting).c_str());
-    std::filesystem::remove_all(directory_);
-  }
+  void TearDown() override { unsetenv(std::string(dos::system::kStateSetting).c_str()); }
 
   void WriteStateFile(const std::string& text) {
     std::filesystem::create_directories(statePath_.parent_path());
     std::ofstream(statePath_, std::ios::binary) << text;
   }
 
-  std::filesystem::path directory_;
-  std::filesystem::path statePath_;
+  test_support::TempDir directory_{"system_state_"};
+  const std::filesystem::path statePath_ = directory_.path() / "machine" / "state";
 };

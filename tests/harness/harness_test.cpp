@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -21,27 +22,15 @@ using harness::KilledBy;
 using harness::Session;
 using testing::HasSubstr;
 
+// How the directory begins in which a test keeps the files that it hands the fixture.
+constexpr std::string_view kScratchPrefix = "harness-";
+
 harness::Options Fixture(std::vector<std::string> arguments) {
   harness::Options options;
   options.program = PAINT_FIXTURE_PATH;
   options.arguments = std::move(arguments);
   return options;
 }
-
-// A fresh directory for files that a test makes, removed after it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "harness-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -134,7 +123,7 @@ TEST(Session, TypedKeysArriveAsTheirBytes) {
 }
 
 TEST(Session, RedirectedHandlesGetTheirBytesExactly) {
-  TempDir dir;
+  test_support::TempDir dir(kScratchPrefix);
   const std::string text = "A\r\nB\nbinary \x01\xfe\xff end";
   harness::Options options = Fixture({"stdout", text, "stderr", "to stderr\n", "tty", "on screen"});
   options.stdoutFile = dir.path() / "out";
@@ -155,7 +144,7 @@ TEST(Session, WithoutAControllingTerminal) {
 }
 
 TEST(Session, StandardInputFromAFile) {
-  TempDir dir;
+  test_support::TempDir dir(kScratchPrefix);
   const std::string text = std::string("line 1\r\nline 2\n\x1a\0end", 19);
   std::ofstream(dir.path() / "in", std::ios::binary) << text;
   harness::Options options = Fixture({"copy-stdin"});
@@ -214,7 +203,7 @@ TEST(Session, TerminalModesShowWhetherTheProgramPutThemBack) {
 }
 
 TEST(Session, EnvironmentAndWorkingDirectory) {
-  TempDir dir;
+  test_support::TempDir dir(kScratchPrefix);
   setenv("KALVINOR_SCREEN", "40x10", 1);
   setenv("HARNESS_GONE", "x", 1);
   harness::Options options = Fixture({"env", "TERM", "env", "COLORTERM", "env", "LC_ALL", "env",

@@ -2,12 +2,12 @@
 // terminal's key strings: the menu's echo shows the codes that arrived.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/harness/harness.h"
 #include "tests/keyboard/decode_helpers.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -34,13 +34,11 @@ int Cells(std::string_view text) {
 class KeyboardE2eTest : public testing::TestWithParam<TerminalPresses> {
  protected:
   void SetUp() override {
-    work_ = std::filesystem::temp_directory_path() / ("kalvinor-keys-" + std::to_string(getpid()));
-    std::filesystem::create_directories(work_);
     harness::Options options = harness::ProgramOptions();
-    options.workingDirectory = work_;
+    options.workingDirectory = work_.path();
     options.environment["TERM"] = GetParam().term;
     options.environment["KALVINOR_SPEAKER"] = "off";
-    options.environment["KALVINOR_STATE"] = (work_ / "machine-state").string();
+    options.environment["KALVINOR_STATE"] = work_.Path("machine-state");
     session_.emplace(options);
     ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << session_->Dump();
     ASSERT_TRUE(session_->WaitQuiet()) << session_->Dump();
@@ -48,12 +46,9 @@ class KeyboardE2eTest : public testing::TestWithParam<TerminalPresses> {
     ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", kPromptRow)) << session_->Dump();
     ASSERT_TRUE(session_->WaitQuiet()) << session_->Dump();
   }
-  void TearDown() override {
-    session_.reset();
-    std::filesystem::remove_all(work_);
-  }
+  void TearDown() override { session_.reset(); }
 
-  std::filesystem::path work_;
+  test_support::TempDir work_{"kalvinor-keys-"};
   std::optional<harness::Session> session_;
 };
 

@@ -14,7 +14,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/runtime/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -110,7 +110,7 @@ TEST(RuntimeStopTest, PlaceIsTheFailedCallSiteWithinTheImage) {
 }
 
 TEST(RuntimeStopTest, HaltWritesOutADiskFileStandardOutput) {
-  rt::testing::TempDir dir;
+  test_support::TempDir dir("kr");
   const std::string file = dir.Path("out.txt");
   const Outcome outcome = RunProbe("halt", file);
   EXPECT_EQ(ExitCode(outcome), 3);

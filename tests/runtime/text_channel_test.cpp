@@ -11,7 +11,7 @@
 #include "platform/runtime/text_channel.h"
 #include "platform/runtime/write.h"
 #include "tests/runtime/capture_opener.h"
-#include "tests/runtime/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace rt {
 namespace {
@@ -79,7 +79,7 @@ class TextChannelTest : public ::testing::Test {
   void SetUp() override { LastIoResult(); }
   void TearDown() override { EXPECT_EQ(LastIoResult(), 0) << "a code was left pending"; }
 
-  testing::TempDir dir_;
+  test_support::TempDir dir_{"kr"};
 };
 
 TEST_F(TextChannelTest, PendingCodeSilencesEveryChannelUntilRead) {

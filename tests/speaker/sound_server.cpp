@@ -32,12 +32,6 @@ std::vector<std::string> With(std::vector<std::string> argv, const std::vector<s
   return argv;
 }
 
-std::string MakeDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kalvinor-sound-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 bool Until(const std::function<bool()>& done) {
   const auto deadline = Clock::now() + kStartTimeout;
   while (Clock::now() < deadline) {
@@ -60,7 +54,8 @@ bool PrivateSoundServer::Installed() {
   return false;
 }
 
-PrivateSoundServer::PrivateSoundServer() : directory_(MakeDirectory()) {
+PrivateSoundServer::PrivateSoundServer() : directory_("kalvinor-sound-") {
+  const std::string home = directory_.path();
   address_ = "unix:" + Path("native");
   {
     std::ofstream script(Path("server.pa"));
@@ -78,15 +73,15 @@ PrivateSoundServer::PrivateSoundServer() : directory_(MakeDirectory()) {
                  "--exit-idle-time=-1", "--disallow-exit=yes",
                  "--use-pid-file=no", "--realtime=no",
                  "--high-priority=no", "--log-target=stderr"};
-  server.environment = {{"HOME", directory_}, {"XDG_RUNTIME_DIR", directory_},
-                        {"XDG_CONFIG_HOME", directory_}, {"PULSE_SERVER", std::nullopt}};
+  server.environment = {{"HOME", home}, {"XDG_RUNTIME_DIR", home},
+                        {"XDG_CONFIG_HOME", home}, {"PULSE_SERVER", std::nullopt}};
   server.stderr_file = Path("server.log");
   server_ = std::make_unique<Child>(server);
 
-  const auto client = [this](std::vector<std::string> argv) {
+  const auto client = [this, &home](std::vector<std::string> argv) {
     ChildOptions options;
     options.argv = std::move(argv);
-    options.environment = {{"PULSE_SERVER", address_}, {"HOME", directory_}};
+    options.environment = {{"PULSE_SERVER", address_}, {"HOME", home}};
     return options;
   };
   const bool answering = Until([&] {
@@ -97,7 +92,6 @@ PrivateSoundServer::PrivateSoundServer() : directory_(MakeDirectory()) {
   if (!answering) {
     const std::string log = ReadText(Path("server.log"));
     server_->Stop(SIGKILL);
-    std::filesystem::remove_all(directory_);
     throw std::runtime_error("the private sound server did not come up:\n" + log);
   }
   keeper_ = std::make_unique<Child>(
@@ -108,14 +102,12 @@ PrivateSoundServer::PrivateSoundServer() : directory_(MakeDirectory()) {
 PrivateSoundServer::~PrivateSoundServer() {
   keeper_->Stop(SIGTERM);
   server_->Stop(SIGTERM);
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
 }
 
 std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& raw_path) const {
   ChildOptions options;
   options.argv = With({"parec", std::string("--device=") + kSink + ".monitor", "--latency-msec=10"}, kFormat);
-  options.environment = {{"PULSE_SERVER", address_}, {"HOME", directory_}};
+  options.environment = {{"PULSE_SERVER", address_}, {"HOME", directory_.path().string()}};
   options.stdout_file = raw_path;
   auto recorder = std::make_unique<Child>(options);
   Until([&] { return std::filesystem::exists(raw_path) && std::filesystem::file_size(raw_path) > 0; });

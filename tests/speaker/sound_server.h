@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/speaker/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace speaker_test {
 
@@ -26,14 +27,14 @@ class PrivateSoundServer {
   // The value of PULSE_SERVER for a client.
   const std::string& address() const { return address_; }
   // A file in the server's temporary directory.
-  std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+  std::string Path(const std::string& name) const { return directory_.Path(name); }
 
   // Records the sink's monitor (raw 16-bit mono samples at 48 kHz) to a file, and returns once
   // the recording has begun.
   std::unique_ptr<Child> Record(const std::string& raw_path) const;
 
  private:
-  std::string directory_;
+  test_support::TempDir directory_;
   std::string address_;
   std::unique_ptr<Child> server_;
   std::unique_ptr<Child> keeper_;

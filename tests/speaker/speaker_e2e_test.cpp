@@ -1,14 +1,12 @@
 // The speaker as the sound test drives it, heard through each of its outputs: a WAV recording,
 // a sound server of the test's own, and nothing at all.
 #include <signal.h>
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +18,7 @@
 #include "tests/speaker/tone_analysis.h"
 #include "tests/speaker/tone_log.h"
 #include "tests/speaker/wav_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace speaker_test {
 namespace {
@@ -31,21 +30,10 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 constexpr std::int16_t kThreshold = 1000;
 constexpr auto kRunTimeout = 10s;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalvinor-speaker-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+using test_support::TempDir;
 
- private:
-  std::string path_;
-};
+// How the directory begins in which a run of the driver leaves its output, errors and recording.
+constexpr std::string_view kScratchPrefix = "kalvinor-speaker-";
 
 // The driver's settings on top of the test's environment: no speaker setting of the caller's.
 Environment DriverEnvironment(Environment changes) {
@@ -96,7 +84,7 @@ void ExpectSampleExact(const std::vector<Segment>& segments, const std::vector<i
 }
 
 TEST(WavRecording, HoldsTheFiveTonesExactlyAndStaysValidWhenTheProgramIsKilled) {
-  TempDir dir;
+  TempDir dir(kScratchPrefix);
   const std::string wav = dir.Path("tones.wav");
   ChildOptions options;
   options.argv = {TONE_DRIVER_PATH};
@@ -131,7 +119,7 @@ TEST(WavRecording, HoldsTheFiveTonesExactlyAndStaysValidWhenTheProgramIsKilled) 
 }
 
 TEST(WavRecording, IgnoresTonesOf18HzAndBelow) {
-  TempDir dir;
+  TempDir dir(kScratchPrefix);
   const std::string wav = dir.Path("tones.wav");
   const DriverRun run = RunDriver(dir, {{"KALVINOR_SPEAKER", "wav:" + wav}},
                                   {"18:30", "440:50", "18:50", "0:50", "5:60"});
@@ -150,7 +138,7 @@ TEST(WavRecording, IgnoresTonesOf18HzAndBelow) {
 // Where nothing can sound, the five tones take their quarter of a second and leave no trace on
 // standard error, which is the user's terminal.
 TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
-  TempDir dir;
+  TempDir dir(kScratchPrefix);
   struct Case {
     const char* name;
     Environment environment;
@@ -176,7 +164,7 @@ TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
 
 TEST(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
   if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
-  TempDir dir;
+  TempDir dir(kScratchPrefix);
   PrivateSoundServer server;
   const std::string raw = dir.Path("monitor.raw");
   std::unique_ptr<Child> recorder = server.Record(raw);
