@@ -33,13 +33,13 @@ constexpr int kTrials = 10;
 class Listener {
  public:
   explicit Listener(const std::string& server) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.fragsize = kReadSamples * sizeof(std::int16_t);
     int error = 0;
     stream_ = pa_simple_new(server.c_str(), "speaker_latency", PA_STREAM_RECORD, "rec.monitor", "listener",
-                            &spec, nullptr, &buffer, &error);
+                            &format, nullptr, &buffer, &error);
     if (stream_ != nullptr) std::thread([this] { Listen(); }).detach();
   }
   bool ok() const { return stream_ != nullptr; }

@@ -36,7 +36,7 @@ constexpr std::int64_t kTrail = SamplesIn(kTargetBuffer + kBlock);
 constexpr std::int64_t kMostTrail = kTrail + SamplesIn(2 * kBlock);
 
 pa_simple* Connect(const std::string& servers) {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kSampleRate, 1};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, kSampleRate, 1};
   pa_buffer_attr buffer{};
   buffer.maxlength = kServerDefault;
   buffer.tlength = BytesIn(kTargetBuffer);
@@ -45,7 +45,7 @@ pa_simple* Connect(const std::string& servers) {
   buffer.minreq = BytesIn(kBlock);
   buffer.fragsize = kServerDefault;
   int error = 0;
-  return pa_simple_new(servers.c_str(), "kalvinor", PA_STREAM_PLAYBACK, nullptr, "speaker", &spec,
+  return pa_simple_new(servers.c_str(), "kalvinor", PA_STREAM_PLAYBACK, nullptr, "speaker", &format,
                        nullptr, &buffer, &error);
 }
 
