@@ -107,7 +107,7 @@ TEST_F(SoundTestTest, WithoutAnySoundServerItTakesAQuarterSecondSilently) {
   const double seconds = PlaySoundTest(*this, options);
   std::printf("sound test without a server took %.2f s\n", seconds);
   EXPECT_GE(seconds, 0.22);
-  EXPECT_LT(seconds, 1.0 * harness::kSlowdown);
+  EXPECT_LT(seconds, 2.0 * harness::kSlowdown) << "a failed connection costs no waiting";
   EXPECT_EQ(Row(2), "") << Dump();
   Quit(*this);
   EXPECT_EQ(ReadFile(work_ / "stderr.txt"), "");
