@@ -12,7 +12,6 @@ packages=(
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer) and sanitizers
   pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end test
   ncurses-term              # terminfo entries of the terminals whose keys the tests decode
-  attr                      # setfattr/getfattr for file-attribute fixtures
 )
 
 missing=()
