@@ -55,10 +55,12 @@ int main() {
       case 'h':  // the cursor beyond the terminal's edge, where it is hidden
         grid.cursor_column = size.columns - 1;
         break;
-      case 'r':  // a child program's turn on the terminal, then the terminal taken back
-        console::Release();
-        usleep(500'000);
-        console::Reclaim();
+      case 'l':  // the interrupt keys lent to a child program
+        console::LendInterruptKeys();
+        Text(grid, 0, 1, "lent  ", 0x07);
+        break;
+      case 'L':
+        console::ReclaimInterruptKeys();
         Text(grid, 0, 1, "back  ", 0x07);
         break;
       default:

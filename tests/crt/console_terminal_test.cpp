@@ -69,21 +69,22 @@ TEST(ConsoleTerminal, EveryWayOutRestoresTheTerminal) {
   }
 }
 
-TEST(ConsoleTerminal, AChildProgramGetsTheModesAsFoundAndTheScreenComesBack) {
+TEST(ConsoleTerminal, LentInterruptKeysArriveAsBytesUntilTakenBack) {
   Session session(DriverOptions());
   ASSERT_TRUE(session.WaitForTextOnRow("ready", 1));
-  const std::size_t before = session.Output().size();
-  session.Type("r");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (session.TerminalModes() != session.InitialTerminalModes() &&
-         std::chrono::steady_clock::now() < deadline) {
-    session.WaitQuiet(harness::Duration(5), harness::Duration(10));
-  }
-  EXPECT_EQ(session.TerminalModes(), session.InitialTerminalModes());
+  const auto signals = [&session] { return (session.TerminalModes().value.c_lflag & ISIG) != 0; };
+  EXPECT_TRUE(signals());
+  session.Type("l");
+  ASSERT_TRUE(session.WaitForTextOnRow("lent", 2)) << session.Dump();
+  EXPECT_FALSE(signals());
+  session.Type("\x03");  // Ctrl-C: a key like any other now
+  ASSERT_TRUE(session.WaitForTextOnRow("key \u2665", 2)) << session.Dump();
+  session.Type("L");
   ASSERT_TRUE(session.WaitForTextOnRow("back", 2)) << session.Dump();
-  EXPECT_NE(session.TerminalModes(), session.InitialTerminalModes());
-  EXPECT_NE(session.Output().find("\x1b[2J", before), std::string::npos);
-  EXPECT_EQ(session.Screen().AttrRuns(1), "1-5:1E 6-79:07 80:4F");
+  EXPECT_TRUE(signals());
+  session.Type("\x03");
+  EXPECT_EQ(session.WaitExit(), Exited(255));
+  ExpectRestored(session, "Ctrl-C after the keys came back");
 }
 
 TEST(ConsoleTerminal, DrawsOverTheVisibleScreenInRawMode) {

@@ -303,6 +303,24 @@ TEST_F(DosTestsTest, ExecutionTestRunsAndResults) {
   }
 }
 
+TEST_F(DosTestsTest, CtrlCWhileAProgramRunsEndsTheProgramNotThisOne) {
+  MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\necho waiting for a line\nread line\necho never\n", true);
+  Start(Options(80, 50));
+  WaitForMainMenu();
+  EnterMenu('2', 47);
+  session_->Type("5");
+  ASSERT_TRUE(session_->WaitForTextOnRow("waiting for a line", 17)) << Dump();
+  session_->Type("\x03");
+  ASSERT_TRUE(session_->WaitForTextOnRow("  DosError=$0000", 18)) << Dump();
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 47)) << Dump();
+  EXPECT_EQ(Screen().Find("never"), std::nullopt);
+  EXPECT_EQ(session_->TerminalModes().value.c_lflag & ISIG, static_cast<tcflag_t>(ISIG))
+      << "Ctrl-C is this program's again";
+  Press("0");
+  session_->Type("0");
+  EXPECT_EQ(session_->WaitExit(), harness::Exited(0));
+}
+
 TEST_F(DosTestsTest, InterruptTestThirteenLines) {
   RunDosTest(*this, Options(80, 50), '6');
   EXPECT_EQ(Row(3), "---test interrupt---");

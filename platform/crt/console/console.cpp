@@ -111,6 +111,16 @@ void EnterRawMode() {
   tcsetattr(terminal, TCSANOW, &raw_modes);
 }
 
+// Whether Ctrl-C, Ctrl-Z and Ctrl-\ signal this program, or arrive as bytes like other keys.
+void SetInterruptKeys(bool signal) {
+  if (signal) {
+    raw_modes.c_lflag |= ISIG;
+  } else {
+    raw_modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  }
+  if (in_raw_mode.load()) tcsetattr(terminal, TCSANOW, &raw_modes);
+}
+
 void Install(int number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -255,7 +265,6 @@ void Open() {
 
 Size StartupSize() { return setup.screen; }
 bool HasColor() { return setup.depth != ColorDepth::kNone; }
-bool TerminalIsUtf8() { return utf8; }
 
 void Attach(ScreenGrid& grid) {
   attached = &grid;
@@ -309,23 +318,8 @@ void Sleep(int milliseconds) {
   }
 }
 
-void Release() {
-  if (!renderer) return;
-  Update();
-  owned.store(false);
-  renderer->AppendPlain(pending);
-  Flush();
-  LeaveRawMode(false);
-  renderer->SetLineFeedMoves(false);
-}
+void LendInterruptKeys() { SetInterruptKeys(false); }
 
-void Reclaim() {
-  if (!renderer) return;
-  owned.store(true);
-  EnterRawMode();
-  renderer->SetLineFeedMoves(true);
-  renderer->Repaint();
-  Update();
-}
+void ReclaimInterruptKeys() { SetInterruptKeys(true); }
 
 }  // namespace crt::console

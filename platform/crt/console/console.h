@@ -29,8 +29,6 @@ Size StartupSize();
 // After Open. True when colours are shown: the colour setting is not "none" and, without a
 // setting, NO_COLOR is not set.
 bool HasColor();
-// After Open. True when the user's locale is UTF-8: the terminal's bytes are UTF-8 both ways.
-bool TerminalIsUtf8();
 
 // The grid that updates draw. Set once by the facility's set-up; the first update clears the
 // terminal and draws the whole grid from its top-left corner.
@@ -54,9 +52,10 @@ bool WaitForInput(int timeout_ms);
 // pending for the next read.
 void Sleep(int milliseconds);
 
-// Hands the terminal to a child program (its modes as they were before this program, colours
-// reset, the cursor shown) and takes it back (raw mode again, the screen repainted).
-void Release();
-void Reclaim();
+// While a child program runs on a terminal of its own, the keys that would signal this program
+// (Ctrl-C, Ctrl-Z, Ctrl-\) arrive as bytes, to be passed on to the child; afterwards they signal
+// this program again.
+void LendInterruptKeys();
+void ReclaimInterruptKeys();
 
 }  // namespace crt::console

@@ -11,7 +11,6 @@ constexpr std::string_view kEraseToLineEnd = "\x1b[K";             // EL 0
 constexpr std::string_view kEraseToScreenEnd = "\x1b[J";           // ED 0
 constexpr std::string_view kShowCursor = "\x1b[?25h";              // DECTCEM
 constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kPlain = "\x1b[0m";
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kBackspace = '\b';
@@ -225,13 +224,6 @@ void Renderer::PlaceCursor(const ScreenGrid& grid, std::string& out) {
   }
 }
 
-void Renderer::AppendPlain(std::string& out) {
-  out += kPlain;
-  out += kShowCursor;
-  pen_ = kResetPen;
-  cursor_visible_ = true;
-}
-
 // The cheapest of: an absolute move; a vertical move and then a horizontal one; a carriage
 // return, a vertical move and a horizontal one from the first column.
 void Renderer::MoveTo(int column, int row, std::string& out) {
@@ -268,13 +260,13 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
 
 int Renderer::VerticalCost(int rows) const {
   if (rows == 0) return 0;
-  if (rows > 0 && line_feed_moves_) return std::min(rows, RelativeMoveCost(rows));
+  if (rows > 0) return std::min(rows, RelativeMoveCost(rows));
   return RelativeMoveCost(rows < 0 ? -rows : rows);
 }
 
 void Renderer::AppendVertical(int rows, std::string& out) const {
   if (rows == 0) return;
-  if (rows > 0 && line_feed_moves_ && rows <= RelativeMoveCost(rows)) {
+  if (rows > 0 && rows <= RelativeMoveCost(rows)) {
     out.append(static_cast<std::size_t>(rows), kLineFeed);
   } else if (rows > 0) {
     AppendRelativeMove(rows, kCursorDown, out);

@@ -29,12 +29,9 @@ class Renderer {
 
   // The terminal's size changed: the next render clears it and draws what fits.
   void Resize(Size terminal);
-  // The terminal shows something else now (a resume, a child program): the next render clears it
+  // The terminal shows something else now (after a resume): the next render clears it
   // and draws everything.
   void Repaint();
-  // Whether a line feed only moves down. Not while the terminal's output processing is on, since
-  // it turns a line feed into carriage return and line feed.
-  void SetLineFeedMoves(bool allowed) { line_feed_moves_ = allowed; }
 
   // Appends what brings the terminal's cells to the grid's, and clears the grid's dirty spans.
   // What lies beyond the terminal's edges is not drawn: nothing wraps or scrolls.
@@ -42,9 +39,6 @@ class Renderer {
   // Appends what puts the terminal's cursor on the grid's cursor, shown; hidden while the grid's
   // cursor is beyond the terminal's edges.
   void PlaceCursor(const ScreenGrid& grid, std::string& out);
-  // Appends the reset of colours and attributes (SGR 0) and the cursor shown, as a shell expects
-  // the terminal.
-  void AppendPlain(std::string& out);
 
   Size terminal() const { return terminal_; }
 
@@ -82,7 +76,6 @@ class Renderer {
   GlyphTable glyphs_;
   PenTable pens_;
   Size terminal_;
-  bool line_feed_moves_ = true;
 
   int columns_ = 0;
   int rows_ = 0;

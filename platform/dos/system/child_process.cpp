@@ -90,28 +90,6 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
   _exit(127);
 }
 
-// While the child runs, the keys that would signal this program go to the child as bytes, so
-// that Ctrl-C ends the child and not the program.
-class KeysToChild {
- public:
-  explicit KeysToChild(int keyboard) : keyboard_(keyboard) {
-    if (keyboard_ < 0 || tcgetattr(keyboard_, &saved_) != 0) return;
-    termios passing = saved_;
-    passing.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-    active_ = tcsetattr(keyboard_, TCSANOW, &passing) == 0;
-  }
-  KeysToChild(const KeysToChild&) = delete;
-  KeysToChild& operator=(const KeysToChild&) = delete;
-  ~KeysToChild() {
-    if (active_) tcsetattr(keyboard_, TCSANOW, &saved_);
-  }
-
- private:
-  int keyboard_;
-  termios saved_{};
-  bool active_ = false;
-};
-
 bool TryReap(pid_t child) {
   int status = 0;
   pid_t reaped = 0;
@@ -155,7 +133,6 @@ void FeedChild(int master, std::string& backlog) {
 }
 
 void Relay(pid_t child, int master, const ChildTerminal& terminal) {
-  const KeysToChild keys(terminal.keyboardFd);
   const UniqueFd childEnd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
   constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
   bool terminalOpen = true;

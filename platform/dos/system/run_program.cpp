@@ -59,7 +59,8 @@ class ScreenSink {
     rt::TextChannel& target = ownChannel_ ? OwnChannel() : rt::StdOut;
     rt::PutText(target, text);
     rt::EndStatement(target);
-    crt::console::UpdateIfDue();
+    // The child may wait for a key after this text, so the screen shows it now.
+    crt::console::Update();
   }
 
   rt::TextChannel& OwnChannel() {
@@ -102,7 +103,10 @@ int Run(std::string_view path, std::string_view tail) {
   // What this program wrote comes before anything of the child's, on the screen and in a file.
   rt::FlushAll();
   crt::console::Update();
+  // Ctrl-C and Ctrl-Z are the child's while it runs: they end or stop it, not this program.
+  crt::console::LendInterruptKeys();
   const int result = RunResolved(program.host, tail.substr(0, kLongestTail));
+  crt::console::ReclaimInterruptKeys();
   crt::console::Update();
   return result;
 }
