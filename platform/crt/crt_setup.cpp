@@ -33,7 +33,7 @@ void InitCrt() {
   ScreenGrid& grid = Screen();
   console::Attach(grid);
   SetOutputHooks(OutputHooks{console::Bell, console::UpdateIfDue});
-  rt::SetFinalUpdateHook(console::Update);
+  rt::SetFinalUpdateHook(console::FinalUpdate);
   machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()),
                              static_cast<std::uint8_t>(std::min(grid.rows() - 1, kHighestLastRow)));
 

@@ -1,10 +1,12 @@
 #include "platform/runtime/exit_signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 
 #include "platform/runtime/runtime.h"
 
@@ -12,39 +14,52 @@ namespace rt {
 namespace {
 
 constexpr int kInterruptExitCode = 255;
+// How long the program has to reach its end once asked; after that the handler ends it itself,
+// with the terminal restored but what the channels hold lost.
+constexpr unsigned kGraceSeconds = 1;
 
-// Ends by the signal itself: termination requests, a reader that went away, and crashes (the
-// handler runs on a stack of its own, so that a stack overflow still restores the terminal).
-constexpr std::array kSignalsEndingBySignal = {SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGSEGV,
-                                               SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// Faults of the instruction that raised them: the handler cannot return to it, so it restores and
+// ends at once (on a stack of its own, so that a stack overflow still restores the terminal).
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Requests from outside whose default action ends the program; the real-time signals join them.
+constexpr std::array kEndRequestSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
+                                           SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
+                                           SIGPWR,  SIGSTKFLT};
+// A reader that went away and a file past its size limit: the write that met them fails.
+constexpr std::array kWriteFailureSignals = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t kSignalStackSize = 64 * 1024;
 
 std::atomic<RestoreHook> restoreHook{nullptr};
 std::atomic<bool> restored{false};
-static_assert(std::atomic<RestoreHook>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+std::atomic<int> requested{0};
+std::array<int, 2> endPipe = {-1, -1};  // read end, write end
+static_assert(std::atomic<RestoreHook>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "signal handlers may only touch lock-free atomics");
 
 alignas(16) std::array<char, kSignalStackSize> signalStack;
 
-void OnInterrupt(int) {
+void OnCrash(int number) {
   detail::RestoreOnce();
-  _exit(kInterruptExitCode);
+  detail::EndBySignal(number);
 }
 
-void OnEndingSignal(int number) {
-  detail::RestoreOnce();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(number, &fallback, nullptr);
-  // The signal is blocked while its handler runs: raise it, then let it through.
-  raise(number);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, number);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  _exit(128 + number);
+// A second request, or the grace period over: the program did not get to its end in time.
+void OnEndRequest(int number) {
+  const int savedErrno = errno;
+  int first = 0;
+  if (!requested.compare_exchange_strong(first, number)) {
+    detail::RestoreOnce();
+    detail::EndBySignal(first);
+  }
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = write(endPipe[1], &byte, 1);
+  alarm(kGraceSeconds);
+  errno = savedErrno;
 }
+
+// Nothing to do: the write returns EPIPE or EFBIG, and its channel records the failure.
+void OnWriteFailure(int) {}
 
 // A sanitizer may have given the process a signal stack already; it is kept then.
 void EnsureSignalStack() {
@@ -62,14 +77,18 @@ void Handle(int number, void (*handler)(int)) {
   if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_flags = SA_ONSTACK;
-  sigfillset(&action.sa_mask);  // one way out at a time
+  action.sa_flags = SA_ONSTACK;  // no SA_RESTART: a write to a stalled terminal is interrupted
+  sigfillset(&action.sa_mask);   // one way out at a time
   sigaction(number, &action, nullptr);
 }
 
 }  // namespace
 
 void SetRestoreHook(RestoreHook hook) { restoreHook.store(hook); }
+
+void RequestEnd(int number) { OnEndRequest(number); }
+
+int EndRequestFd() { return endPipe[0]; }
 
 namespace detail {
 
@@ -78,10 +97,30 @@ void RestoreOnce() {
   if (RestoreHook hook = restoreHook.load()) hook();
 }
 
+void EndBySignal(int number) {
+  if (number == SIGINT) _exit(kInterruptExitCode);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(number, &fallback, nullptr);
+  // The signal is blocked while its handler runs: raise it, then let it through.
+  raise(number);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  _exit(128 + number);
+}
+
+int RequestedEnd() { return requested.load(); }
+
 void InstallExitSignals() {
   EnsureSignalStack();
-  Handle(SIGINT, OnInterrupt);
-  for (const int number : kSignalsEndingBySignal) Handle(number, OnEndingSignal);
+  if (endPipe[0] < 0 && pipe2(endPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) endPipe = {-1, -1};
+  for (const int number : kCrashSignals) Handle(number, OnCrash);
+  for (const int number : kEndRequestSignals) Handle(number, OnEndRequest);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) Handle(number, OnEndRequest);
+  for (const int number : kWriteFailureSignals) Handle(number, OnWriteFailure);
 }
 
 }  // namespace detail

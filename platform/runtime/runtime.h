@@ -4,8 +4,9 @@
 
 namespace rt {
 
-// Binds StdIn and StdOut to the standard handles and opens them, and takes over Ctrl-C,
-// termination and crash signals so that every way out restores the terminal.
+// Opens standard handles that the parent left closed on /dev/null, so that no descriptor of the
+// program lands on them; binds StdIn and StdOut to the standard handles and opens them, and takes
+// over every catchable fatal signal so that every way out restores the terminal.
 void InitRuntime();
 
 // The normal end: writes out every channel open for writing, closes StdIn and StdOut (a disk file
@@ -14,9 +15,10 @@ void InitRuntime();
 [[noreturn]] void Halt(int code);
 
 // The run-time stop: ends as Halt does (channels written out and closed, the final update, the
-// restore), then writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output and
-// ends with the error number as exit code. The place is the address of the failed check relative
-// to the start of the program image.
+// restore), writing "Runtime error NNN at SSSS:OOOO." and a line end as the direct console output
+// does: at the cursor through the console device when standard output is the console as
+// inherited, else to standard output. Ends with the error number as exit code. The place is the
+// address of the failed check relative to the start of the program image.
 [[noreturn]] void RunError(int code, const void* place);
 
 // An address relative to the start of the program image, as 32 bits: the high half is shown as
@@ -24,10 +26,20 @@ void InitRuntime();
 std::uint32_t ImageOffset(const void* address);
 
 // The text-screen facility's terminal restore. It runs once on every way out, signals included,
-// so it must be async-signal-safe and idempotent. Ctrl-C (SIGINT) restores and ends with 255;
-// SIGTERM, SIGHUP, SIGPIPE, SIGQUIT and the crash signals restore and end by the same signal.
+// so it must be async-signal-safe and idempotent.
 using RestoreHook = void (*)();
 void SetRestoreHook(RestoreHook hook);
+
+// Ctrl-C (SIGINT), SIGTERM, SIGHUP, SIGQUIT and the other signals that end a program only ask for
+// the end: a handler cannot write out the channels. The program's waits watch EndRequestFd and
+// call EndIfRequested, which ends as Halt does and then with 255 after Ctrl-C, else by the same
+// signal. A program that has not ended a second after the request, or a second request, ends from
+// the handler, with the terminal restored. RequestEnd is async-signal-safe.
+void RequestEnd(int signal);
+// Readable once an end has been asked for.
+int EndRequestFd();
+// Returns at once unless an end has been asked for; never during an end already under way.
+void EndIfRequested();
 
 // The text-screen facility's last update of the terminal, before the restore. Run only by Halt
 // and RunError, never from a signal handler, so it need not be async-signal-safe.

@@ -1,8 +1,10 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "platform/machine/machine.h"
 #include "platform/runtime/channel_drivers.h"
@@ -17,23 +19,54 @@ namespace rt {
 namespace {
 
 constexpr int kStandardOutput = 1;
+constexpr int kStandardHandles = 3;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 FinalUpdateHook finalUpdateHook = nullptr;
 bool ending = false;
 
-// Everything an end does before the process goes: the channels are written out and closed, the
-// screen gets its last update and the terminal is restored. A failure on the way out that ends
-// the program again skips what already ran.
-void Finish() {
-  if (!ending) {
-    ending = true;
-    FlushAll();
-    if (StdIn.mode != ChannelMode::closed) Close(StdIn);
-    if (StdOut.mode != ChannelMode::closed) Close(StdOut);
-    if (finalUpdateHook != nullptr) finalUpdateHook();
-  }
+// The first part of every end: the channels are written out, in the order they were opened, and
+// closed. False when an end is under way already: a failure on the way out that ends the program
+// again skips what already ran.
+bool CloseChannels() {
+  if (ending) return false;
+  ending = true;
+  FlushAll();
+  if (StdIn.mode != ChannelMode::closed) Close(StdIn);
+  if (StdOut.mode != ChannelMode::closed) Close(StdOut);
+  return true;
+}
+
+// The last part: the screen's last update, then the terminal restored.
+void GiveBackTerminal(bool updated) {
+  if (updated && finalUpdateHook != nullptr) finalUpdateHook();
   detail::RestoreOnce();
+}
+
+void Finish() { GiveBackTerminal(CloseChannels()); }
+
+// The direct console output: at the cursor through the console device while standard output is
+// the console as inherited, else to standard output wherever it leads. Neither the pending result
+// nor a channel's buffer is involved.
+void WriteDirect(std::string_view text) {
+  if (machine::PrefixByte(machine::kPrefixHandleTable + 1) == machine::kConsoleAsInherited) {
+    int result = 0;
+    if (const auto console = detail::OpenNamed("CON", ChannelMode::output, result)) {
+      console->Write(text);
+      return;
+    }
+  }
+  detail::WriteAll(kStandardOutput, text);
+}
+
+// A standard handle that the parent left closed gets /dev/null, which takes the lowest free
+// descriptor: the closed handle itself, since those below it are open by then.
+void OpenClosedStandardHandles() {
+  for (int fd = 0; fd < kStandardHandles; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
 }
 
 // "Runtime error NNN at SSSS:OOOO." and a line end.
@@ -71,6 +104,7 @@ class StopMessage {
 }  // namespace
 
 void InitRuntime() {
+  OpenClosedStandardHandles();
   machine::InitProgramPrefix();
   Bind(StdIn, "");
   OpenRead(StdIn);
@@ -87,9 +121,22 @@ void Halt(int code) {
 }
 
 void RunError(int code, const void* place) {
-  Finish();
-  detail::WriteAll(kStandardOutput, StopMessage(code, ImageOffset(place)).view());
+  const StopMessage message(code, ImageOffset(place));
+  if (CloseChannels()) {
+    WriteDirect(message.view());
+    GiveBackTerminal(true);
+  } else {
+    GiveBackTerminal(false);
+    detail::WriteAll(kStandardOutput, message.view());
+  }
   _exit(code);
+}
+
+void EndIfRequested() {
+  const int signal = detail::RequestedEnd();
+  if (signal == 0 || ending) return;
+  Finish();
+  detail::EndBySignal(signal);
 }
 
 std::uint32_t ImageOffset(const void* address) {

@@ -2,6 +2,7 @@
 // known screen, then answers keys: q ends it normally, b rings the bell between two texts, s
 // sleeps 300 ms, h puts the cursor in the last column, r hands the terminal over for 500 ms and
 // takes it back; any other key is shown on the second row.
+#include <poll.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -22,12 +23,27 @@ void Text(ScreenGrid& grid, int column, int row, std::string_view text, std::uin
   }
 }
 
+// While the keys are lent, the driver reads them from the terminal itself, as a child would.
+bool lent = false;
+
+char NextKey() {
+  char key = 0;
+  if (lent) {
+    console::Update();
+    pollfd readable{console::InputFd(), POLLIN, 0};
+    while (read(console::InputFd(), &key, 1) != 1) poll(&readable, 1, -1);
+    return key;
+  }
+  if (!console::WaitForInput(-1)) rt::Halt(3);
+  return static_cast<char>(*console::TakeInput());
+}
+
 }  // namespace
 
 int main() {
   rt::InitRuntime();
   rt::SetRestoreHook(console::RestoreForExit);
-  rt::SetFinalUpdateHook(console::Update);
+  rt::SetFinalUpdateHook(console::FinalUpdate);
   console::Open();
   const console::Size size = console::StartupSize();
   ScreenGrid grid(size.columns, size.rows);
@@ -38,9 +54,7 @@ int main() {
   grid.cursor_column = 0;
   grid.cursor_row = 2;
   for (;;) {
-    console::WaitForInput(-1);
-    char key = 0;
-    if (read(console::InputFd(), &key, 1) != 1) rt::Halt(3);
+    const char key = NextKey();
     switch (key) {
       case 'q': rt::Halt(0);
       case 'b':
@@ -57,10 +71,12 @@ int main() {
         break;
       case 'l':  // the interrupt keys lent to a child program
         console::LendInterruptKeys();
+        lent = true;
         Text(grid, 0, 1, "lent  ", 0x07);
         break;
       case 'L':
         console::ReclaimInterruptKeys();
+        lent = false;
         Text(grid, 0, 1, "back  ", 0x07);
         break;
       default:

@@ -25,13 +25,15 @@ harness::Options DriverOptions() {
 }
 
 // The terminal as the shell expects it again: its modes as before, colours reset after the last
-// colour the program chose, the cursor shown on the line below the screen's cursor (row 3).
-void ExpectRestored(Session& session, const std::string& what) {
+// colour the program chose, the cursor shown where the screen's cursor is, or as near as the
+// terminal allows (row 3, beyond the last column).
+void ExpectRestored(Session& session, const std::string& what,
+                    harness::Position cursor = {80, 3}) {
   EXPECT_EQ(session.TerminalModes(), session.InitialTerminalModes()) << what;
   const std::string& output = session.Output();
   EXPECT_GT(output.rfind("\x1b[0m"), output.rfind("\x1b[38")) << what;
   EXPECT_TRUE(session.Screen().CursorVisible()) << what;
-  EXPECT_EQ(session.Screen().Cursor(), (harness::Position{1, 4})) << what;
+  EXPECT_EQ(session.Screen().Cursor(), cursor) << what;
 }
 
 TEST(ConsoleTerminal, EveryWayOutRestoresTheTerminal) {
@@ -84,7 +86,7 @@ TEST(ConsoleTerminal, LentInterruptKeysArriveAsBytesUntilTakenBack) {
   EXPECT_TRUE(signals());
   session.Type("\x03");
   EXPECT_EQ(session.WaitExit(), Exited(255));
-  ExpectRestored(session, "Ctrl-C after the keys came back");
+  ExpectRestored(session, "Ctrl-C after the keys came back", {1, 3});
 }
 
 TEST(ConsoleTerminal, DrawsOverTheVisibleScreenInRawMode) {
@@ -147,7 +149,7 @@ TEST(ConsoleTerminal, CtrlZRestoresAndResumeTakesRawModeAndRepaints) {
   ASSERT_TRUE(session.WaitFor([&](const harness::Screen&) {
     return session.Output().find("\x1b[2J", clears) != std::string::npos;
   })) << session.Dump();
-  EXPECT_NE(session.Output().find("\x1b[?25h\x1b[3H\r\n", clears), std::string::npos);
+  EXPECT_NE(session.Output().find("\x1b[?25h\x1b[3;1H\r\n", clears), std::string::npos);
   session.Type("k");
   ASSERT_TRUE(session.WaitForTextOnRow("key k", 2)) << session.Dump();
   EXPECT_NE(session.TerminalModes(), session.InitialTerminalModes());

@@ -25,6 +25,25 @@ volatile std::int32_t number = 256;
 // Every result is kept, so that no check becomes a tail call that would name another place.
 volatile std::int32_t result = 0;
 
+// Text held in StdOut's buffer (a disk file's), then the signal, then what a wait does.
+void HeldThenSignal(int signal) {
+  rt::Write(rt::StdOut, "held");
+  raise(signal);
+  rt::EndIfRequested();
+}
+
+// A signal that asks for the end, and then no wait for longer than the grace period.
+void SignalThenNoWait() {
+  raise(SIGTERM);
+  sleep(5);
+}
+
+// A signal that makes a write fail does not end the program.
+void SignalThenHalt(int signal) {
+  raise(signal);
+  rt::Halt(4);
+}
+
 // Two call sites of the same check, each in a function of its own, so their places differ.
 [[gnu::noinline]] void OverflowingSum() { result = rt::Add16(largest, 1); }
 [[gnu::noinline]] void OtherOverflowingSum() { result = rt::Add16(smallest, -1); }
@@ -48,13 +67,18 @@ const Way kWays[] = {
        rt::Write(rt::StdOut, "held");
        rt::Halt(3);
      }},
-    {"sigint", [] { raise(SIGINT); }},
-    {"sigterm", [] { raise(SIGTERM); }},
-    {"sighup", [] { raise(SIGHUP); }},
-    {"sigpipe", [] { raise(SIGPIPE); }},
-    {"sigquit", [] { raise(SIGQUIT); }},
-    {"sigsegv", [] { raise(SIGSEGV); }},
-    {"sigabrt", [] { raise(SIGABRT); }},
+    {"sigint", [] { HeldThenSignal(SIGINT); }},
+    {"sigterm", [] { HeldThenSignal(SIGTERM); }},
+    {"sighup", [] { HeldThenSignal(SIGHUP); }},
+    {"sigquit", [] { HeldThenSignal(SIGQUIT); }},
+    {"sigusr1", [] { HeldThenSignal(SIGUSR1); }},
+    {"sigalrm", [] { HeldThenSignal(SIGALRM); }},
+    {"sigrtmin", [] { HeldThenSignal(SIGRTMIN); }},
+    {"sigsegv", [] { HeldThenSignal(SIGSEGV); }},
+    {"sigabrt", [] { HeldThenSignal(SIGABRT); }},
+    {"sigterm-no-wait", SignalThenNoWait},
+    {"sigpipe", [] { SignalThenHalt(SIGPIPE); }},
+    {"sigxfsz", [] { SignalThenHalt(SIGXFSZ); }},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -119,27 +120,46 @@ TEST(RuntimeStopTest, HaltWritesOutADiskFileStandardOutput) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "line\r\nheld");
 }
 
+// A signal that asks for the end ends at the next wait as a normal end does, the disk file
+// written out, then by the signal (255 after Ctrl-C); a crash only restores and loses what was
+// held; a broken pipe or a file past its limit does not end the program.
 TEST(RuntimeStopTest, SignalsRestoreAndEndTheProgram) {
   struct Case {
     const char* way;
     int exit_code;  // -1: ended by the signal instead
     int signal;
+    const char* written;
+    const char* markers;
   };
   const Case cases[] = {
-      {"sigint", 255, 0},       {"sigterm", -1, SIGTERM}, {"sighup", -1, SIGHUP},
-      {"sigpipe", -1, SIGPIPE}, {"sigquit", -1, SIGQUIT}, {"sigsegv", -1, SIGSEGV},
-      {"sigabrt", -1, SIGABRT},
+      {"sigint", 255, 0, "held", "FR"},
+      {"sigterm", -1, SIGTERM, "held", "FR"},
+      {"sighup", -1, SIGHUP, "held", "FR"},
+      {"sigquit", -1, SIGQUIT, "held", "FR"},
+      {"sigusr1", -1, SIGUSR1, "held", "FR"},
+      {"sigalrm", -1, SIGALRM, "held", "FR"},
+      {"sigrtmin", -1, SIGRTMIN, "held", "FR"},
+      {"sigsegv", -1, SIGSEGV, "", "R"},
+      {"sigabrt", -1, SIGABRT, "", "R"},
+      {"sigterm-no-wait", -1, SIGTERM, "", "R"},
+      {"sigpipe", 4, 0, "", "FR"},
+      {"sigxfsz", 4, 0, "", "FR"},
   };
+  test_support::TempDir dir("ks");
+  const std::string file = dir.Path("out.txt");
   for (const Case& c : cases) {
-    const Outcome outcome = RunProbe(c.way);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = RunProbe(c.way, file);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.way;
     if (c.exit_code >= 0) {
       EXPECT_EQ(ExitCode(outcome), c.exit_code) << c.way;
     } else {
       ASSERT_TRUE(WIFSIGNALED(outcome.status)) << c.way << " status " << outcome.status;
       EXPECT_EQ(WTERMSIG(outcome.status), c.signal) << c.way;
     }
-    EXPECT_EQ(outcome.output, "") << c.way;
-    EXPECT_EQ(outcome.markers, "R") << c.way << ": restored once, and no final update";
+    std::ifstream written(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), c.written) << c.way;
+    EXPECT_EQ(outcome.markers, c.markers) << c.way << ": restored once, after the final update";
   }
 }
 

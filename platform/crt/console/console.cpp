@@ -1,6 +1,7 @@
 // The console's lifecycle: the controlling terminal opened and put into raw mode, updates written
-// in one piece, waits that repaint after a resize or a resume, the hand-over to a child program,
-// and the restore on every way out.
+// in one piece, keys taken from the terminal as they come, waits that repaint after a resize or a
+// resume and end the program when it is asked to end, the hand-over to a child program, and the
+// restore on every way out.
 #include "platform/crt/console/console.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/crt/console/input_queue.h"
 #include "platform/crt/console/renderer.h"
 #include "platform/crt/console/settings.h"
 #include "platform/crt/console/terminal_io.h"
@@ -32,24 +34,33 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTerminalPath[] = "/dev/tty";
 constexpr auto kUpdateInterval = std::chrono::milliseconds(20);
 constexpr char kBell = '\a';
-constexpr int kNanosecondsPerMillisecond = 1'000'000;
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
+// How long the writes on the way out may wait for a terminal that does not read, all together.
+constexpr int kExitWriteMs = 200;
+// Stopped, the shell writes its notice on a line of its own.
+constexpr std::string_view kSuspendLineEnd = "\r\n";
 
 // What the restore writes, made ready by every update because a signal handler cannot build it:
-// colours reset, the cursor shown and on the line below the screen's cursor, where the shell's
-// prompt then follows as it would on the PC. Two buffers, so that a handler that interrupts the
-// making of one reads the other, whole.
+// colours reset, the cursor shown where the screen's cursor is (or as near as the terminal
+// allows), so that the shell's prompt follows the last text as it would on the PC. Two buffers,
+// so that a handler that interrupts the making of one reads the other, whole.
 class RestoreText {
  public:
-  void Prepare(std::optional<int> row) {
+  struct Position {
+    int column;
+    int row;
+  };
+
+  void Prepare(std::optional<Position> cursor) {
     const int next = 1 - current_.load();
     Text& text = texts_[static_cast<std::size_t>(next)];
     text.length = 0;
     Append(text, "\x1b[0m\x1b[?25h");  // SGR 0, DECTCEM
-    if (row) {
-      Append(text, "\x1b[");  // CUP to the cursor's row, then a new line as the shell expects
-      AppendNumber(text, *row + 1);
-      Append(text, "H\r\n");
+    if (cursor) {
+      Append(text, "\x1b[");  // CUP
+      AppendNumber(text, cursor->row + 1);
+      Append(text, ";");
+      AppendNumber(text, cursor->column + 1);
+      Append(text, "H");
     }
     current_.store(next);
   }
@@ -83,6 +94,7 @@ std::atomic<bool> in_raw_mode{false};  // the terminal is in raw mode now
 std::atomic<bool> owned{false};        // raw mode is wanted: not handed to a child, not ended
 std::atomic<bool> resized{false};
 std::atomic<bool> resumed{false};
+std::atomic<bool> ending{false};  // the final update and the restore: writes with a deadline
 std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
 RestoreText restore_text;
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
@@ -93,16 +105,30 @@ ScreenGrid* attached = nullptr;
 std::optional<Renderer> renderer;
 std::string pending;
 Clock::time_point last_update;
+InputQueue input;
+bool input_lent = false;  // a child program reads the keys from the terminal itself
+bool hung_up = false;
 
 void Wake() {
   const char byte = 0;
   [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
 }
 
-// Async-signal-safe: the prepared bytes, then the modes as they were found.
-void LeaveRawMode(bool with_restore_text) {
+// One deadline for every write on the way out, set by the first of them. Async-signal-safe.
+const timespec& ExitDeadline() {
+  static timespec deadline{};
+  static std::atomic<bool> set{false};
+  if (!set.exchange(true)) deadline = DeadlineAfter(kExitWriteMs);
+  return deadline;
+}
+
+// Async-signal-safe: the prepared bytes (and what follows them), then the modes as they were
+// found. A terminal that does not read delays this by the writes' deadline at most.
+void LeaveRawMode(std::string_view after, const timespec& deadline) {
   if (!in_raw_mode.exchange(false)) return;
-  if (with_restore_text) WriteAll(terminal, restore_text.bytes());
+  if (WriteAll(terminal, restore_text.bytes(), -1, &deadline)) {
+    WriteAll(terminal, after, -1, &deadline);
+  }
   tcsetattr(terminal, TCSANOW, &found_modes);
 }
 
@@ -142,7 +168,7 @@ void OnContinue(int) {
 // orphaned process group; either way raw mode and the screen come back.
 void OnSuspend(int) {
   const int saved_errno = errno;
-  LeaveRawMode(true);
+  LeaveRawMode(kSuspendLineEnd, DeadlineAfter(kExitWriteMs));
   Install(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   sigset_t suspend;
@@ -177,20 +203,57 @@ void ServiceEvents() {
   if (resumed.exchange(false)) renderer->Repaint();
 }
 
+// Takes what the terminal holds of typed keys now, without waiting. End of input or a read error
+// means that the terminal has hung up: the program is asked to end as on a hang-up.
+void DrainInput() {
+  if (input_lent || hung_up || ending.load()) return;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    const ssize_t got = read(terminal, chunk.data(), chunk.size());
+    if (got > 0) {
+      input.Push(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    } else if (got < 0 && errno == EAGAIN) {
+      return;
+    } else if (got == 0 || errno != EINTR) {
+      hung_up = true;
+      rt::RequestEnd(SIGHUP);
+      return;
+    }
+  }
+}
+
+// Everything a wait watches: the terminal's keys (unless a child program reads them), the wake-up
+// after a resize or a resume, and the request to end.
+std::array<pollfd, 3> Watched() {
+  return {{{input_lent ? -1 : terminal, POLLIN, 0},
+           {wake_pipe[0], POLLIN, 0},
+           {rt::EndRequestFd(), POLLIN, 0}}};
+}
+
+// An ordinary update waits for a slow terminal as long as it takes, unless the program is asked
+// to end; the final one waits until the way out's deadline at most.
 void Flush() {
   if (!pending.empty()) {
-    WriteAll(terminal, pending);
+    if (ending.load()) {
+      WriteAll(terminal, pending, -1, &ExitDeadline());
+    } else {
+      WriteAll(terminal, pending, rt::EndRequestFd(), nullptr);
+    }
     pending.clear();
   }
   last_update = Clock::now();
-  std::optional<int> row;
-  if (attached != nullptr) row = std::min(attached->cursor_row, renderer->terminal().rows - 1);
-  restore_text.Prepare(row);
+  std::optional<RestoreText::Position> cursor;
+  if (attached != nullptr) {
+    const Size shown = renderer->terminal();
+    cursor = RestoreText::Position{std::min(attached->cursor_column, shown.columns - 1),
+                                   std::min(attached->cursor_row, shown.rows - 1)};
+  }
+  restore_text.Prepare(cursor);
 }
 
 [[noreturn]] void Fail(const std::string& message) {
   const std::string line = "kalvinor: " + message + "\n";
-  WriteAll(STDERR_FILENO, line);
+  WriteAll(STDERR_FILENO, line, -1, nullptr);
   rt::Halt(1);
 }
 
@@ -205,37 +268,31 @@ HostFacts GatherFacts(const TerminfoFacts& terminfo) {
   return facts;
 }
 
-timespec Deadline(int milliseconds) {
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  const long nanoseconds =
-      deadline.tv_nsec + static_cast<long>(milliseconds % 1000) * kNanosecondsPerMillisecond;
-  deadline.tv_sec += milliseconds / 1000 + nanoseconds / kNanosecondsPerSecond;
-  deadline.tv_nsec = nanoseconds % kNanosecondsPerSecond;
-  return deadline;
-}
-
-// Milliseconds until the deadline, rounded up so that a wait never ends early.
-int MillisecondsUntil(const timespec& deadline) {
+// The time left until the deadline, nothing once it has passed.
+std::optional<timespec> TimeLeft(const timespec& deadline) {
+  constexpr long kNanosecondsPerSecond = 1'000'000'000;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long left =
-      (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * kNanosecondsPerSecond +
-      (deadline.tv_nsec - now.tv_nsec);
-  if (left <= 0) return 0;
-  return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+  timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
+  if (left.tv_nsec < 0) {
+    left.tv_nsec += kNanosecondsPerSecond;
+    --left.tv_sec;
+  }
+  if (left.tv_sec < 0 || (left.tv_sec == 0 && left.tv_nsec == 0)) return std::nullopt;
+  return left;
 }
 
 }  // namespace
 
 void RestoreForExit() {
   owned.store(false);
-  LeaveRawMode(true);
+  LeaveRawMode({}, ExitDeadline());
 }
 
 void Open() {
   if (terminal >= 0) return;
-  terminal = open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY);
+  // Its own open file description: not blocking here leaves the shell's descriptors as they are.
+  terminal = open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (terminal < 0) Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
   if (tcgetattr(terminal, &found_modes) != 0) {
     Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
@@ -273,12 +330,18 @@ void Attach(ScreenGrid& grid) {
 
 void Update() {
   if (!renderer) return;
+  DrainInput();
   ServiceEvents();
   if (attached != nullptr) {
     renderer->Render(*attached, pending);
     renderer->PlaceCursor(*attached, pending);
   }
   Flush();
+}
+
+void FinalUpdate() {
+  ending.store(true);
+  Update();
 }
 
 void UpdateIfDue() {
@@ -298,28 +361,43 @@ int InputFd() { return terminal; }
 
 bool WaitForInput(int timeout_ms) {
   Update();
-  const timespec deadline = Deadline(timeout_ms < 0 ? 0 : timeout_ms);
+  const timespec deadline = DeadlineAfter(std::max(timeout_ms, 0));
   for (;;) {
-    std::array<pollfd, 2> watched = {{{terminal, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}}};
-    const int ready =
-        poll(watched.data(), watched.size(), timeout_ms < 0 ? -1 : MillisecondsUntil(deadline));
-    if (ready < 0 && errno != EINTR) return false;
+    DrainInput();
+    rt::EndIfRequested();
+    if (!input.Empty()) return true;
+    const int left = timeout_ms < 0 ? -1 : MillisecondsUntil(deadline);
+    if (left == 0) return false;
+    std::array<pollfd, 3> watched = Watched();
+    if (poll(watched.data(), watched.size(), left) < 0 && errno != EINTR) return false;
     if (watched[1].revents != 0 || EventsPending()) Update();
-    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
-    if (timeout_ms >= 0 && MillisecondsUntil(deadline) == 0) return false;
   }
 }
+
+std::optional<std::uint8_t> TakeInput() { return input.Pop(); }
 
 void Sleep(int milliseconds) {
   Update();
-  const timespec deadline = Deadline(milliseconds < 0 ? 0 : milliseconds);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    if (EventsPending()) Update();
+  const timespec deadline = DeadlineAfter(std::max(milliseconds, 0));
+  for (;;) {
+    DrainInput();
+    rt::EndIfRequested();
+    const std::optional<timespec> left = TimeLeft(deadline);
+    if (!left) return;
+    std::array<pollfd, 3> watched = Watched();
+    ppoll(watched.data(), watched.size(), &*left, nullptr);
+    if (watched[1].revents != 0 || EventsPending()) Update();
   }
 }
 
-void LendInterruptKeys() { SetInterruptKeys(false); }
+void LendInterruptKeys() {
+  input_lent = true;
+  SetInterruptKeys(false);
+}
 
-void ReclaimInterruptKeys() { SetInterruptKeys(true); }
+void ReclaimInterruptKeys() {
+  SetInterruptKeys(true);
+  input_lent = false;
+}
 
 }  // namespace crt::console

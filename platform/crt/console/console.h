@@ -3,6 +3,7 @@
 // come. Everything that touches the terminal's file descriptor or its escape sequences is behind
 // this interface.
 #include <cstdint>
+#include <optional>
 
 #include "platform/crt/screen/screen_grid.h"
 
@@ -19,8 +20,9 @@ struct Size {
 // the terminal is touched. Arm RestoreForExit as the run-time library's restore hook first.
 void Open();
 
-// The terminal as it was found: colours reset, cursor shown, below the screen's last row, modes
-// restored. Async-signal-safe and idempotent, for every way out of the program.
+// The terminal as it was found: colours reset, cursor shown where the screen's cursor is, modes
+// restored. Async-signal-safe and idempotent, for every way out of the program; its writes give
+// up 200 ms after the first write on the way out, on a terminal that does not read.
 void RestoreForExit();
 
 // After Open. The screen size to emulate: the screen setting when there is one, else the
@@ -33,8 +35,11 @@ bool HasColor();
 // The grid that updates draw. Set once by the facility's set-up; the first update clears the
 // terminal and draws the whole grid from its top-left corner.
 void Attach(ScreenGrid& grid);
-// Brings the terminal up to date with the grid: only what changed, in one write.
+// Brings the terminal up to date with the grid: only what changed, in one write. The write waits
+// for a slow terminal, but gives up when the program is asked to end.
 void Update();
+// The last update, on the way out: its write shares the restore's deadline.
+void FinalUpdate();
 // The same, but only when the last update is 20 ms or more ago, or a bell waits: during long
 // output.
 void UpdateIfDue();
@@ -43,18 +48,24 @@ void UpdateIfDue();
 // before the call).
 void Bell();
 
-// Raw key bytes from the terminal, as they come.
+// The terminal's descriptor: raw key bytes, for a child program that reads them itself.
 int InputFd();
-// Waits until input is readable or the timeout passes (negative: no timeout), repainting after a
-// resize or a resume meanwhile. Brings the terminal up to date first. Returns true when readable.
+// Every update and every wait takes the keys' bytes from the terminal as they come, into a queue
+// of 64 KiB at most (the oldest go beyond that), so that Ctrl-C is never held back behind keys
+// typed ahead. The waits end the program when it has been asked to end (rt::EndIfRequested).
+//
+// Waits until a byte is queued or the timeout passes (negative: no timeout), repainting after a
+// resize or a resume meanwhile. Brings the terminal up to date first. Returns true when one is.
 bool WaitForInput(int timeout_ms);
+// The oldest queued byte; nothing when the queue is empty.
+std::optional<std::uint8_t> TakeInput();
 // Waits the given time precisely, repainting after a resize or a resume meanwhile; typed keys stay
-// pending for the next read.
+// queued for the next read.
 void Sleep(int milliseconds);
 
-// While a child program runs on a terminal of its own, the keys that would signal this program
-// (Ctrl-C, Ctrl-Z, Ctrl-\) arrive as bytes, to be passed on to the child; afterwards they signal
-// this program again.
+// While a child program runs on a terminal of its own, it reads the keys from InputFd itself, and
+// the keys that would signal this program (Ctrl-C, Ctrl-Z, Ctrl-\) arrive as bytes, to be passed
+// on to the child; afterwards they signal this program again and the console takes the keys.
 void LendInterruptKeys();
 void ReclaimInterruptKeys();
 

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <string>
@@ -13,6 +14,12 @@
 #include <term.h>
 
 namespace crt::console {
+namespace {
+
+constexpr long kNanosecondsPerMillisecond = 1'000'000;
+constexpr long kNanosecondsPerSecond = 1'000'000'000;
+
+}  // namespace
 
 termios RawModes(const termios& found) {
   termios raw = found;
@@ -28,19 +35,41 @@ termios RawModes(const termios& found) {
   return raw;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes, int give_up_fd, const timespec* deadline) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd writable{fd, POLLOUT, 0};
-      poll(&writable, 1, -1);
-    } else if (written < 0 && errno != EINTR) {
-      return false;
+      continue;
     }
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0 || errno != EAGAIN) return false;
+    const int timeout = deadline == nullptr ? -1 : MillisecondsUntil(*deadline);
+    if (timeout == 0) return false;
+    std::array<pollfd, 2> watched = {{{fd, POLLOUT, 0}, {give_up_fd, POLLIN, 0}}};
+    if (poll(watched.data(), watched.size(), timeout) > 0 && watched[1].revents != 0) return false;
   }
   return true;
+}
+
+timespec DeadlineAfter(int milliseconds) {
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  const long nanoseconds =
+      deadline.tv_nsec + static_cast<long>(milliseconds % 1000) * kNanosecondsPerMillisecond;
+  deadline.tv_sec += milliseconds / 1000 + nanoseconds / kNanosecondsPerSecond;
+  deadline.tv_nsec = nanoseconds % kNanosecondsPerSecond;
+  return deadline;
+}
+
+int MillisecondsUntil(const timespec& deadline) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long left =
+      (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * kNanosecondsPerSecond +
+      (deadline.tv_nsec - now.tv_nsec);
+  if (left <= 0) return 0;
+  return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
 Size TerminalSize(int fd) {

@@ -27,7 +27,7 @@ class KeyReader {
 
   // Waits for a key and gives its character; an extended key gives 0, and its scan code at the
   // next call without reading further. Bytes are taken only until a key is complete, so keys
-  // typed ahead stay unread with the terminal.
+  // typed ahead stay with the source.
   std::uint8_t Read();
 
  private:
