@@ -15,6 +15,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/harness/keys.h"
 
@@ -356,6 +357,15 @@ ExitStatus Session::WaitExit(Duration timeout) {
   // The terminal reports its last writer gone only once all that was written has been read.
   const auto drainDeadline = Clock::now() + kDrainLimit;
   while (!closed_ && Clock::now() < drainDeadline) Pump(kExitPollSlice);
+  return status_;
+}
+
+ExitStatus Session::WaitExitUnread(Duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (status_.kind == ExitStatus::Kind::Running && !Reap(WNOHANG)) {
+    if (Clock::now() >= deadline) return StillRunning();
+    std::this_thread::sleep_for(kExitPollSlice);
+  }
   return status_;
 }
 

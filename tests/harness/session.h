@@ -85,6 +85,9 @@ class Session {
   bool WaitQuiet(Duration quiet = kDefaultQuiet, Duration timeout = kDefaultTimeout);
   // Until the program ends; then everything it wrote has been read. StillRunning() on timeout.
   ExitStatus WaitExit(Duration timeout = kDefaultTimeout);
+  // Until the program ends, reading nothing of what it writes, as a terminal that has stopped
+  // reading. StillRunning() on timeout.
+  ExitStatus WaitExitUnread(Duration timeout);
 
   void Signal(int signal);
   // Resizes the terminal: the program gets SIGWINCH, the screen takes the new size.

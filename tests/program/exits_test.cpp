@@ -1,0 +1,199 @@
+// The program's ends, end to end: every way out writes out what standard output holds, gives the
+// terminal back and never hangs, and a failing channel never ends the program.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/program/program_test.h"
+
+namespace program_tests {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using harness::Exited;
+using harness::KilledBy;
+
+// How soon a way out must end the program, however busy or stuck it was.
+constexpr harness::Duration kPromptEnd = harness::Duration(1'000 * harness::kSlowdown);
+constexpr char kThreeKeys[] = "xyz";
+constexpr char kThreeEchoes[] = "x  <120>  y  <121>  z  <122>  ";
+
+using ExitsTest = ProgramTest;
+
+// Options that run the program through the shell, for what the harness does not set up itself:
+// a limit, a closed handle. The shell execs the program, so its process is the one watched.
+harness::Options ThroughShell(harness::Options options, const std::string& before) {
+  options.arguments = {"-c", before + "; exec \"$0\"", options.program};
+  options.program = "/bin/sh";
+  return options;
+}
+
+void ExpectTerminalGivenBack(harness::Session& session) {
+  EXPECT_EQ(session.TerminalModes(), session.InitialTerminalModes());
+  EXPECT_TRUE(session.Screen().CursorVisible());
+}
+
+TEST_F(ExitsTest, EveryWayOutWritesOutTheRedirectedEchoesAndRestores) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: Ctrl-C typed
+    harness::ExitStatus status;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", 0, Exited(255)},
+      {"SIGTERM", SIGTERM, KilledBy(SIGTERM)},
+      {"SIGHUP", SIGHUP, KilledBy(SIGHUP)},
+      {"SIGQUIT", SIGQUIT, KilledBy(SIGQUIT)},
+      {"SIGUSR1", SIGUSR1, KilledBy(SIGUSR1)},
+      {"SIGALRM", SIGALRM, KilledBy(SIGALRM)},
+      {"SIGRTMIN+1", SIGRTMIN + 1, KilledBy(SIGRTMIN + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::Options options = Options();
+    options.stdoutFile = work_ / "out.txt";
+    Start(options);
+    WaitForMainMenu();
+    for (const char key : std::string(kThreeKeys)) Press(std::string(1, key));
+    EXPECT_NE(session_->TerminalModes(), session_->InitialTerminalModes());
+    if (c.signal == 0) {
+      session_->Type("\x03");
+    } else {
+      session_->Signal(c.signal);
+    }
+    EXPECT_EQ(session_->WaitExit(), c.status);
+    EXPECT_EQ(ReadFile(work_ / "out.txt"), kThreeEchoes);
+    ExpectTerminalGivenBack(*session_);
+  }
+}
+
+// Each pass through the DOS menu and back redraws the whole screen: many of them, unread, fill
+// the terminal's queue until the program's writes wait.
+TEST_F(ExitsTest, ATerminalThatStopsReadingDelaysTheEndBySignalLittle) {
+  Start();
+  WaitForMainMenu();
+  std::string passes;
+  for (int i = 0; i < 300; ++i) passes += "20";
+  session_->Type(passes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = Clock::now();
+  session_->Signal(SIGTERM);
+  EXPECT_EQ(session_->WaitExitUnread(kPromptEnd), KilledBy(SIGTERM));
+  EXPECT_LT(Clock::now() - start, kPromptEnd);
+  session_->WaitExit();  // the terminal reads again
+  EXPECT_EQ(session_->TerminalModes(), session_->InitialTerminalModes());
+}
+
+// Keys that each run the sound test, a quarter of a second, typed far ahead: the terminal's own
+// queue would be full for minutes.
+TEST_F(ExitsTest, CtrlCBehindAFullTerminalQueueEndsAtOnce) {
+  Start();
+  WaitForMainMenu();
+  EnterMenu('1');
+  const auto start = Clock::now();
+  session_->Type(std::string(8 * 1024, '9') + "\x03");
+  EXPECT_EQ(session_->WaitExit(kPromptEnd), Exited(255));
+  EXPECT_LT(Clock::now() - start, kPromptEnd);
+  ExpectTerminalGivenBack(*session_);
+}
+
+// A file past the size limit fails the write; the program goes on, raw, and ends normally.
+TEST_F(ExitsTest, AFileSizeLimitFailsTheWriteAndTheProgramGoesOn) {
+  harness::Options options = ThroughShell(Options(), "ulimit -f 1");
+  options.stdoutFile = work_ / "out.txt";
+  Start(options);
+  WaitForMainMenu();
+  EnterMenu('2');
+  for (int i = 0; i < 3; ++i) Press("1");  // the information test, more than 512 bytes
+  EXPECT_NE(session_->TerminalModes(), session_->InitialTerminalModes());
+  EXPECT_EQ(session_->WaitExitUnread(harness::Duration(0)), harness::StillRunning());
+  EXPECT_LE(ReadFile(work_ / "out.txt").size(), 512u);
+  Press("0");
+  session_->Type("0");
+  EXPECT_EQ(session_->WaitExit(), Exited(0));
+  ExpectTerminalGivenBack(*session_);
+}
+
+// `kalvinor | head -c 10`: the reader goes after the first echo; the later echoes fail, and the
+// program runs on to its normal end.
+TEST_F(ExitsTest, AReaderThatGoesAwayFailsTheWritesWithoutEndingTheProgram) {
+  const std::filesystem::path pipe = work_ / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  harness::Options options = Options();
+  options.stdoutFile = pipe;
+  Start(options);
+  WaitForMainMenu();
+  Press("x");
+  char taken[10];
+  EXPECT_EQ(read(reader, taken, sizeof taken), 10);
+  close(reader);
+  session_->Type("yz0");  // whose echoes fail, and from then on nothing is written
+
+  EXPECT_EQ(session_->WaitExit(), Exited(0));
+  ExpectTerminalGivenBack(*session_);
+}
+
+// Standard output closed: it discards, and nothing of the echoes reaches the terminal.
+TEST_F(ExitsTest, AClosedStandardOutputDiscardsAndTheScreenStaysIntact) {
+  Start(ThroughShell(Options(), "exec >&-"));
+  WaitForMainMenu();
+  EnterMenu('1');
+  Press("x");
+  EXPECT_EQ(Row(22), " select...") << Dump();
+  EXPECT_EQ(session_->Output().find("<120>"), std::string::npos) << Dump();
+  Press("0");
+  session_->Type("0");
+  EXPECT_EQ(session_->WaitExit(), Exited(0));
+}
+
+// The normal end leaves the screen and the cursor as the main menu left them: behind the last
+// echo, nothing scrolled.
+TEST_F(ExitsTest, TheNormalEndLeavesTheCursorBehindTheLastEcho) {
+  Start(Options(80, 10));
+  WaitForMainMenu();
+  const std::string banner = Row(1);
+  session_->Type("0");
+  EXPECT_EQ(session_->WaitExit(), Exited(0));
+  EXPECT_EQ(Row(10), " select... 0  <48>") << Dump();
+  EXPECT_EQ(Screen().Cursor(), (harness::Position{21, 10})) << Dump();
+  EXPECT_EQ(Row(1), banner) << Dump();
+  ExpectTerminalGivenBack(*session_);
+}
+
+// The run-time stop's message starts where the cursor stood.
+TEST_F(ExitsTest, TheRunTimeStopWritesAtTheCursor) {
+  struct Case {
+    const char* name;
+    int rows;
+    std::string keys;
+    int selectRow;  // of the test menu, 0: none
+    harness::Position message;
+  };
+  const Case cases[] = {
+      {"a test menu on 80x9", 9, "1", 0, {1, 2}},
+      {"the screen test on 80x14", 14, "11", 11, {21, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::Options options = Options();
+    options.environment["KALVINOR_SCREEN"] = "80x" + std::to_string(c.rows);
+    Start(options);
+    ASSERT_TRUE(session_->WaitForText(" select... ")) << Dump();
+    ASSERT_TRUE(session_->WaitQuiet());
+    session_->Type(c.keys);
+    EXPECT_EQ(session_->WaitExit(), Exited(201));
+    EXPECT_EQ(Text(c.message.column, c.message.row, 18), "Runtime error 201 ") << Dump();
+    ExpectTerminalGivenBack(*session_);
+  }
+}
+
+}  // namespace
+}  // namespace program_tests
