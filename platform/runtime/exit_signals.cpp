@@ -44,17 +44,24 @@ void OnCrash(int number) {
   detail::EndBySignal(number);
 }
 
-// A second request, or the grace period over: the program did not get to its end in time.
-void OnEndRequest(int number) {
-  const int savedErrno = errno;
+// Records the first request, wakes the waits and starts the grace period; false when an end was
+// asked for already.
+bool Record(int number) {
   int first = 0;
-  if (!requested.compare_exchange_strong(first, number)) {
-    detail::RestoreOnce();
-    detail::EndBySignal(first);
-  }
+  if (!requested.compare_exchange_strong(first, number)) return false;
   const char byte = 0;
   [[maybe_unused]] const ssize_t ignored = write(endPipe[1], &byte, 1);
   alarm(kGraceSeconds);
+  return true;
+}
+
+// A second signal, or the grace period over: the program did not get to its end in time.
+void OnEndRequest(int number) {
+  const int savedErrno = errno;
+  if (!Record(number)) {
+    detail::RestoreOnce();
+    detail::EndBySignal(requested.load());
+  }
   errno = savedErrno;
 }
 
@@ -86,7 +93,7 @@ void Handle(int number, void (*handler)(int)) {
 
 void SetRestoreHook(RestoreHook hook) { restoreHook.store(hook); }
 
-void RequestEnd(int number) { OnEndRequest(number); }
+void RequestEnd(int number) { Record(number); }
 
 int EndRequestFd() { return endPipe[0]; }
 

@@ -34,15 +34,16 @@ void SetRestoreHook(RestoreHook hook);
 // the end: a handler cannot write out the channels. The program's waits watch EndRequestFd and
 // call EndIfRequested, which ends as Halt does and then with 255 after Ctrl-C, else by the same
 // signal. A program that has not ended a second after the request, or a second request, ends from
-// the handler, with the terminal restored. RequestEnd is async-signal-safe.
+// the handler, with the terminal restored. RequestEnd asks as such a signal would, once: a later
+// request changes nothing. Async-signal-safe.
 void RequestEnd(int signal);
 // Readable once an end has been asked for.
 int EndRequestFd();
 // Returns at once unless an end has been asked for; never during an end already under way.
 void EndIfRequested();
 
-// The text-screen facility's last update of the terminal, before the restore. Run only by Halt
-// and RunError, never from a signal handler, so it need not be async-signal-safe.
+// The text-screen facility's last update of the terminal, before the restore. Run only by Halt,
+// RunError and EndIfRequested, never from a signal handler, so it need not be async-signal-safe.
 using FinalUpdateHook = void (*)();
 void SetFinalUpdateHook(FinalUpdateHook hook);
 

@@ -369,6 +369,13 @@ ExitStatus Session::WaitExitUnread(Duration timeout) {
   return status_;
 }
 
+void Session::HangUp() {
+  if (master_ < 0) return;
+  close(master_);
+  master_ = -1;
+  closed_ = true;
+}
+
 void Session::Signal(int signal) {
   if (status_.kind == ExitStatus::Kind::Running && kill(pid_, signal) != 0) {
     Fail("cannot signal " + std::to_string(pid_));

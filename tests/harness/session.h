@@ -90,6 +90,9 @@ class Session {
   ExitStatus WaitExitUnread(Duration timeout);
 
   void Signal(int signal);
+  // Closes the terminal, as a link that drops: the program's session gets SIGHUP and its reads end.
+  // Nothing more is read or typed afterwards.
+  void HangUp();
   // Resizes the terminal: the program gets SIGWINCH, the screen takes the new size.
   void Resize(int columns, int rows);
 

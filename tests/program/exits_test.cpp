@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -71,6 +72,18 @@ TEST_F(ExitsTest, EveryWayOutWritesOutTheRedirectedEchoesAndRestores) {
     EXPECT_EQ(ReadFile(work_ / "out.txt"), kThreeEchoes);
     ExpectTerminalGivenBack(*session_);
   }
+}
+
+// A terminal that goes away: the hang-up ends the program as SIGHUP does, echoes written out.
+TEST_F(ExitsTest, AHangUpWritesOutTheRedirectedEchoesAndEndsByIt) {
+  harness::Options options = Options();
+  options.stdoutFile = work_ / "out.txt";
+  Start(options);
+  WaitForMainMenu();
+  for (const char key : std::string(kThreeKeys)) Press(std::string(1, key));
+  session_->HangUp();
+  EXPECT_EQ(session_->WaitExitUnread(kPromptEnd), KilledBy(SIGHUP));
+  EXPECT_EQ(ReadFile(work_ / "out.txt"), kThreeEchoes);
 }
 
 // Each pass through the DOS menu and back redraws the whole screen: many of them, unread, fill
@@ -193,6 +206,23 @@ TEST_F(ExitsTest, TheRunTimeStopWritesAtTheCursor) {
     EXPECT_EQ(Text(c.message.column, c.message.row, 18), "Runtime error 201 ") << Dump();
     ExpectTerminalGivenBack(*session_);
   }
+}
+
+// Redirected, the message follows standard output into the file, behind the echo.
+TEST_F(ExitsTest, TheRunTimeStopFollowsRedirection) {
+  harness::Options options = Options();
+  options.environment["KALVINOR_SCREEN"] = "80x9";
+  options.stdoutFile = work_ / "out.txt";
+  Start(options);
+  ASSERT_TRUE(session_->WaitForText(" select... ")) << Dump();
+  ASSERT_TRUE(session_->WaitQuiet());
+  session_->Type("1");
+  EXPECT_EQ(session_->WaitExit(), Exited(201));
+  EXPECT_TRUE(std::regex_match(ReadFile(work_ / "out.txt"),
+                               std::regex("1  <49>  Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << ReadFile(work_ / "out.txt");
+  EXPECT_FALSE(Screen().Contains("Runtime error")) << Dump();
+  ExpectTerminalGivenBack(*session_);
 }
 
 }  // namespace

@@ -70,16 +70,19 @@ class RestoreText {
   }
 
  private:
+  // Room for the resets and a cursor position, and for what further modes need given back.
   struct Text {
-    std::array<char, 32> bytes{};
+    std::array<char, 96> bytes{};
     std::size_t length = 0;
   };
   static void Append(Text& text, std::string_view part) {
-    for (const char c : part) text.bytes[text.length++] = c;
+    for (const char c : part) {
+      if (text.length < text.bytes.size()) text.bytes[text.length++] = c;
+    }
   }
   static void AppendNumber(Text& text, int value) {
     if (value >= 10) AppendNumber(text, value / 10);
-    text.bytes[text.length++] = static_cast<char>('0' + value % 10);
+    Append(text, std::string_view(&"0123456789"[value % 10], 1));
   }
 
   std::array<Text, 2> texts_;
