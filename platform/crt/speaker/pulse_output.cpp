@@ -119,12 +119,14 @@ bool PulseOutput::Feed(const PulseLibrary& pulse, pa_simple* stream, ToneSchedul
   const auto block_samples = static_cast<std::int64_t>(block.size());
   SampleClock::Clock::time_point now;
   schedule.Add(changes_.Take(now));
-  // The first block starts the trail behind the clock, so that the tone that woke the thread
-  // sounds whole, or at that tone when connecting took longer than the trail.
-  std::int64_t position = schedule.SampleAt(now) - kTrail;
+  // The stream begins a trail's worth of silence before the tone that woke the thread: the server
+  // splices a new stream in by rewinding its sink, which may garble the first milliseconds, and
+  // a connection that took longer than the trail must not cut the tone asked for meanwhile.
+  std::int64_t start = schedule.SampleAt(now);
   if (const std::optional<std::int64_t> first = schedule.NextChange()) {
-    position = std::clamp(*first, schedule.SampleAt(now - kMostLate), position);
+    start = std::clamp(*first, schedule.SampleAt(now - kMostLate), start);
   }
+  std::int64_t position = start - kTrail;
   std::int64_t silent_samples = 0;
   while (silent_samples < SamplesIn(kIdleAfter)) {
     schedule.Add(changes_.Take(now));
