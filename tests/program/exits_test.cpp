@@ -116,6 +116,20 @@ TEST_F(ExitsTest, CtrlCBehindAFullTerminalQueueEndsAtOnce) {
   ExpectTerminalGivenBack(*session_);
 }
 
+// Keys typed ahead of a program that the execution test runs are that program's, although the
+// console has taken them from the terminal already.
+TEST_F(ExitsTest, KeysTypedAheadReachAProgramThatIsRun) {
+  const std::filesystem::path program = work_ / "work" / "xcopy";
+  WriteFile(program, "#!/bin/sh\nread line\necho \"got $line\"\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  Start(Options(80, 50));
+  WaitForMainMenu();
+  EnterMenu('2', 47);
+  session_->Type("5hello\r");
+  ASSERT_TRUE(session_->WaitForText("got hello")) << Dump();
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 47)) << Dump();
+}
+
 // A file past the size limit fails the write; the program goes on, raw, and ends normally.
 TEST_F(ExitsTest, AFileSizeLimitFailsTheWriteAndTheProgramGoesOn) {
   harness::Options options = ThroughShell(Options(), "ulimit -f 1");

@@ -379,6 +379,12 @@ bool WaitForInput(int timeout_ms) {
 
 std::optional<std::uint8_t> TakeInput() { return input.Pop(); }
 
+std::string TakeAllInput() {
+  std::string bytes;
+  while (const std::optional<std::uint8_t> byte = input.Pop()) bytes += static_cast<char>(*byte);
+  return bytes;
+}
+
 void Sleep(int milliseconds) {
   Update();
   const timespec deadline = DeadlineAfter(std::max(milliseconds, 0));

@@ -4,6 +4,7 @@
 // this interface.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/crt/screen/screen_grid.h"
 
@@ -59,6 +60,8 @@ int InputFd();
 bool WaitForInput(int timeout_ms);
 // The oldest queued byte; nothing when the queue is empty.
 std::optional<std::uint8_t> TakeInput();
+// Every queued byte, oldest first: the keys typed ahead, for a child program that takes over.
+std::string TakeAllInput();
 // Waits the given time precisely, repainting after a resize or a resume meanwhile; typed keys stay
 // queued for the next read.
 void Sleep(int milliseconds);

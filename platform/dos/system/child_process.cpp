@@ -136,7 +136,7 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
   constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
   bool terminalOpen = true;
   bool keyboardOpen = terminal.keyboardFd >= 0;
-  std::string backlog;
+  std::string backlog = terminal.typedAhead;
   while (!TryReap(child)) {
     std::array<pollfd, 3> watched{};
     std::size_t count = 0;

@@ -14,6 +14,8 @@ struct ChildTerminal {
   // The raw key bytes to pass to the child, -1 for none. While the child runs a terminal here
   // sends its interrupt and suspend keys to the child as bytes, instead of signalling this program.
   int keyboardFd = -1;
+  // Keys typed before the child started, passed on to it first.
+  std::string typedAhead;
   // The child's standard output: -1 for its terminal, else this descriptor (a redirection target).
   int standardOutputFd = -1;
   // Receives, in order, every byte that the child writes to its terminal.

@@ -90,6 +90,7 @@ int RunResolved(const std::string& hostPath, std::string_view tail) {
   system::ChildTerminal terminal;
   ScreenSize(terminal.columns, terminal.rows);
   terminal.keyboardFd = crt::console::InputFd();
+  terminal.typedAhead = crt::console::TakeAllInput();
   terminal.standardOutputFd = redirected ? STDOUT_FILENO : -1;
   terminal.showOutput = [&sink](std::string_view bytes) { sink.Take(bytes); };
   return system::RunChild(hostPath, system::SplitTail(tail), terminal);
