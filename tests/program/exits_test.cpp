@@ -130,6 +130,32 @@ TEST_F(ExitsTest, KeysTypedAheadReachAProgramThatIsRun) {
   ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 47)) << Dump();
 }
 
+// Asked to end while a program runs, the end comes at once: what the file was given is written
+// out, and the program that was run gets its terminal's hang-up.
+TEST_F(ExitsTest, SigtermWhileAProgramRunsEndsAtOnceAndWritesOut) {
+  const std::filesystem::path program = work_ / "work" / "xcopy";
+  WriteFile(program, "#!/bin/sh\nread line\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  harness::Options options = Options(80, 50);
+  options.stdoutFile = work_ / "out.txt";
+  Start(options);
+  WaitForMainMenu();
+  EnterMenu('2', 47);
+  session_->Type("5");
+  // What the test wrote is written out before the program starts.
+  const std::string started = "---> executing \"xcopy*.333\"";
+  ASSERT_TRUE(session_->WaitFor([&](const harness::Screen&) {
+    return ReadFile(work_ / "out.txt").find(started) != std::string::npos;
+  })) << ReadFile(work_ / "out.txt");
+  const auto start = Clock::now();
+  session_->Signal(SIGTERM);
+  EXPECT_EQ(session_->WaitExit(kPromptEnd), KilledBy(SIGTERM));
+  EXPECT_LT(Clock::now() - start, kPromptEnd);
+  const std::string written = ReadFile(work_ / "out.txt");
+  EXPECT_TRUE(written.starts_with("2  <50>  5  <53>  ")) << written;
+  ExpectTerminalGivenBack(*session_);
+}
+
 // A file past the size limit fails the write; the program goes on, raw, and ends normally.
 TEST_F(ExitsTest, AFileSizeLimitFailsTheWriteAndTheProgramGoesOn) {
   harness::Options options = ThroughShell(Options(), "ulimit -f 1");

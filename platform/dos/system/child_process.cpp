@@ -138,7 +138,7 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
   bool keyboardOpen = terminal.keyboardFd >= 0;
   std::string backlog = terminal.typedAhead;
   while (!TryReap(child)) {
-    std::array<pollfd, 3> watched{};
+    std::array<pollfd, 4> watched{};
     std::size_t count = 0;
     const auto watch = [&](bool wanted, int fd, short events) -> pollfd* {
       if (!wanted) return nullptr;
@@ -150,8 +150,10 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
     const pollfd* const keyInput = watch(keyboardOpen && backlog.size() < kLargestKeyBacklog,
                                       terminal.keyboardFd, POLLIN);
     watch(childEnd.valid(), childEnd.get(), POLLIN);
+    const pollfd* const giveUp = watch(terminal.giveUpFd >= 0, terminal.giveUpFd, POLLIN);
     const int timeout = childEnd.valid() ? -1 : kExitPollMilliseconds;
     if (poll(watched.data(), count, timeout) < 0) continue;
+    if (giveUp != nullptr && giveUp->revents != 0) return;
     if (output != nullptr && (output->revents & (POLLIN | kGone)) != 0) {
       terminalOpen = ShowAvailable(master, terminal);
     }

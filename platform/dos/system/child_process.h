@@ -16,6 +16,9 @@ struct ChildTerminal {
   int keyboardFd = -1;
   // Keys typed before the child started, passed on to it first.
   std::string typedAhead;
+  // Readable when this program is to end: the relay stops at once, and the child gets the hang-up
+  // of its terminal. -1 for never.
+  int giveUpFd = -1;
   // The child's standard output: -1 for its terminal, else this descriptor (a redirection target).
   int standardOutputFd = -1;
   // Receives, in order, every byte that the child writes to its terminal.

@@ -15,6 +15,7 @@
 #include "platform/dos/system/program_file.h"
 #include "platform/dos/system/screen_text.h"
 #include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
 namespace dos {
@@ -91,6 +92,7 @@ int RunResolved(const std::string& hostPath, std::string_view tail) {
   ScreenSize(terminal.columns, terminal.rows);
   terminal.keyboardFd = crt::console::InputFd();
   terminal.typedAhead = crt::console::TakeAllInput();
+  terminal.giveUpFd = rt::EndRequestFd();
   terminal.standardOutputFd = redirected ? STDOUT_FILENO : -1;
   terminal.showOutput = [&sink](std::string_view bytes) { sink.Take(bytes); };
   return system::RunChild(hostPath, system::SplitTail(tail), terminal);
@@ -107,6 +109,8 @@ int Run(std::string_view path, std::string_view tail) {
   // Ctrl-C and Ctrl-Z are the child's while it runs: they end or stop it, not this program.
   crt::console::LendInterruptKeys();
   const int result = RunResolved(program.host, tail.substr(0, kLongestTail));
+  // Asked to end while the child ran: the end comes now, not after the programs still to run.
+  rt::EndIfRequested();
   crt::console::ReclaimInterruptKeys();
   crt::console::Update();
   return result;
