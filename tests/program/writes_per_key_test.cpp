@@ -1,0 +1,65 @@
+// Each key's answer reaches the terminal in one write, the echo together with what follows it:
+// the program's write calls are counted from the kernel's figures for its process.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/program/program_test.h"
+
+namespace program_tests {
+namespace {
+
+using WritesPerKeyTest = ProgramTest;
+
+// The write calls that the process has made so far ("syscw" in /proc/PID/io).
+long WriteCalls(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long value = 0;
+  while (io >> field >> value) {
+    if (field == "syscw:") return value;
+  }
+  ADD_FAILURE() << "no write count for process " << pid;
+  return -1;
+}
+
+// Keys whose answers wait for nothing but the next key. The answers that sound tones, pause
+// between lines, run programs or write the machine's state file are left out: each wait or file
+// write in them is a write call of its own.
+struct Step {
+  const char* key;
+  const char* answer;
+};
+constexpr Step kSteps[] = {
+    {"1", "the CRT test menu"},
+    {"1", "the screen test"},
+    {"2", "the window test"},
+    {"4", "the character table"},
+    {"8", "the cursor test's first prompt"},
+    {"x", "the cursor test's second prompt"},
+    {"y", "the cursor test's third prompt and the menu"},
+    {"7", "a key that selects nothing"},
+    {"0", "the main menu"},
+    {"2", "the DOS test menu"},
+    {"2", "the environment test"},
+    {"3", "the file name test"},
+    {"4", "the file find test"},
+    {"6", "the interrupt test"},
+    {"9", "a key that selects nothing"},
+    {"0", "the main menu"},
+};
+
+TEST_F(WritesPerKeyTest, EveryAnswerIsOneWrite) {
+  Start();
+  WaitForMainMenu();
+  EXPECT_EQ(WriteCalls(session_->Pid()), 1) << "the first menu";
+  for (const Step& step : kSteps) {
+    const long before = WriteCalls(session_->Pid());
+    Press(step.key);
+    EXPECT_EQ(WriteCalls(session_->Pid()) - before, 1) << step.answer << "\n" << Dump();
+  }
+}
+
+}  // namespace
+}  // namespace program_tests
