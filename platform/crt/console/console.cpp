@@ -267,7 +267,10 @@ void Open() {
   if (pipe2(wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     Fail(std::string("cannot watch the terminal: ") + std::strerror(errno));
   }
-  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills}, CurrentTerminalSize());
+  // Left and right margins stay off until the terminal is asked whether it has them.
+  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills, terminfo.erase_runs,
+                                 terminfo.repeat, terminfo.scroll_region, false},
+                   CurrentTerminalSize());
   restore_text.Prepare(std::nullopt);
   // The first menu is drawn within one flush interval, so it goes out whole with the first wait.
   StartFlushClock();

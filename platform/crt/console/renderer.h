@@ -21,6 +21,16 @@ struct RenderOptions {
   // The terminal erases in the current background colour (terminfo "bce"), so that a blank run
   // at the end of a row can be one erase.
   bool erase_fills = false;
+  // It erases a run of cells inside a row (terminfo "ech"); used where it erases in colour.
+  bool erase_runs = false;
+  // It repeats the last glyph written (terminfo "rep").
+  bool repeat = false;
+  // It scrolls between a top and a bottom margin (terminfo "csr"), so that rows that the grid
+  // scrolled across the whole width are moved rather than drawn again.
+  bool scroll_region = false;
+  // It takes left and right margins as well (DECLRMM, as the terminal reports it), so that a
+  // window narrower than the terminal is moved too.
+  bool left_right_margins = false;
 };
 
 class Renderer {
@@ -63,7 +73,14 @@ class Renderer {
   int BlankRowsStart(const ScreenGrid& grid) const;
   int BlankTailStart(const ScreenGrid& grid, int row) const;
   void Erase(const ScreenGrid& grid, int column, int row, std::string_view erase, std::string& out);
+  int DrawRun(const ScreenGrid& grid, int column, int row, int last, std::string& out);
+  int SameLooksRun(const ScreenGrid& grid, int column, int row, int last);
   void Write(Cell cell, int column, int row, std::string& out);
+
+  std::optional<ScreenGrid::Scroll> MoveScrolledRows(const ScreenGrid& grid, std::string& out);
+  int DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region, int lines,
+                         const Shown& brought_in);
+  void ShiftFront(const ScreenGrid::Scroll& region, const Shown& brought_in);
 
   void MoveTo(int column, int row, std::string& out);
   int VerticalCost(int rows) const;
