@@ -9,7 +9,6 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,17 +81,6 @@ struct Answer {
   std::vector<ScreenGrid> screens;
 };
 
-// The write calls that a process has made so far ("syscw" in /proc/PID/io).
-long WriteCalls(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string field;
-  long value = 0;
-  while (io >> field >> value) {
-    if (field == "syscw:") return value;
-  }
-  return 0;
-}
-
 // The terminal's screen as a PC screen: code page 437 codes and attribute bytes.
 ScreenGrid AsGrid(const harness::Screen& screen) {
   ScreenGrid grid(screen.Columns(), screen.Rows());
@@ -113,7 +101,7 @@ ScreenGrid AsGrid(const harness::Screen& screen) {
 // Types the key, then reads the answer burst by burst until it has been quiet for a while.
 Answer Record(harness::Session& session, const Step& step) {
   Answer answer;
-  const long writes_before = WriteCalls(session.Pid());
+  const long writes_before = session.WriteCalls();
   const std::size_t bytes_before = session.Output().size();
   if (*step.key != '\0') session.Type(step.key);
   session.WaitFor([&](const harness::Screen&) { return session.Output().size() > bytes_before; },
@@ -131,7 +119,7 @@ Answer Record(harness::Session& session, const Step& step) {
       break;
     }
   }
-  answer.writes = WriteCalls(session.Pid()) - writes_before;
+  answer.writes = session.WriteCalls() - writes_before;
   answer.bytes = static_cast<long>(seen - bytes_before);
   return answer;
 }

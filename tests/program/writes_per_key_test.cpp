@@ -2,7 +2,6 @@
 // the program's write calls are counted from the kernel's figures for its process.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "tests/program/program_test.h"
@@ -12,21 +11,9 @@ namespace {
 
 using WritesPerKeyTest = ProgramTest;
 
-// The write calls that the process has made so far ("syscw" in /proc/PID/io).
-long WriteCalls(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string field;
-  long value = 0;
-  while (io >> field >> value) {
-    if (field == "syscw:") return value;
-  }
-  ADD_FAILURE() << "no write count for process " << pid;
-  return -1;
-}
-
-// Keys whose answers wait for nothing but the next key. The answers that sound tones, pause
-// between lines, run programs or write the machine's state file are left out: each wait or file
-// write in them is a write call of its own.
+// Keys whose answers change the screen only before their first wait: the sound test's tones
+// come after its one update. The answers that pause between lines, run programs or write the
+// machine's state file are left out: each of those waits and file writes is a write of its own.
 struct Step {
   const char* key;
   const char* answer;
@@ -39,6 +26,7 @@ constexpr Step kSteps[] = {
     {"8", "the cursor test's first prompt"},
     {"x", "the cursor test's second prompt"},
     {"y", "the cursor test's third prompt and the menu"},
+    {"9", "the sound test"},
     {"7", "a key that selects nothing"},
     {"0", "the main menu"},
     {"2", "the DOS test menu"},
@@ -53,11 +41,11 @@ constexpr Step kSteps[] = {
 TEST_F(WritesPerKeyTest, EveryAnswerIsOneWrite) {
   Start();
   WaitForMainMenu();
-  EXPECT_EQ(WriteCalls(session_->Pid()), 1) << "the first menu";
+  EXPECT_EQ(session_->WriteCalls(), 1) << "the first menu";
   for (const Step& step : kSteps) {
-    const long before = WriteCalls(session_->Pid());
+    const long before = session_->WriteCalls();
     Press(step.key);
-    EXPECT_EQ(WriteCalls(session_->Pid()) - before, 1) << step.answer << "\n" << Dump();
+    EXPECT_EQ(session_->WriteCalls() - before, 1) << step.answer << "\n" << Dump();
   }
 }
 
