@@ -11,9 +11,11 @@ namespace {
 
 using WritesPerKeyTest = ProgramTest;
 
-// Keys whose answers change the screen only before their first wait: the sound test's tones
-// come after its one update. The answers that pause between lines, run programs or write the
-// machine's state file are left out: each of those waits and file writes is a write of its own.
+// Keys whose answers change the screen only before their first wait (the sound test's tones
+// come after its one update) and take far less than the 20 ms after which long output is
+// written out. Left out: the answers that pause between lines, run programs or write the
+// machine's state file, since each of those waits and file writes is a write of its own, and
+// those that look names up on the host, whose time depends on the host's PATH and directories.
 struct Step {
   const char* key;
   const char* answer;
@@ -31,14 +33,16 @@ constexpr Step kSteps[] = {
     {"0", "the main menu"},
     {"2", "the DOS test menu"},
     {"2", "the environment test"},
-    {"3", "the file name test"},
-    {"4", "the file find test"},
     {"6", "the interrupt test"},
     {"9", "a key that selects nothing"},
     {"0", "the main menu"},
 };
 
 TEST_F(WritesPerKeyTest, EveryAnswerIsOneWrite) {
+  if (harness::kUnderSanitizers) {
+    GTEST_SKIP() << "the sanitizers' runtime makes write calls of its own (its memory probes), "
+                    "which the kernel counts with the program's";
+  }
   Start();
   WaitForMainMenu();
   EXPECT_EQ(session_->WriteCalls(), 1) << "the first menu";
