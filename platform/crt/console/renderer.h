@@ -1,8 +1,10 @@
 #pragma once
 // The renderer: the bytes that bring a terminal from what it shows to what the grid holds. It
 // keeps a front copy of the terminal's cells, its pen and its cursor, sends only the cells whose
-// looks differ and picks the cheapest cursor moves and the smallest colour changes. It writes
-// nothing itself: the bytes are appended to a string, so that one update is one write.
+// looks differ and picks the cheapest cursor moves and the smallest colour changes; where the
+// terminal has them, erases, repeats and moves of scrolled rows stand for cells that would cost
+// more to write. It writes nothing itself: the bytes are appended to a string, so that one
+// update is one write.
 #include <optional>
 #include <string>
 #include <string_view>
