@@ -92,7 +92,12 @@ bool utf8 = false;
 ScreenGrid* attached = nullptr;
 std::optional<Renderer> renderer;
 std::string pending;
-Clock::time_point last_update;
+// Output during long work reaches the terminal at least this often, counted from the last
+// update or the end of the last wait, whichever came later: what a key's answer writes right
+// after the key (its echo) then waits for the rest of the answer and goes out with it.
+Clock::time_point flush_clock_start;
+
+void StartFlushClock() { flush_clock_start = Clock::now(); }
 
 void Wake() {
   const char byte = 0;
@@ -182,7 +187,7 @@ void Flush() {
     WriteAll(terminal, pending);
     pending.clear();
   }
-  last_update = Clock::now();
+  StartFlushClock();
   std::optional<int> row;
   if (attached != nullptr) row = std::min(attached->cursor_row, renderer->terminal().rows - 1);
   restore_text.Prepare(row);
@@ -226,6 +231,20 @@ int MillisecondsUntil(const timespec& deadline) {
   return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
+// Waits until input is readable or the timeout passes, repainting after a resize or a resume.
+bool PollInput(int timeout_ms) {
+  const timespec deadline = Deadline(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    std::array<pollfd, 2> watched = {{{terminal, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}}};
+    const int ready =
+        poll(watched.data(), watched.size(), timeout_ms < 0 ? -1 : MillisecondsUntil(deadline));
+    if (ready < 0 && errno != EINTR) return false;
+    if (watched[1].revents != 0 || EventsPending()) Update();
+    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
+    if (timeout_ms >= 0 && MillisecondsUntil(deadline) == 0) return false;
+  }
+}
+
 }  // namespace
 
 void RestoreForExit() {
@@ -248,8 +267,13 @@ void Open() {
   if (pipe2(wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     Fail(std::string("cannot watch the terminal: ") + std::strerror(errno));
   }
-  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills}, CurrentTerminalSize());
+  // Left and right margins stay off until the terminal is asked whether it has them.
+  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills, terminfo.erase_runs,
+                                 terminfo.repeat, terminfo.scroll_region, false},
+                   CurrentTerminalSize());
   restore_text.Prepare(std::nullopt);
+  // The first menu is drawn within one flush interval, so it goes out whole with the first wait.
+  StartFlushClock();
 
   raw_modes = RawModes(found_modes);
   owned.store(true);
@@ -282,7 +306,7 @@ void Update() {
 }
 
 void UpdateIfDue() {
-  if (!pending.empty() || EventsPending() || Clock::now() - last_update >= kUpdateInterval) {
+  if (!pending.empty() || EventsPending() || Clock::now() - flush_clock_start >= kUpdateInterval) {
     Update();
   }
 }
@@ -298,16 +322,9 @@ int InputFd() { return terminal; }
 
 bool WaitForInput(int timeout_ms) {
   Update();
-  const timespec deadline = Deadline(timeout_ms < 0 ? 0 : timeout_ms);
-  for (;;) {
-    std::array<pollfd, 2> watched = {{{terminal, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}}};
-    const int ready =
-        poll(watched.data(), watched.size(), timeout_ms < 0 ? -1 : MillisecondsUntil(deadline));
-    if (ready < 0 && errno != EINTR) return false;
-    if (watched[1].revents != 0 || EventsPending()) Update();
-    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
-    if (timeout_ms >= 0 && MillisecondsUntil(deadline) == 0) return false;
-  }
+  const bool readable = PollInput(timeout_ms);
+  StartFlushClock();
+  return readable;
 }
 
 void Sleep(int milliseconds) {
@@ -316,6 +333,7 @@ void Sleep(int milliseconds) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     if (EventsPending()) Update();
   }
+  StartFlushClock();
 }
 
 void LendInterruptKeys() { SetInterruptKeys(false); }

@@ -35,8 +35,8 @@ bool HasColor();
 void Attach(ScreenGrid& grid);
 // Brings the terminal up to date with the grid: only what changed, in one write.
 void Update();
-// The same, but only when the last update is 20 ms or more ago, or a bell waits: during long
-// output.
+// The same, but only when 20 ms or more have passed since the last update or the end of the last
+// wait, whichever came later, or a bell waits: during long output.
 void UpdateIfDue();
 
 // Sounds the terminal's bell (the BEL byte, sent with the next update, after what the grid held
