@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -405,6 +406,16 @@ TtyModes Session::TerminalModes() const {
   TtyModes modes;
   if (tcgetattr(master_, &modes.value) != 0) Fail("cannot read the terminal's modes");
   return modes;
+}
+
+long Session::WriteCalls() const {
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string field;
+  long value = 0;
+  while (io >> field >> value) {
+    if (field == "syscw:") return value;
+  }
+  return -1;
 }
 
 }  // namespace harness

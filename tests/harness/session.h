@@ -108,6 +108,9 @@ class Session {
   const TtyModes& InitialTerminalModes() const { return initialModes_; }
 
   pid_t Pid() const { return pid_; }
+  // The write calls that the program has made so far, as the kernel counts them ("syscw" in
+  // /proc/PID/io); -1 when it does not say.
+  long WriteCalls() const;
 
  private:
   // Reads what has come, waiting up to `wait` for the first bytes; true when any came.

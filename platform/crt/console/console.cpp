@@ -107,10 +107,15 @@ bool utf8 = false;
 ScreenGrid* attached = nullptr;
 std::optional<Renderer> renderer;
 std::string pending;
-Clock::time_point last_update;
+// Output during long work reaches the terminal at least this often, counted from the last
+// update or the end of the last wait, whichever came later: what a key's answer writes right
+// after the key (its echo) then waits for the rest of the answer and goes out with it.
+Clock::time_point flush_clock_start;
 InputQueue input;
 bool input_lent = false;  // a child program reads the keys from the terminal itself
 bool hung_up = false;
+
+void StartFlushClock() { flush_clock_start = Clock::now(); }
 
 void Wake() {
   const char byte = 0;
@@ -209,7 +214,7 @@ void ServiceEvents() {
 // Takes what the terminal holds of typed keys now, without waiting. End of input or a read error
 // means that the terminal has hung up: the program is asked to end as on a hang-up.
 void DrainInput() {
-  if (input_lent || hung_up || ending.load()) return;
+  if (terminal < 0 || input_lent || hung_up || ending.load()) return;
   std::array<char, 4096> chunk{};
   for (;;) {
     const ssize_t got = read(terminal, chunk.data(), chunk.size());
@@ -244,7 +249,7 @@ void Flush() {
     }
     pending.clear();
   }
-  last_update = Clock::now();
+  StartFlushClock();
   std::optional<RestoreText::Position> cursor;
   if (attached != nullptr) {
     const Size shown = renderer->terminal();
@@ -285,6 +290,35 @@ std::optional<timespec> TimeLeft(const timespec& deadline) {
   return left;
 }
 
+// Waits until a byte is queued or the timeout passes, repainting after a resize or a resume;
+// ends the program when it is asked to end.
+bool PollInput(int timeout_ms) {
+  const timespec deadline = DeadlineAfter(std::max(timeout_ms, 0));
+  for (;;) {
+    DrainInput();
+    rt::EndIfRequested();
+    if (!input.Empty()) return true;
+    const int left = timeout_ms < 0 ? -1 : MillisecondsUntil(deadline);
+    if (left == 0) return false;
+    std::array<pollfd, 3> watched = Watched();
+    if (poll(watched.data(), watched.size(), left) < 0 && errno != EINTR) return false;
+    if (watched[1].revents != 0 || EventsPending()) Update();
+  }
+}
+
+// Waits until the deadline, the same way, keys queued meanwhile.
+void SleepUntil(const timespec& deadline) {
+  for (;;) {
+    DrainInput();
+    rt::EndIfRequested();
+    const std::optional<timespec> left = TimeLeft(deadline);
+    if (!left) return;
+    std::array<pollfd, 3> watched = Watched();
+    ppoll(watched.data(), watched.size(), &*left, nullptr);
+    if (watched[1].revents != 0 || EventsPending()) Update();
+  }
+}
+
 }  // namespace
 
 void RestoreForExit() {
@@ -308,8 +342,13 @@ void Open() {
   if (pipe2(wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     Fail(std::string("cannot watch the terminal: ") + std::strerror(errno));
   }
-  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills}, CurrentTerminalSize());
+  // Left and right margins stay off until the terminal is asked whether it has them.
+  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills, terminfo.erase_runs,
+                                 terminfo.repeat, terminfo.scroll_region, false},
+                   CurrentTerminalSize());
   restore_text.Prepare(std::nullopt);
+  // The first menu is drawn within one flush interval, so it goes out whole with the first wait.
+  StartFlushClock();
 
   raw_modes = RawModes(found_modes);
   owned.store(true);
@@ -348,7 +387,7 @@ void FinalUpdate() {
 }
 
 void UpdateIfDue() {
-  if (!pending.empty() || EventsPending() || Clock::now() - last_update >= kUpdateInterval) {
+  if (!pending.empty() || EventsPending() || Clock::now() - flush_clock_start >= kUpdateInterval) {
     Update();
   }
 }
@@ -364,17 +403,9 @@ int InputFd() { return terminal; }
 
 bool WaitForInput(int timeout_ms) {
   Update();
-  const timespec deadline = DeadlineAfter(std::max(timeout_ms, 0));
-  for (;;) {
-    DrainInput();
-    rt::EndIfRequested();
-    if (!input.Empty()) return true;
-    const int left = timeout_ms < 0 ? -1 : MillisecondsUntil(deadline);
-    if (left == 0) return false;
-    std::array<pollfd, 3> watched = Watched();
-    if (poll(watched.data(), watched.size(), left) < 0 && errno != EINTR) return false;
-    if (watched[1].revents != 0 || EventsPending()) Update();
-  }
+  const bool readable = PollInput(timeout_ms);
+  StartFlushClock();
+  return readable;
 }
 
 std::optional<std::uint8_t> TakeInput() { return input.Pop(); }
@@ -387,16 +418,8 @@ std::string TakeAllInput() {
 
 void Sleep(int milliseconds) {
   Update();
-  const timespec deadline = DeadlineAfter(std::max(milliseconds, 0));
-  for (;;) {
-    DrainInput();
-    rt::EndIfRequested();
-    const std::optional<timespec> left = TimeLeft(deadline);
-    if (!left) return;
-    std::array<pollfd, 3> watched = Watched();
-    ppoll(watched.data(), watched.size(), &*left, nullptr);
-    if (watched[1].revents != 0 || EventsPending()) Update();
-  }
+  SleepUntil(DeadlineAfter(std::max(milliseconds, 0)));
+  StartFlushClock();
 }
 
 void LendInterruptKeys() {

@@ -41,8 +41,8 @@ void Attach(ScreenGrid& grid);
 void Update();
 // The last update, on the way out: its write shares the restore's deadline.
 void FinalUpdate();
-// The same, but only when the last update is 20 ms or more ago, or a bell waits: during long
-// output.
+// As Update, but only when 20 ms or more have passed since the last update or the end of the last
+// wait, whichever came later, or a bell waits: during long output.
 void UpdateIfDue();
 
 // Sounds the terminal's bell (the BEL byte, sent with the next update, after what the grid held

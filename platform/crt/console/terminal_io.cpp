@@ -78,6 +78,17 @@ Size TerminalSize(int fd) {
   return {size.ws_col, size.ws_row};
 }
 
+namespace {
+
+// tigetstr gives a null pointer for a capability that the entry lacks, and -1 cast to a pointer
+// for a name that is not a string capability.
+bool HasString(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+}  // namespace
+
 TerminfoFacts ReadTerminfo(int fd) {
   TerminfoFacts facts;
   int status = 0;
@@ -85,6 +96,9 @@ TerminfoFacts ReadTerminfo(int fd) {
   if (setupterm(nullptr, fd, &status) != 0 || status != 1) return facts;
   facts.colors = tigetnum("colors");
   facts.erase_fills = tigetflag("bce") > 0;
+  facts.erase_runs = HasString("ech");
+  facts.repeat = HasString("rep");
+  facts.scroll_region = HasString("csr");
   return facts;
 }
 

@@ -34,6 +34,9 @@ Size TerminalSize(int fd);
 struct TerminfoFacts {
   int colors = -1;           // terminfo "colors", -1 when there is no entry
   bool erase_fills = false;  // terminfo "bce": erasing fills with the current background
+  bool erase_runs = false;  // "ech": erasing a run of cells
+  bool repeat = false;       // "rep": repeating the last glyph
+  bool scroll_region = false;  // "csr": scrolling between a top and a bottom margin
 };
 TerminfoFacts ReadTerminfo(int fd);
 

@@ -17,8 +17,10 @@ using std::chrono::milliseconds;
 
 // The thread renders a block at a time.
 constexpr milliseconds kBlock{5};
-// What the server holds ahead of the speaker.
-constexpr milliseconds kTargetBuffer{15};
+// What the server holds ahead of the speaker. PulseAudio takes a client's samples in on its main
+// thread, which is not a real-time one: on a busy machine a buffer much shorter than this runs
+// dry between two of its turns, and the tone has a hole.
+constexpr milliseconds kTargetBuffer{20};
 // After this much silence the thread closes the stream, so that the server may let the sound
 // device sleep, and waits for the next tone.
 constexpr milliseconds kIdleAfter{1000};
