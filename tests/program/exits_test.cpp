@@ -258,9 +258,8 @@ TEST_F(ExitsTest, TheRunTimeStopFollowsRedirection) {
   ASSERT_TRUE(session_->WaitQuiet());
   session_->Type("1");
   EXPECT_EQ(session_->WaitExit(), Exited(201));
-  EXPECT_TRUE(std::regex_match(ReadFile(work_ / "out.txt"),
-                               std::regex("1  <49>  Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << ReadFile(work_ / "out.txt");
+  const std::regex written("1  <49>  Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  EXPECT_TRUE(std::regex_match(ReadFile(work_ / "out.txt"), written)) << ReadFile(work_ / "out.txt");
   EXPECT_FALSE(Screen().Contains("Runtime error")) << Dump();
   ExpectTerminalGivenBack(*session_);
 }
