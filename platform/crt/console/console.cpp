@@ -239,8 +239,16 @@ std::array<pollfd, 3> Watched() {
 }
 
 // An ordinary update waits for a slow terminal as long as it takes, unless the program is asked
-// to end; the final one waits until the way out's deadline at most.
+// to end; the final one waits until the way out's deadline at most. The restore's text is made
+// first: a signal during the write then puts the cursor where this update leaves it.
 void Flush() {
+  std::optional<RestoreText::Position> cursor;
+  if (attached != nullptr) {
+    const Size shown = renderer->terminal();
+    cursor = RestoreText::Position{std::min(attached->cursor_column, shown.columns - 1),
+                                   std::min(attached->cursor_row, shown.rows - 1)};
+  }
+  restore_text.Prepare(cursor);
   if (!pending.empty()) {
     if (ending.load()) {
       WriteAll(terminal, pending, -1, &ExitDeadline());
@@ -250,13 +258,6 @@ void Flush() {
     pending.clear();
   }
   StartFlushClock();
-  std::optional<RestoreText::Position> cursor;
-  if (attached != nullptr) {
-    const Size shown = renderer->terminal();
-    cursor = RestoreText::Position{std::min(attached->cursor_column, shown.columns - 1),
-                                   std::min(attached->cursor_row, shown.rows - 1)};
-  }
-  restore_text.Prepare(cursor);
 }
 
 [[noreturn]] void Fail(const std::string& message) {
