@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer) and sanitizers
   pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end test
   ncurses-term              # terminfo entries of the terminals whose keys the tests decode
+  lintian man-db            # checking the Debian package and its manual page
 )
 
 missing=()
