@@ -8,9 +8,10 @@
 
 namespace crt::keyboard {
 
-// Long enough for the bytes of one sequence to arrive together, short enough that a lone Esc
-// does not feel late.
-inline constexpr int kEscTimeoutMs = 40;
+// Long enough for the bytes of one sequence to arrive together over a slow link, short enough
+// that a lone Esc does not feel late. Under the kitty keyboard protocol the Esc key is a whole
+// sequence of its own and never waits.
+inline constexpr int kEscTimeoutMs = 100;
 
 // Where the bytes come from.
 class ByteSource {
