@@ -121,6 +121,15 @@ TEST_F(TerminalAnswersTest, KittyFlagsPushedThenPoppedAndUpdatesSynchronized) {
   const std::size_t pushed = Output().find("\x1b[>1u");
   ASSERT_NE(pushed, std::string::npos) << Printable(Output());
   EXPECT_NE(Output().find("\x1b[?2026h", pushed), std::string::npos);
+  // Ctrl-Z as kitty sends it suspends: the flags popped, and pushed again on resume. (The
+  // harness's program leads an orphaned process group, which the kernel lets go on at once.)
+  const std::size_t before_suspend = Output().size();
+  session_->Type("\x1b[122;5u");
+  ASSERT_TRUE(session_->WaitFor([&](const harness::Screen&) {
+    return Output().find("\x1b[>1u", before_suspend) != std::string::npos;
+  })) << Printable(Output().substr(before_suspend));
+  EXPECT_LT(Output().find("\x1b[<u", before_suspend), Output().find("\x1b[>1u", before_suspend));
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << Dump();
   session_->Type("\x1b[99;5u");  // Ctrl-C as kitty sends it
   EXPECT_EQ(session_->WaitExit(), harness::Exited(255));
   const std::string& output = Output();
