@@ -50,7 +50,7 @@ struct ScanRow {
 
 TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
   const ScanRow rows[] = {
-      {"xterm 379",
+      {"xterm 379, with XTGETTCAP allowed",
        {"\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:2::1:2:3m\x1b\\\x1bP1+r524742=382F38\x1b\\"
         "\x1b[?2026;0$y\x1b[?1036;2$y\x1b[?69;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
        "",
@@ -67,6 +67,29 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        true,
        [](const TerminalReport& r) {
          return r.kitty_keyboard && r.synchronized_output == ModeState::kReset && !r.sgr_direct_color;
+       }},
+      // What these terminals answered to the batch, recorded under Xvfb.
+      {"kitty 0.26.5",
+       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u"
+        "\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?62;c"},
+       "",
+       true,
+       [](const TerminalReport& r) {
+         return r.kitty_keyboard && r.sgr_direct_color && !r.rgb_capability &&
+                r.meta_sends_escape == ModeState::kNotReported && KnownToShowDirectColor(r);
+       }},
+      {"rxvt-unicode 9.30",
+       {"\x1b[>85;95;0c\x1b[?2026;0$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?1;2c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.sgr_direct_color && KnownToShowDirectColor(r); }},
+      {"xfce4-terminal on VTE 0.70.6",
+       {"\x1b[>65;7006;1c\x1bP0$r\x1b\\\x1b[?2026;4$y\x1b[?1036;1$y\x1b[?69;4$y\x1b[?65;1;9c"},
+       "",
+       true,
+       [](const TerminalReport& r) {
+         return r.synchronized_output == ModeState::kPermanentlyReset && r.meta_sends_escape == ModeState::kSet &&
+                !r.sgr_direct_color && KnownToShowDirectColor(r);
        }},
       {"a terminal that maps 24-bit colour to its palette",
        {"\x1bP1$r0;48;5;16m\x1b\\\x1bP0+r\x1b\\\x1b[?1;2c"},
@@ -124,8 +147,11 @@ TEST(TerminalDescription, TheBestKeyboardProtocolAndWhatGivesTheTerminalBack) {
        KeyboardProtocol::kKitty, "\x1b[>1u", "\x1b[<u"},
       {"xterm", {.meta_sends_escape = ModeState::kReset}, KeyboardProtocol::kXtermModifiers,
        "\x1b[?1036h\x1b[>4;2m", "\x1b[>4m\x1b[?1036l"},
-      {"xterm with meta sending Esc already", {.meta_sends_escape = ModeState::kSet},
+      {"xterm with meta sending Esc already", {.version = "XTerm(379)", .meta_sends_escape = ModeState::kSet},
        KeyboardProtocol::kXtermModifiers, "\x1b[>4;2m", "\x1b[>4m"},
+      {"VTE, whose Alt always sends Esc",
+       {.secondary = SecondaryAttributes{65, 7006}, .meta_sends_escape = ModeState::kSet},
+       KeyboardProtocol::kLegacy, "", ""},
       {"a terminal that knows neither", {.meta_sends_escape = ModeState::kNotReported},
        KeyboardProtocol::kLegacy, "", ""},
       {"synchronized output", {.synchronized_output = ModeState::kReset}, KeyboardProtocol::kLegacy, "",

@@ -24,13 +24,13 @@ std::function<std::string(std::string_view)> AnswersWith(std::string replies) {
   };
 }
 
-// What xterm 379 answers, in its default settings.
+// What xterm 379 and kitty 0.26.5 answered to the batch under Xvfb, in their default settings.
 const std::string kXtermReplies =
-    "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:2::1:2:3m\x1b\\\x1bP1+r524742\x1b\\"
-    "\x1b[?2026;0$y\x1b[?1036;2$y\x1b[?69;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
-// What kitty answers: its keyboard flags and synchronized output.
+    "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?2026;0$y\x1b[?1036;2$y"
+    "\x1b[?69;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 const std::string kKittyReplies =
-    "\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?0u\x1b[?2026;2$y\x1b[?1036;1$y\x1b[?62;c";
+    "\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u"
+    "\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?62;c";
 
 class TerminalAnswersTest : public ProgramTest {
  protected:
