@@ -18,10 +18,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/crt/console/renderer.h"
+#include "platform/crt/console/known_terminals.h"
 #include "platform/crt/console/settings.h"
+#include "platform/crt/console/terminal_description.h"
 #include "platform/crt/console/terminal_io.h"
+#include "platform/crt/console/terminal_query.h"
 #include "platform/runtime/runtime.h"
 
 namespace crt::console {
@@ -32,6 +36,9 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTerminalPath[] = "/dev/tty";
 constexpr auto kUpdateInterval = std::chrono::milliseconds(20);
 constexpr char kBell = '\a';
+// How long start-up waits for the terminal's answers: a terminal that answers nothing costs no
+// more than this.
+constexpr int kQueryWaitMs = 150;
 constexpr int kNanosecondsPerMillisecond = 1'000'000;
 constexpr long kNanosecondsPerSecond = 1'000'000'000;
 
@@ -85,10 +92,14 @@ std::atomic<bool> resized{false};
 std::atomic<bool> resumed{false};
 std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
 RestoreText restore_text;
+// The keyboard protocol's bytes, made once at start-up before any handler can run.
+std::string keyboard_on;
+std::string terminal_back;
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 Setup setup{kDefaultSize, ColorDepth::k16};
-bool utf8 = false;
+TerminalDescription description;
+std::string typed_ahead;  // keys typed while the terminal was being asked
 ScreenGrid* attached = nullptr;
 std::optional<Renderer> renderer;
 std::string pending;
@@ -103,12 +114,14 @@ void Wake() {
 void LeaveRawMode(bool with_restore_text) {
   if (!in_raw_mode.exchange(false)) return;
   if (with_restore_text) WriteAll(terminal, restore_text.bytes());
+  WriteAll(terminal, terminal_back);
   tcsetattr(terminal, TCSANOW, &found_modes);
 }
 
 void EnterRawMode() {
   if (in_raw_mode.exchange(true)) return;
   tcsetattr(terminal, TCSANOW, &raw_modes);
+  WriteAll(terminal, keyboard_on);
 }
 
 // Whether Ctrl-C, Ctrl-Z and Ctrl-\ signal this program, or arrive as bytes like other keys.
@@ -179,6 +192,8 @@ void ServiceEvents() {
 
 void Flush() {
   if (!pending.empty()) {
+    pending.insert(0, UpdateBegin(description));
+    pending += UpdateEnd(description);
     WriteAll(terminal, pending);
     pending.clear();
   }
@@ -201,6 +216,7 @@ HostFacts GatherFacts(const TerminfoFacts& terminfo) {
   facts.colorterm = std::getenv("COLORTERM");
   facts.no_color = std::getenv("NO_COLOR");
   facts.terminfo_colors = terminfo.colors;
+  facts.terminfo_direct_color = terminfo.direct_color;
   facts.terminal = TerminalSize(terminal);
   return facts;
 }
@@ -241,19 +257,30 @@ void Open() {
     Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
   }
   const TerminfoFacts terminfo = ReadTerminfo(terminal);
-  const SetupOrError resolved = ResolveSetup(GatherFacts(terminfo));
-  if (!resolved.setup) Fail(resolved.error);
-  setup = *resolved.setup;
-  utf8 = LocaleIsUtf8();
+  HostFacts facts = GatherFacts(terminfo);
+  // The settings are checked before the terminal is touched.
+  if (const SetupOrError checked = ResolveSetup(facts); !checked.setup) Fail(checked.error);
   if (pipe2(wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     Fail(std::string("cannot watch the terminal: ") + std::strerror(errno));
   }
-  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills}, CurrentTerminalSize());
   restore_text.Prepare(std::nullopt);
 
   raw_modes = RawModes(found_modes);
   owned.store(true);
-  EnterRawMode();
+  EnterRawMode();  // before the queries, so that no reply is echoed
+  const char* term = std::getenv("TERM");
+  const StartupAnswers answers =
+      AskTerminal(terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts)), kQueryWaitMs);
+  typed_ahead = answers.typed;
+  const TerminalReport& report = answers.report;
+  facts.terminal_direct_color = report.sgr_direct_color || report.rgb_capability || KnownToShowDirectColor(report);
+  setup = *ResolveSetup(facts).setup;
+  description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.erase_fills);
+  keyboard_on = KeyboardOn(description);
+  terminal_back = TerminalBack(description);
+  WriteAll(terminal, keyboard_on);
+  renderer.emplace(RenderOptions{description.depth, description.utf8, description.erase_fills},
+                   CurrentTerminalSize());
   // Without job control (a shell that has Ctrl-Z ignored) there is nothing to suspend to.
   struct sigaction inherited {};
   if (sigaction(SIGTSTP, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN) {
@@ -296,6 +323,15 @@ void Bell() {
 
 int InputFd() { return terminal; }
 
+std::string TakeTypedAhead() { return std::exchange(typed_ahead, {}); }
+
+int SignalOfKey(std::uint8_t character) {
+  if (!owned.load() || (raw_modes.c_lflag & ISIG) == 0) return 0;
+  if (character == raw_modes.c_cc[VINTR]) return SIGINT;
+  if (character == raw_modes.c_cc[VSUSP]) return SIGTSTP;
+  return 0;
+}
+
 bool WaitForInput(int timeout_ms) {
   Update();
   const timespec deadline = Deadline(timeout_ms < 0 ? 0 : timeout_ms);
@@ -318,8 +354,14 @@ void Sleep(int milliseconds) {
   }
 }
 
-void LendInterruptKeys() { SetInterruptKeys(false); }
+void LendInterruptKeys() {
+  SetInterruptKeys(false);
+  WriteAll(terminal, terminal_back);  // the child gets the keyboard as the terminal sends it
+}
 
-void ReclaimInterruptKeys() { SetInterruptKeys(true); }
+void ReclaimInterruptKeys() {
+  SetInterruptKeys(true);
+  WriteAll(terminal, keyboard_on);
+}
 
 }  // namespace crt::console
