@@ -35,13 +35,15 @@ harness::Rgb Screenshot::At(int x, int y) const {
 }
 
 std::optional<Screenshot::Grid> Screenshot::GridFromFirstRow(int columns, int rows) const {
-  // A point inside the first row whatever the border: a few cells in, half a cell down.
+  // Points inside the first row whatever the border: half a cell down, a few cells in from each
+  // side, where a header has no text.
   const int x = width_ * 4 / columns;
   const int y = height_ / (rows * 2);
   const harness::Rgb fill = At(x, y);
   int left = x;
   while (left > 0 && At(left - 1, y) == fill) --left;
-  int right = x;
+  int right = width_ * (columns - 2) / columns;
+  if (At(right, y) != fill) return std::nullopt;
   while (right + 1 < width_ && At(right + 1, y) == fill) ++right;
   int top = y;
   while (top > 0 && At(x, top - 1) == fill) --top;

@@ -2,6 +2,7 @@
 // The terminal emulators that the program is tried in, each under its default settings, and how
 // each is told to run a command in a window of 80 × 25 cells with a given title.
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ struct EmulatorInfo {
   std::string_view package;  // the Debian package that brings it
 };
 extern const std::array<EmulatorInfo, kEmulatorCount> kEmulators;
+// For test messages: the name.
+inline void PrintTo(const EmulatorInfo& emulator, std::ostream* out) { *out << emulator.name; }
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
