@@ -36,6 +36,11 @@ ProgramInTerminal::ProgramInTerminal(const VirtualDisplay& display, Emulator emu
                   environment, directory_ / "terminal.log");
 }
 
+Environment TerminalEnvironment(const std::filesystem::path& workDirectory) {
+  return With(With(CleanEnvironment(), "LC_ALL", "C.UTF-8"), "XDG_CONFIG_HOME",
+              (workDirectory / "config").string());
+}
+
 std::string ProgramInTerminal::Output() const { return Contents(directory_ / "output"); }
 
 std::vector<int> ProgramInTerminal::Exits() const {

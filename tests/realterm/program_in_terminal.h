@@ -13,6 +13,11 @@
 
 namespace realterm {
 
+// What a terminal and the program in it get: this process's environment, cleaned, in a UTF-8
+// locale, and a configuration folder of their own under `workDirectory`, so that each terminal
+// runs with its default settings, not those of whoever runs the tests.
+Environment TerminalEnvironment(const std::filesystem::path& workDirectory);
+
 class ProgramInTerminal {
  public:
   // `environment` is the terminal's and so the program's, DISPLAY aside.

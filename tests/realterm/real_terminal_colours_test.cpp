@@ -27,9 +27,8 @@ class RealTerminalColoursTest : public testing::TestWithParam<EmulatorInfo> {
  protected:
   void SetUp() override {
     display_.emplace(work_.path() / "display.log");
-    Environment environment = With(CleanEnvironment(), "LC_ALL", "C.UTF-8");
-    environment = With(environment, "XDG_CONFIG_HOME", work_.Path("config"));
-    program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH, environment, work_.path());
+    program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH,
+                     TerminalEnvironment(work_.path()), work_.path());
   }
 
   // Takes screenshots until the cell shows the colour; the colour it showed last otherwise.

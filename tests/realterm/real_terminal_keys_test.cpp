@@ -4,11 +4,11 @@
 // own "0" and Esc.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/keyboard/decode_helpers.h"
 #include "tests/realterm/program_in_terminal.h"
 #include "tests/realterm/terminal_key_table.h"
 #include "tests/support/temp_dir.h"
@@ -16,23 +16,7 @@
 namespace realterm {
 namespace {
 
-// The bytes with Esc as \e and other unprintable bytes in hex.
-std::string Printable(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0x1B) {
-      text += "\\e";
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      text += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    }
-  }
-  return text;
-}
+using crt::keyboard::Printable;
 
 // The longest wait for a key's echo; it ends as soon as the echo is there.
 constexpr harness::Duration kEchoLimit(5'000 * harness::kSlowdown);
@@ -71,10 +55,7 @@ class RealTerminalKeysTest : public testing::TestWithParam<EmulatorInfo> {
  protected:
   void SetUp() override {
     display_.emplace(work_.path() / "display.log");
-    Environment environment = With(CleanEnvironment(), "LC_ALL", "C.UTF-8");
-    // The terminals' default settings, not those of whoever runs the tests.
-    environment = With(environment, "XDG_CONFIG_HOME", work_.Path("config"));
-    environment = With(environment, "KALVINOR_SPEAKER", "off");
+    Environment environment = With(TerminalEnvironment(work_.path()), "KALVINOR_SPEAKER", "off");
     environment = With(environment, "KALVINOR_STATE", work_.Path("machine-state"));
     program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH, environment, work_.path());
     ASSERT_TRUE(WaitForProgram()) << program_->Window().Log();
