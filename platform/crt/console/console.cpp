@@ -92,9 +92,37 @@ std::atomic<bool> resized{false};
 std::atomic<bool> resumed{false};
 std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
 RestoreText restore_text;
-// The keyboard protocol's bytes, made once at start-up before any handler can run.
-std::string keyboard_on;
-std::string terminal_back;
+// Bytes made once at start-up that a handler writes: filled before their length is set, so that
+// a handler reads them whole or not at all.
+class FixedText {
+ public:
+  void Set(std::string_view text) {
+    length_.store(0);
+    const std::size_t length = std::min(text.size(), bytes_.size());
+    std::copy_n(text.begin(), length, bytes_.begin());
+    length_.store(length);
+  }
+  std::string_view bytes() const { return {bytes_.data(), length_.load()}; }
+
+ private:
+  std::array<char, 48> bytes_{};
+  std::atomic<std::size_t> length_{0};
+};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+// The keyboard protocol turned on, and the terminal given back as found; written only when the
+// protocol changes hands, so that nothing is popped twice.
+FixedText keyboard_on;
+FixedText terminal_back;
+std::atomic<bool> keyboard_taken{false};
+
+void TakeKeyboard() {
+  if (!keyboard_taken.exchange(true)) WriteAll(terminal, keyboard_on.bytes());
+}
+
+void GiveKeyboardBack() {
+  if (keyboard_taken.exchange(false)) WriteAll(terminal, terminal_back.bytes());
+}
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 Setup setup{kDefaultSize, ColorDepth::k16};
@@ -114,14 +142,14 @@ void Wake() {
 void LeaveRawMode(bool with_restore_text) {
   if (!in_raw_mode.exchange(false)) return;
   if (with_restore_text) WriteAll(terminal, restore_text.bytes());
-  WriteAll(terminal, terminal_back);
+  GiveKeyboardBack();
   tcsetattr(terminal, TCSANOW, &found_modes);
 }
 
 void EnterRawMode() {
   if (in_raw_mode.exchange(true)) return;
   tcsetattr(terminal, TCSANOW, &raw_modes);
-  WriteAll(terminal, keyboard_on);
+  TakeKeyboard();
 }
 
 // Whether Ctrl-C, Ctrl-Z and Ctrl-\ signal this program, or arrive as bytes like other keys.
@@ -276,9 +304,10 @@ void Open() {
   facts.terminal_direct_color = report.sgr_direct_color || report.rgb_capability || KnownToShowDirectColor(report);
   setup = *ResolveSetup(facts).setup;
   description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.erase_fills);
-  keyboard_on = KeyboardOn(description);
-  terminal_back = TerminalBack(description);
-  WriteAll(terminal, keyboard_on);
+  keyboard_on.Set(KeyboardOn(description));
+  terminal_back.Set(TerminalBack(description));
+  keyboard_taken.store(false);
+  TakeKeyboard();
   renderer.emplace(RenderOptions{description.depth, description.utf8, description.erase_fills},
                    CurrentTerminalSize());
   // Without job control (a shell that has Ctrl-Z ignored) there is nothing to suspend to.
@@ -356,12 +385,12 @@ void Sleep(int milliseconds) {
 
 void LendInterruptKeys() {
   SetInterruptKeys(false);
-  WriteAll(terminal, terminal_back);  // the child gets the keyboard as the terminal sends it
+  GiveKeyboardBack();  // the child gets the keyboard as the terminal sends it
 }
 
 void ReclaimInterruptKeys() {
   SetInterruptKeys(true);
-  WriteAll(terminal, keyboard_on);
+  TakeKeyboard();
 }
 
 }  // namespace crt::console

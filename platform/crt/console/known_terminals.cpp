@@ -16,15 +16,15 @@ struct KnownTerminal {
 };
 constexpr KnownTerminal kDirectColorTerminals[] = {
     {"XTerm(", 41, 282,
-     "xterm: XTVERSION XTerm(patch); DA2 41 (its VT420 identity) and the patch number; direct "
-     "colour since patch 282"},
+     "xterm: direct colour since patch 282; xterm 379 answers XTVERSION XTerm(379) and DA2 "
+     "41;379;0 (its VT420 identity and the patch number)"},
     {"", 85, 0,
-     "rxvt-unicode: DA2 85 ('U'), with a fixed version number; 24-bit colour since 9.22, which "
-     "every release that Debian still ships has"},
+     "rxvt-unicode: 24-bit colour since 9.22; 9.30 answers DA2 85;95;0 ('U' and a fixed number) "
+     "and neither XTVERSION nor DECRQSS"},
     {"", 65, 3600,
-     "VTE (GNOME Terminal, xfce4-terminal): DA2 65 and its version as 0.70.0 gives 7000; 24-bit "
-     "colour since 0.36"},
-    {"kitty(", 0, 0, "kitty: XTVERSION kitty(version); 24-bit colour in every release"},
+     "VTE (GNOME Terminal, xfce4-terminal): 24-bit colour since 0.36; 0.70.6 answers DA2 65;7006;1 "
+     "and no XTVERSION"},
+    {"kitty(", 0, 0, "kitty: 24-bit colour in every release; 0.26.5 answers XTVERSION kitty(0.26.5)"},
     {"Konsole", 0, 0, "konsole: XTVERSION Konsole version; 24-bit colour since its 2.x releases"},
     {"WezTerm", 0, 0, "WezTerm: XTVERSION WezTerm version; 24-bit colour in every release"},
     {"foot(", 0, 0, "foot: XTVERSION foot(version); 24-bit colour in every release"},

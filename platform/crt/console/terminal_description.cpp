@@ -12,6 +12,18 @@ constexpr std::string_view kModifyOtherKeysBack = "\x1b[>4m";  // back to the te
 constexpr std::string_view kSynchronizedBegin = "\x1b[?2026h";
 constexpr std::string_view kSynchronizedEnd = "\x1b[?2026l";
 
+constexpr std::string_view kXtermVersion = "XTerm(";
+constexpr unsigned kXtermSecondaryId = 41;
+
+// xterm's keyboard modes where a terminal sends Alt as an 8-bit character and reports the mode
+// that changes it (xterm and mlterm by default), and on xterm whatever it reports. VTE reports
+// "meta sends escape" as set, always, and has no modifyOtherKeys.
+bool UsesXtermKeyboardModes(const TerminalReport& report) {
+  const bool xterm = report.version.starts_with(kXtermVersion) ||
+                     (report.secondary && report.secondary->id == kXtermSecondaryId);
+  return report.meta_sends_escape == ModeState::kReset || (xterm && CanChange(report.meta_sends_escape));
+}
+
 bool TurnsMetaOn(const TerminalDescription& terminal) {
   return terminal.keyboard == KeyboardProtocol::kXtermModifiers &&
          terminal.meta_sends_escape_found == ModeState::kReset;
@@ -27,11 +39,9 @@ TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, boo
   terminal.synchronized_output = CanChange(report.synchronized_output);
   terminal.left_right_margins = CanChange(report.left_right_margins);
   terminal.meta_sends_escape_found = report.meta_sends_escape;
-  // A terminal that knows xterm's "meta sends escape" well enough to report it takes xterm's other
-  // keyboard modes too.
   if (report.kitty_keyboard) {
     terminal.keyboard = KeyboardProtocol::kKitty;
-  } else if (CanChange(report.meta_sends_escape)) {
+  } else if (UsesXtermKeyboardModes(report)) {
     terminal.keyboard = KeyboardProtocol::kXtermModifiers;
   }
   return terminal;

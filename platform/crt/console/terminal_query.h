@@ -38,8 +38,8 @@ struct SecondaryAttributes {
 // What the replies said.
 struct TerminalReport {
   bool answered = false;            // the primary attributes came: every reply before them too
-  std::string version;              // XTVERSION's text, e.g. "XTerm(379)"
-  std::optional<SecondaryAttributes> secondary;
+  std::string version = {};         // XTVERSION's text, e.g. "XTerm(379)"
+  std::optional<SecondaryAttributes> secondary = {};
   bool sgr_direct_color = false;    // DECRQSS read the 24-bit colour back as it was set
   bool rgb_capability = false;      // XTGETTCAP knows RGB
   bool kitty_keyboard = false;      // the kitty keyboard protocol's flags were reported
