@@ -14,7 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/system/child_process.h"
 #include "platform/dos/system/command_tail.h"
-#include "platform/dos/system/screen_text.h"
+#include "platform/crt/cp437/host_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -193,7 +193,7 @@ TEST(ScreenText, Utf8BecomesCodePage437) {
       {{"end\xc3"}, "end\xc3"},                    // held back, then given back at the end
   };
   for (const auto& c : cases) {
-    dos::system::ScreenTextDecoder decoder;
+    crt::cp437::HostTextDecoder decoder;
     std::string shown;
     for (const std::string& piece : c.pieces) shown += decoder.Decode(piece);
     shown += decoder.Finish();

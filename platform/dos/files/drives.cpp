@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/dos/files/search_snapshot.h"
+
 namespace dos::files {
 
 namespace {
@@ -51,6 +53,8 @@ std::optional<std::string> DriveRoot(char letter) {
 
 std::vector<std::string> CurrentDirectoryOf(char drive) {
   if (DriveIndex(drive) != DriveIndex(kCurrentDrive)) return {};
+  // One search reads the working directory once, however many of its files are looked up.
+  if (const SearchSnapshot* search = ActiveSearch()) return search->workingDirectory;
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     // A working directory that has gone away leaves the drive at its root.

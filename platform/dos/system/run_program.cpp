@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "platform/crt/console/console.h"
+#include "platform/crt/cp437/host_text.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/search_snapshot.h"
 #include "platform/dos/system/child_process.h"
 #include "platform/dos/system/command_tail.h"
 #include "platform/dos/system/program_file.h"
-#include "platform/dos/system/screen_text.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/text_channel.h"
 
@@ -75,7 +76,7 @@ class ScreenSink {
   bool ownChannel_;
   bool opened_ = false;
   rt::TextChannel channel_;
-  system::ScreenTextDecoder decoder_;
+  crt::cp437::HostTextDecoder decoder_;
 };
 
 // The resolver's codes as a program load reports them: a drive that does not exist is a path
@@ -100,6 +101,8 @@ int Run(std::string_view path, std::string_view tail) {
   if (program.error != 0) return LoadErrorOf(program.error);
   if (const int refused = system::CheckProgramFile(program.host); refused != 0) return refused;
 
+  // The child may change any directory: what a search under way read no longer stands for it.
+  files::EndActiveSearch();
   // What this program wrote comes before anything of the child's, on the screen and in a file.
   rt::FlushAll();
   crt::console::Update();
