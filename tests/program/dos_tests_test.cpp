@@ -303,6 +303,56 @@ TEST_F(DosTestsTest, ExecutionTestRunsAndResults) {
   }
 }
 
+// A child's output as the old console showed it: tabs to multiples of 8, and the sequences of its
+// terminal type acted on (position, save and restore, erase, colours), never shown as glyphs.
+TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
+  MakeFile(work_ / "work" / "xcopy",
+           "#!/bin/sh\n"
+           "printf 'a\\tbc\\tdefghijkl\\tx\\n'\n"
+           "printf '\\033[1;31mred\\033[0m \\033[5;44mblue\\033[0m \\033[7mrev\\033[m\\n'\n"
+           "printf '\\033[s\\033[30;20Hat 20,30\\033[u\\033[Cmoved\\n'\n"
+           "printf 'erased\\033[3D\\033[K\\n'\n"
+           "printf 'caf\\303\\251 \\342\\224\\200\\n'\n",
+           true);
+  RunDosTest(*this, Options(80, 50), '5');
+  const auto header = Screen().Find("---> executing \"xcopy*.333\"");
+  ASSERT_TRUE(header) << Dump();
+  const int row = header->row + 1;
+  EXPECT_EQ(Row(row), "a       bc      defghijkl       x") << Dump();
+  EXPECT_EQ(Row(row + 1), "red blue rev");
+  EXPECT_EQ(Screen().Cell(1, row + 1).Attr(), 0x0C) << "bold red: light red on black";
+  EXPECT_EQ(Screen().Cell(4, row + 1).Attr(), 0x07) << "reset: the normal attribute";
+  EXPECT_EQ(Screen().Cell(5, row + 1).Attr(), 0x80 | 0x17) << "blinking light grey on blue";
+  EXPECT_EQ(Screen().Cell(10, row + 1).Attr(), 0x70) << "reverse";
+  EXPECT_EQ(Text(20, 30, 8), "at 20,30");
+  EXPECT_EQ(Row(row + 2), " moved");
+  EXPECT_EQ(Row(row + 3), "era");
+  EXPECT_EQ(Screen().RowCp437(row + 4), "caf\x82 \xc4");
+  EXPECT_EQ(Row(row + 5), "  DosError=$0000");
+  EXPECT_EQ(Screen().Cell(3, row + 5).Attr(), 0x07) << "the program's own colours after the child";
+}
+
+// A full-screen program draws inside the PC screen and leaves it to the program again.
+TEST_F(DosTestsTest, APagerDrawsOnTheScreenAndGivesItBack) {
+  std::string text;
+  for (int line = 1; line <= 100; ++line) text += "line " + std::to_string(line) + "\tof the file\n";
+  WriteFile(work_ / "work" / "notes.txt", text);
+  MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\nexec less notes.txt\n", true);
+  Start(Options(80, 25));
+  WaitForMainMenu();
+  EnterMenu('2', 22);
+  session_->Type("5");
+  ASSERT_TRUE(session_->WaitForTextOnRow("line 24 of the file", 24)) << Dump();
+  EXPECT_EQ(Row(1), "line 1  of the file") << Dump();
+  EXPECT_FALSE(Screen().Contains("\x1b")) << Dump();
+  session_->Type(" ");  // the next page
+  ASSERT_TRUE(session_->WaitForTextOnRow("line 48 of the file", 24)) << Dump();
+  EXPECT_EQ(Row(1), "line 25 of the file") << Dump();
+  session_->Type("q");
+  ASSERT_TRUE(session_->WaitForText("  DosError=$0000")) << Dump();
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
+}
+
 TEST_F(DosTestsTest, CtrlCWhileAProgramRunsEndsTheProgramNotThisOne) {
   MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\necho waiting for a line\nread line\necho never\n", true);
   Start(Options(80, 50));

@@ -292,6 +292,12 @@ std::string StateFilePath() {
   return base.append("/").append(kStateDirectory).append("/").append(kStateName);
 }
 
+std::string StateDirectory() {
+  const std::string path = StateFilePath();
+  MakeParentDirectories(path);
+  return DirectoryOf(path);
+}
+
 MachineState LoadMachineState() {
   std::optional<MachineState>& inProcess = StateInProcess();
   if (!inProcess) {

@@ -30,6 +30,9 @@ std::string HostBootId();
 // The state file: the setting when it is set, else "kalvinor/state" under $XDG_RUNTIME_DIR, else
 // under ~/.local/state.
 std::string StateFilePath();
+// The directory of the state file, made private to the user where it is missing: the place for
+// what else the program keeps of its own.
+std::string StateDirectory();
 
 // The state as the file holds it; the defaults when the file is missing, damaged, from another
 // boot or with a clock offset outside the years 1980 to 2099. The state file and its lock file are
