@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer) and sanitizers
   pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end test
   ncurses-term              # terminfo entries of the terminals whose keys the tests decode
+  less vim-tiny strace      # full-screen children of the execution test's tests; system calls counted by a benchmark
 )
 
 missing=()

@@ -353,6 +353,29 @@ TEST_F(DosTestsTest, APagerDrawsOnTheScreenAndGivesItBack) {
   ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
 }
 
+// An editor draws its screen, takes keys and leaves: its file's lines, the empty lines' marks and
+// its status line where it put them.
+TEST_F(DosTestsTest, AnEditorDrawsOnTheScreenAndGivesItBack) {
+  WriteFile(work_ / "work" / "notes.txt", "first line\n\tindented\nlast line\n");
+  MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\nexec vim.tiny -u NONE -i NONE -N -n notes.txt\n", true);
+  Start(Options(80, 25));
+  WaitForMainMenu();
+  EnterMenu('2', 22);
+  session_->Type("5");
+  ASSERT_TRUE(session_->WaitForTextOnRow("\"notes.txt\"", 25)) << Dump();
+  EXPECT_EQ(Row(1), "first line") << Dump();
+  EXPECT_EQ(Row(2), "        indented");
+  EXPECT_EQ(Row(3), "last line");
+  EXPECT_EQ(Row(4), "~");
+  EXPECT_EQ(Row(24), "~");
+  EXPECT_FALSE(Screen().Contains("\x1b")) << Dump();
+  session_->Type("jA!\x1b");
+  ASSERT_TRUE(session_->WaitForTextOnRow("        indented!", 2)) << Dump();
+  session_->Type(":q!\r");
+  ASSERT_TRUE(session_->WaitForText("  DosError=$0000")) << Dump();
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
+}
+
 TEST_F(DosTestsTest, CtrlCWhileAProgramRunsEndsTheProgramNotThisOne) {
   MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\necho waiting for a line\nread line\necho never\n", true);
   Start(Options(80, 50));
