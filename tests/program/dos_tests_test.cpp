@@ -362,8 +362,11 @@ TEST_F(DosTestsTest, AnEditorDrawsOnTheScreenAndGivesItBack) {
   WaitForMainMenu();
   EnterMenu('2', 22);
   session_->Type("5");
-  ASSERT_TRUE(session_->WaitForTextOnRow("\"notes.txt\"", 25)) << Dump();
-  EXPECT_EQ(Row(1), "first line") << Dump();
+  // The editor may write its status line before the text or after it.
+  ASSERT_TRUE(session_->WaitFor([](const harness::Screen& screen) {
+    return screen.RowText(1) == "first line" && screen.RowText(25).starts_with("\"notes.txt\"") &&
+           screen.RowText(24) == "~";
+  })) << Dump();
   EXPECT_EQ(Row(2), "        indented");
   EXPECT_EQ(Row(3), "last line");
   EXPECT_EQ(Row(4), "~");
