@@ -220,7 +220,7 @@ void Continue(SearchState state, FindRecord& record) {
     if ((attributes & kOnlyWhenAsked & ~state.attributes) != 0) continue;
     FillRecord(candidate, attributes, info, record);
     if (!candidate.hostName.empty()) {
-      snapshot.lastFound = files::FoundFile{std::string(candidate.hostName), info, attributes};
+      snapshot.lastFound = files::FoundFile{std::string(candidate.hostName), candidate.oldName, info, attributes};
     }
     ++state.position;
     Store(state, record);

@@ -126,6 +126,7 @@ bool IsShortName(std::string_view name) {
 std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames) {
   std::vector<std::string> oldNames(sortedHostNames.size());
   std::unordered_set<std::string> taken;
+  taken.reserve(sortedHostNames.size());
   // Each name in the PC's characters; one that loses a character on the way is no short name.
   std::vector<std::string> pcNames;
   pcNames.reserve(sortedHostNames.size());

@@ -45,8 +45,15 @@ DriveMap ParseDriveMap(std::string_view setting) {
 std::optional<std::string> DriveRoot(char letter) {
   const std::size_t index = DriveIndex(letter);
   if (index >= DriveMap{}.size()) return std::nullopt;
-  const char* setting = std::getenv(std::string(kDriveMapSetting).c_str());
-  const DriveMap map = ParseDriveMap(setting != nullptr ? setting : "");
+  const char* value = std::getenv(std::string(kDriveMapSetting).c_str());
+  const std::string_view setting = value != nullptr ? value : "";
+  // The map of the setting as it was last read, parsed again only when the setting changes.
+  static std::string parsedSetting;
+  static DriveMap map = ParseDriveMap("");
+  if (setting != parsedSetting) {
+    parsedSetting = setting;
+    map = ParseDriveMap(setting);
+  }
   if (map[index].empty()) return std::nullopt;
   return map[index];
 }

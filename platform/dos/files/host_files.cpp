@@ -66,6 +66,11 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   if (resolved.error == files::kFileNotFound && forOutput) return Create(resolved, result);
   if (resolved.error != 0) return Fail(resolved.error, result);
   if (S_ISDIR(resolved.info.st_mode)) return Fail(files::kAccessDenied, result);
+  if (!forOutput && resolved.foundIn >= 0) {
+    // Just found by the search under way: opened on its directory's descriptor.
+    const int fd = openat(resolved.foundIn, resolved.foundName.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 ? fd : Fail(CodeOf(errno, files::kFileNotFound), result);
+  }
   if (!forOutput) return OpenDescriptor(resolved.host, O_RDONLY, files::kFileNotFound, result);
   const std::size_t slash = resolved.host.rfind('/');
   const std::uint8_t attributes =

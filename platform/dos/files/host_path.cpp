@@ -46,6 +46,10 @@ std::vector<std::string> UnlistedCandidates(std::string_view name) {
 // failure: a directory that can be entered but not listed still finds a name given exactly or in
 // lower case, where its target exists.
 int FindHostName(const std::string& hostDir, const std::string& name, std::string& hostName) {
+  if (const FoundFile* found = JustFoundAs(hostDir, name)) {
+    hostName = found->hostName;
+    return 0;
+  }
   const auto listing = CurrentListing(hostDir);
   if (listing == nullptr) {
     const int error = errno;
@@ -105,6 +109,8 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
   if (const FoundFile* found = lastDir.empty() ? nullptr : JustFound(lastDir, host.back())) {
     resolved.info = found->info;
     resolved.attributes = found->attributes;
+    resolved.foundIn = ActiveSearch()->directory.get();
+    resolved.foundName = found->hostName;
     return resolved;
   }
   // The path ended in a directory reached without looking it up (the root, "." or ".."), or a

@@ -30,8 +30,11 @@ struct ResolvedPath {
   int error = 0;
   std::string host;
   struct stat info {};  // of `host`, where error is 0
-  // Its attributes where a search under way has just found it, so need not be asked for again.
+  // Its attributes where a search under way has just found it, so need not be asked for again;
+  // then also the search's directory, open, and the file's name in it.
   std::optional<std::uint8_t> attributes;
+  int foundIn = -1;
+  std::string foundName;
   std::string parent;
   std::string leaf;
 };

@@ -48,4 +48,10 @@ const FoundFile* JustFound(const std::string& hostDir, const std::string& hostNa
   return active->lastFound->hostName == hostName ? &*active->lastFound : nullptr;
 }
 
+const FoundFile* JustFoundAs(const std::string& hostDir, std::string_view oldName) {
+  const SearchSnapshot* active = ActiveSearch();
+  if (active == nullptr || active->hostDir != hostDir || !active->lastFound) return nullptr;
+  return active->lastFound->oldName == oldName ? &*active->lastFound : nullptr;
+}
+
 }  // namespace dos::files

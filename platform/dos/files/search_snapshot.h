@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/files/directory_listing.h"
@@ -19,6 +20,7 @@ namespace dos::files {
 // its attributes next.
 struct FoundFile {
   std::string hostName;
+  std::string oldName;
   struct stat info {};
   std::uint8_t attributes = 0;
 };
@@ -45,5 +47,8 @@ std::shared_ptr<const DirectoryListing> CurrentListing(const std::string& hostDi
 
 // The last match of the search under way when it is the named host file, else null.
 const FoundFile* JustFound(const std::string& hostDir, const std::string& hostName);
+// The last match of the search under way when a name given in the old system names it exactly,
+// as a caller that probes what it found names it; else null.
+const FoundFile* JustFoundAs(const std::string& hostDir, std::string_view oldName);
 
 }  // namespace dos::files
