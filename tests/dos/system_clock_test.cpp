@@ -383,9 +383,9 @@ TEST_F(ClockTest, AHeldLockIsWaitedForAboutASecondOnce) {
 // damage: the clock is the host's, and a set afterwards works.
 TEST_F(ClockTest, AnOffsetOutOfRangeIsDamage) {
   const std::int64_t now = HostLocalNow();
-  const std::int64_t to1734 = DaysFromDate({1734, 6, 1}) * kNanosPerDay - now;
+  const std::int64_t to1800 = DaysFromDate({1800, 6, 1}) * kNanosPerDay - now;
   const std::int64_t to2122 = DaysFromDate({2122, 6, 1}) * kNanosPerDay - now;
-  for (const std::int64_t offset : {to1734, to2122, std::numeric_limits<std::int64_t>::max(),
+  for (const std::int64_t offset : {to1800, to2122, std::numeric_limits<std::int64_t>::max(),
                                     std::numeric_limits<std::int64_t>::min()}) {
     SCOPED_TRACE(offset);
     WriteStateFile(FormatState({offset, true, false}, HostBootId()));
