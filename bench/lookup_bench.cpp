@@ -65,15 +65,20 @@ harness::Options ProgramIn(const fs::path& directory, const fs::path& state) {
   return options;
 }
 
-// From the key that starts the file find test to the program's end: the test, the menu after it
-// and the two keys that leave, which cost next to nothing beside it.
-double FindTestMilliseconds(const harness::Options& options) {
-  harness::Session session(options);
+// From the start to the DOS test menu, waiting for its key.
+void OpenDosTestMenu(harness::Session& session) {
   session.WaitForTextOnRow(" select... ", 10);
   session.WaitQuiet();
   session.Type("2");
   session.WaitForTextOnRow("--- DOS-Test ---", 1);
   session.WaitQuiet();
+}
+
+// From the key that starts the file find test to the program's end: the test, the menu after it
+// and the two keys that leave, which cost next to nothing beside it.
+double FindTestMilliseconds(const harness::Options& options) {
+  harness::Session session(options);
+  OpenDosTestMenu(session);
   const auto start = Clock::now();
   session.Type("400");
   session.WaitExit(kProgramTimeout);
@@ -140,11 +145,7 @@ long SystemCalls(const fs::path& directory, const fs::path& state, const std::st
   options.program = "/usr/bin/strace";
   {
     harness::Session session(options);
-    session.WaitForTextOnRow(" select... ", 10);
-    session.WaitQuiet();
-    session.Type("2");
-    session.WaitForTextOnRow("--- DOS-Test ---", 1);
-    session.WaitQuiet();
+    OpenDosTestMenu(session);
     session.Type(keys);
     session.WaitExit(kProgramTimeout);
   }

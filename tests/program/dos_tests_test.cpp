@@ -303,6 +303,16 @@ TEST_F(DosTestsTest, ExecutionTestRunsAndResults) {
   }
 }
 
+// Starts the execution test with `xcopy` in the working directory as the script, on an 80x25
+// terminal, and returns without waiting: the script's program then has the screen.
+void StartExecutionTestWith(DosTestsTest& test, std::string_view script) {
+  MakeFile(test.work_ / "work" / "xcopy", script, true);
+  test.Start(test.Options(80, 25));
+  test.WaitForMainMenu();
+  test.EnterMenu('2', 22);
+  test.session_->Type("5");
+}
+
 // A child's output as the old console showed it: tabs to multiples of 8, and the sequences of its
 // terminal type acted on (position, save and restore, erase, colours), never shown as glyphs.
 TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
@@ -337,11 +347,7 @@ TEST_F(DosTestsTest, APagerDrawsOnTheScreenAndGivesItBack) {
   std::string text;
   for (int line = 1; line <= 100; ++line) text += "line " + std::to_string(line) + "\tof the file\n";
   WriteFile(work_ / "work" / "notes.txt", text);
-  MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\nexec less notes.txt\n", true);
-  Start(Options(80, 25));
-  WaitForMainMenu();
-  EnterMenu('2', 22);
-  session_->Type("5");
+  StartExecutionTestWith(*this, "#!/bin/sh\nexec less notes.txt\n");
   ASSERT_TRUE(session_->WaitForTextOnRow("line 24 of the file", 24)) << Dump();
   EXPECT_EQ(Row(1), "line 1  of the file") << Dump();
   EXPECT_FALSE(Screen().Contains("\x1b")) << Dump();
@@ -357,11 +363,7 @@ TEST_F(DosTestsTest, APagerDrawsOnTheScreenAndGivesItBack) {
 // its status line where it put them.
 TEST_F(DosTestsTest, AnEditorDrawsOnTheScreenAndGivesItBack) {
   WriteFile(work_ / "work" / "notes.txt", "first line\n\tindented\nlast line\n");
-  MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\nexec vim.tiny -u NONE -i NONE -N -n notes.txt\n", true);
-  Start(Options(80, 25));
-  WaitForMainMenu();
-  EnterMenu('2', 22);
-  session_->Type("5");
+  StartExecutionTestWith(*this, "#!/bin/sh\nexec vim.tiny -u NONE -i NONE -N -n notes.txt\n");
   // The editor may write its status line before the text or after it.
   ASSERT_TRUE(session_->WaitFor([](const harness::Screen& screen) {
     return screen.RowText(1) == "first line" && screen.RowText(25).starts_with("\"notes.txt\"") &&
