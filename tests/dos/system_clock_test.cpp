@@ -334,7 +334,15 @@ TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
          WriteStateFile("");
          setenv(std::string(kStateSetting).c_str(), (statePath_ / "state").c_str(), 1);
        }},
+      {"in a home where nothing can be made", [&] {
+         unsetenv(std::string(kStateSetting).c_str());
+         unsetenv("XDG_RUNTIME_DIR");
+         setenv("HOME", "/proc", 1);
+       }},
   };
+  const std::optional<std::string> home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  const std::optional<std::string> runtime =
+      std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(directory);
@@ -343,6 +351,8 @@ TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
     EXPECT_EQ(InChild([] { return SetMomentReadsBack() ? 0 : 1; }), 0);
     EXPECT_FALSE(std::filesystem::exists(directory / "elsewhere"));
     setenv(std::string(kStateSetting).c_str(), statePath_.c_str(), 1);
+    if (home) setenv("HOME", home->c_str(), 1);
+    if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
   }
 }
 

@@ -124,7 +124,9 @@ TEST_F(DosTestsTest, InfoTestInARedirectedFile) {
 }
 
 TEST_F(DosTestsTest, EnvironmentTestWithTestSetAndUnset) {
-  for (const char* value : {"a value=with an equals sign", static_cast<const char*>(nullptr)}) {
+  // Host text in UTF-8 shows as those characters, each one of the PC's.
+  for (const char* value : {"a value=with an equals sign", "caf\xc3\xa9 \xc3\x84\xc3\x96\xc3\x9c \xc2\xbd",
+                            static_cast<const char*>(nullptr)}) {
     harness::Options options = Options();
     options.environment["COMSPEC"] = "C:\\COMMAND.COM";
     if (value != nullptr) {
