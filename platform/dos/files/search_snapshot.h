@@ -1,7 +1,9 @@
 #pragma once
 // The search under way: what FindFirst read stands for its directory until the search ends, so
 // that the calls of one search, and the lookups that a caller makes of the files that it finds,
-// read the directory and the working directory once, not once per call.
+// read the directory and the working directory once, not once per call. A search ends with its
+// last FindNext, the next FindFirst, a program run or a file made; one that its caller leaves
+// unfinished stands until one of the others.
 #include <sys/stat.h>
 
 #include <cstdint>
