@@ -1,25 +1,21 @@
 // The renderer against ncurses: one scripted sequence of screens drawn by both into pseudo-
 // terminals of the same size, with the bytes, the write calls and the CPU time of each scene.
 // It prints figures and asserts nothing.
-#include <ncursesw/curses.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/curses_drawer.h"
+#include "bench/pty_sink.h"
 #include "platform/crt/console/renderer.h"
-#include "platform/crt/cp437/cp437.h"
 
 namespace {
 
@@ -49,42 +45,6 @@ double ThreadCpuMilliseconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
-
-// A pseudo-terminal whose output is read away as it comes, and counted.
-class Pty {
- public:
-  Pty() {
-    winsize size{};
-    size.ws_col = kColumns;
-    size.ws_row = kRows;
-    openpty(&master_, &slave_, nullptr, nullptr, &size);
-    drain_ = std::thread([this] {
-      std::array<char, 65536> buffer{};
-      pollfd readable{master_, POLLIN, 0};
-      while (!stop_.load()) {
-        if (poll(&readable, 1, 50) <= 0) continue;
-        const ssize_t got = read(master_, buffer.data(), buffer.size());
-        if (got <= 0) return;
-        bytes_ += got;
-      }
-    });
-  }
-  ~Pty() {
-    stop_ = true;
-    drain_.join();
-    close(slave_);
-    close(master_);
-  }
-  int slave() const { return slave_; }
-  long bytes() const { return bytes_.load(); }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<long> bytes_{0};
-  std::atomic<bool> stop_{false};
-  std::thread drain_;
-};
 
 // A scene: steps that each change the grid, then one update.
 struct Scene {
@@ -159,13 +119,13 @@ long Changes(const ScreenGrid& now, const ScreenGrid& before) {
 // Both drawers take the grid and bring their terminal up to date.
 using Drawer = std::function<void(ScreenGrid&)>;
 
-Figures Run(const Scene& scene, Pty& pty, const Drawer& draw) {
+Figures Run(const Scene& scene, bench::PtySink& pty, int fd, const Drawer& draw) {
   ScreenGrid grid(kColumns, kRows);
   draw(grid);
   Figures figures;
-  const long bytes_before = pty.bytes();
+  const long bytes_before = pty.Bytes();
   write_calls = 0;
-  counted_fd = pty.slave();
+  counted_fd = fd;
   for (int step = 0; step < scene.steps; ++step) {
     const ScreenGrid before = grid;
     scene.change(grid, step);
@@ -176,14 +136,14 @@ Figures Run(const Scene& scene, Pty& pty, const Drawer& draw) {
   }
   counted_fd = -1;
   figures.writes = write_calls.load();
-  // Let the drain catch up with what is in flight.
-  usleep(200'000);
-  figures.bytes = pty.bytes() - bytes_before;
+  figures.bytes = pty.Bytes() - bytes_before;
   return figures;
 }
 
 Drawer OursOn(int fd, console::ColorDepth depth) {
-  auto renderer = std::make_shared<console::Renderer>(console::RenderOptions{depth, true, true},
+  // As xterm: erasing in colour, ECH, REP and scroll margins.
+  auto renderer = std::make_shared<console::Renderer>(
+      console::RenderOptions{depth, true, true, true, true, true, false},
                                                       console::Size{kColumns, kRows});
   auto out = std::make_shared<std::string>();
   return [fd, renderer, out](ScreenGrid& grid) {
@@ -195,43 +155,6 @@ Drawer OursOn(int fd, console::ColorDepth depth) {
       const ssize_t n = write(fd, out->data() + done, out->size() - done);
       if (n > 0) done += static_cast<std::size_t>(n);
     }
-  };
-}
-
-// ncurses draws the cells that differ from what it was last given, and refreshes: its own
-// optimiser then decides what reaches the terminal.
-Drawer NcursesOn(int fd, ScreenGrid& shadow) {
-  FILE* out = fdopen(fd, "w");  // its writes then go to the counted descriptor
-  FILE* in = fdopen(dup(fd), "r");
-  newterm("xterm-256color", out, in);
-  start_color();
-  idlok(stdscr, TRUE);
-  constexpr std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                          COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-  for (int attr = 0; attr < 128; ++attr) {
-    const short fg =
-        static_cast<short>(kAnsi[static_cast<std::size_t>(attr & 7)] + ((attr & 8) != 0 ? 8 : 0));
-    init_pair(static_cast<short>(attr + 1), fg, kAnsi[static_cast<std::size_t>(attr >> 4 & 7)]);
-  }
-  refresh();
-  return [&shadow](ScreenGrid& grid) {
-    for (int row = 0; row < kRows; ++row) {
-      for (int column = 0; column < kColumns; ++column) {
-        const Cell cell = grid.at(column, row);
-        if (cell == shadow.at(column, row)) continue;
-        shadow.Set(column, row, cell);
-        const wchar_t ch[2] = {
-            static_cast<wchar_t>(cell.ch == 0 || cell.ch == 255 ? U' '
-                                                                : crt::cp437::kToUnicode[cell.ch]),
-            0};
-        cchar_t wide{};
-        setcchar(&wide, ch, (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL,
-                 static_cast<short>((cell.attr & 0x7F) + 1), nullptr);
-        mvadd_wch(row, column, &wide);
-      }
-    }
-    move(grid.cursor_row, grid.cursor_column);
-    refresh();
   };
 }
 
@@ -252,23 +175,22 @@ void Print(const char* name, const Figures& ours, const Figures& ours24, const F
 
 int main() {
   std::setlocale(LC_ALL, "C.UTF-8");
-  Pty ours_pty;
-  Pty ours24_pty;
-  Pty curses_pty;
-  ScreenGrid shadow(kColumns, kRows);
+  bench::PtySink ours_pty(kColumns, kRows);
+  bench::PtySink ours24_pty(kColumns, kRows);
+  bench::PtySink curses_pty(kColumns, kRows);
   const Drawer ours = OursOn(ours_pty.slave(), console::ColorDepth::k16);
   const Drawer ours24 = OursOn(ours24_pty.slave(), console::ColorDepth::kTrueColor);
-  const Drawer curses = NcursesOn(curses_pty.slave(), shadow);
+  bench::CursesDrawer drawer(curses_pty.slave(), console::ColorDepth::k16);
+  const Drawer curses = [&drawer](ScreenGrid& grid) { drawer.Draw(grid); };
   std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "scene", "bytes/cell", "24-bit",
               "ncurses", "ratio", "wr/up", "nc", "cpu ms", "nc ms", "ratio");
   std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "", "ours 16", "ours", "16", "",
               "ours", "", "ours", "", "");
   for (const Scene& scene : kScenes) {
-    const Figures a = Run(scene, ours_pty, ours);
-    const Figures b = Run(scene, ours24_pty, ours24);
-    const Figures c = Run(scene, curses_pty, curses);
+    const Figures a = Run(scene, ours_pty, ours_pty.slave(), ours);
+    const Figures b = Run(scene, ours24_pty, ours24_pty.slave(), ours24);
+    const Figures c = Run(scene, curses_pty, drawer.fd(), curses);
     Print(scene.name, a, b, c, scene.steps);
   }
-  endwin();
   return 0;
 }

@@ -15,6 +15,8 @@ void Pause(std::uint16_t milliseconds) {
 
 char ReadKeyChar() {
   console::Update();
+  // The screen is up: a good moment to make the speaker ready, since a key is awaited.
+  speaker::Prepare();
   return keyboard::ReadKey();
 }
 

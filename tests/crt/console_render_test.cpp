@@ -9,6 +9,7 @@
 #include "platform/crt/console/glyphs.h"
 #include "platform/crt/console/renderer.h"
 #include "platform/crt/cp437/cp437.h"
+#include "platform/crt/screen/screen_region.h"
 #include "tests/harness/pc_colours.h"
 #include "tests/harness/screen.h"
 
@@ -229,9 +230,35 @@ void ClearInNewColours(ScreenGrid& grid, std::mt19937& random) {
   for (int row = 0; row < grid.rows(); ++row)
     grid.Fill(row, 0, grid.columns() - 1, Cell{' ', attr});
 }
+// Scrolls of a window, of a window twice, of the whole width and downwards, with a new line in
+// each: as the facility scrolls, so that the grid notes the scroll.
 void ScrollWindowUp(ScreenGrid& grid, std::mt19937& random) {
-  for (int row = 1; row < 5; ++row) grid.CopyRow(row + 1, row, 3, 15);
-  grid.Fill(5, 3, 15, Cell{static_cast<std::uint8_t>('a' + random() % 26), 0x1E});
+  ScrollUp(grid, Region{3, 1, 15, 5}, 0x4F);
+  grid.Set(3, 5, Cell{static_cast<std::uint8_t>('a' + random() % 26), 0x4F});
+}
+void ScrollWindowUpTwice(ScreenGrid& grid, std::mt19937& random) {
+  ScrollWindowUp(grid, random);
+  ScrollWindowUp(grid, random);
+}
+void ScrollWholeWidthUp(ScreenGrid& grid, std::mt19937& random) {
+  ScrollUp(grid, Region{0, 0, 19, 5}, static_cast<std::uint8_t>(random() % 2 ? 0x07 : 0x17));
+  grid.Set(static_cast<int>(random() % 20), 5, Cell{'z', 0x1E});
+}
+void ScrollWindowDown(ScreenGrid& grid, std::mt19937& random) {
+  ScrollDown(grid, Region{2, 2, 17, 4}, 0x20);
+  grid.Set(2, 2, Cell{static_cast<std::uint8_t>('A' + random() % 26), 0x2F});
+}
+void ScrollTwoRegions(ScreenGrid& grid, std::mt19937& random) {
+  ScrollWindowUp(grid, random);
+  ScrollWindowDown(grid, random);
+}
+// Runs of one glyph and of blanks inside rows, up to the last column.
+void GlyphRuns(ScreenGrid& grid, std::mt19937& random) {
+  const int row = static_cast<int>(random() % 6);
+  const int start = static_cast<int>(random() % 12);
+  const std::uint8_t glyphs[] = {' ', 0xC4, 'x', 0};
+  const Cell cell{glyphs[random() % 4], static_cast<std::uint8_t>(random() % 2 ? 0x07 : 0x5E)};
+  grid.Fill(row, start, std::min(19, start + 4 + static_cast<int>(random() % 12)), cell);
 }
 void WriteLastColumns(ScreenGrid& grid, std::mt19937& random) {
   for (int row = 0; row < grid.rows(); ++row) {
@@ -266,30 +293,61 @@ const ScriptCase kScripts[] = {
     {"random cells", RandomCells},
     {"clear in new colours", ClearInNewColours},
     {"scroll a window", ScrollWindowUp},
+    {"scroll a window twice", ScrollWindowUpTwice},
+    {"scroll the whole width", ScrollWholeWidthUp},
+    {"scroll a window down", ScrollWindowDown},
+    {"scroll two windows", ScrollTwoRegions},
+    {"runs of one glyph", GlyphRuns},
     {"last columns", WriteLastColumns},
     {"blanks of other kinds", BlanksOfOtherKinds},
     {"cursor moves", MoveCursor},
     {"runs with gaps", TextRuns},
 };
 
+// What the terminal can do beyond writing glyphs and moving the cursor, from nothing to all.
+struct Abilities {
+  const char* name;
+  bool erase_fills, erase_runs, repeat, scroll_region, left_right_margins;
+};
+const Abilities kAbilities[] = {
+    {"no erase", false, false, false, false, false},
+    {"erase", true, false, false, false, false},
+    {"erase runs", true, true, false, false, false},
+    {"repeat without erase", false, false, true, false, false},
+    {"erase runs and repeat", true, true, true, false, false},
+    {"scroll margins without erase", false, false, false, true, false},
+    {"scroll margins", true, true, true, true, false},
+    {"left and right margins", true, true, true, true, true},
+};
+
+RenderOptions With(ColorDepth depth, const Abilities& abilities) {
+  return {depth,
+          true,
+          abilities.erase_fills,
+          abilities.erase_runs,
+          abilities.repeat,
+          abilities.scroll_region,
+          abilities.left_right_margins};
+}
+
 TEST(ConsoleRender, IncrementalUpdatesShowWhatAFullDrawShows) {
   for (const ColorDepth depth : {ColorDepth::kTrueColor, ColorDepth::k16, ColorDepth::kNone}) {
-    for (const bool erase_fills : {false, true}) {
+    for (const Abilities& abilities : kAbilities) {
       for (const ScriptCase& script : kScripts) {
         std::mt19937 random(7);
         ScreenGrid grid(20, 6);
-        Terminal terminal({depth, true, erase_fills}, {20, 6});
+        Terminal terminal(With(depth, abilities), {20, 6});
         terminal.Update(grid);
         for (int step = 0; step < 30; ++step) {
           script.script(grid, random);
           if (step % 3 == 0) RandomCells(grid, random);
           terminal.Update(grid);
         }
-        const std::string what = std::string(script.name) + (erase_fills ? ", with erase" : "");
+        const std::string what = std::string(script.name) + ", " + abilities.name;
         ExpectShows(terminal.screen(), grid, depth, what);
         ScreenGrid fresh = grid;
         fresh.MarkAllDirty();
-        Terminal full({depth, true, erase_fills}, {20, 6});
+        Terminal full(With(depth, abilities), {20, 6});
         full.Update(fresh);
         for (int row = 1; row <= 6; ++row) {
           for (int column = 1; column <= 20; ++column) {
@@ -302,6 +360,89 @@ TEST(ConsoleRender, IncrementalUpdatesShowWhatAFullDrawShows) {
       }
     }
   }
+}
+
+// A 40 by 8 screen of text lines, each unlike the others, in two colours, as a test leaves it.
+ScreenGrid TextLines() {
+  const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf",
+                                "hotel"};
+  ScreenGrid grid(40, 8);
+  for (int row = 0; row < 8; ++row) {
+    const std::string line = std::string(kWords[row]) + " " + kWords[7 - row] + " text";
+    for (int column = 0; column < 40; ++column) {
+      const auto i = static_cast<std::size_t>(column % 20);
+      grid.Set(column, row,
+               Cell{static_cast<std::uint8_t>(i < line.size() ? line[i] : ' '),
+                    static_cast<std::uint8_t>(column < 20 ? 0x4F : 0x17)});
+    }
+  }
+  return grid;
+}
+
+void RuleOfLines(ScreenGrid& grid) { grid.Fill(3, 2, 37, Cell{0xC4, 0x4F}); }
+void BlanksInsideARow(ScreenGrid& grid) { grid.Fill(2, 1, 30, Cell{' ', 0x17}); }
+void WindowScrolledUp(ScreenGrid& grid) {
+  ScrollUp(grid, Region{0, 1, 19, 6}, 0x4F);
+  ScrollUp(grid, Region{0, 1, 19, 6}, 0x4F);
+}
+void WholeWidthScrolledDown(ScreenGrid& grid) { ScrollDown(grid, Region{0, 0, 39, 7}, 0x17); }
+
+struct CheaperCase {
+  const char* what;
+  void (*change)(ScreenGrid&);
+  Abilities abilities;
+  const char* control;  // what the update holds
+};
+const CheaperCase kCheaperCases[] = {
+    {"a rule repeated", RuleOfLines, {"repeat", false, false, true, false, false}, "\x1b[35b"},
+    {"blanks erased in the row", BlanksInsideARow, {"erase runs", true, true, false, false, false},
+     "\x1b[30X"},
+    {"blanks repeated", BlanksInsideARow, {"all", true, true, true, true, true}, " \x1b[29b"},
+    {"a window moved", WindowScrolledUp, {"all", true, true, true, true, true},
+     "\x1b[?69h\x1b[2;7r\x1b[1;20s\x1b[7H\n\n\x1b[s\x1b[?69l\x1b[r"},
+    {"the whole width moved", WholeWidthScrolledDown,
+     {"scroll margins", false, false, false, true, false}, "\x1b[1;8r\x1bM\x1b[r"},
+};
+
+TEST(ConsoleRender, CheaperControlsShowTheSameForFewerBytes) {
+  for (const ColorDepth depth : {ColorDepth::kTrueColor, ColorDepth::k16}) {
+    for (const CheaperCase& test : kCheaperCases) {
+      std::size_t bytes_without = 0;
+      for (const bool with : {false, true}) {
+        ScreenGrid grid = TextLines();
+        const Abilities& abilities = with ? test.abilities : kAbilities[0];
+        Terminal terminal(With(depth, abilities), {40, 8});
+        terminal.Update(grid);
+        test.change(grid);
+        const std::string bytes = terminal.Update(grid);
+        const std::string what = std::string(test.what) + (with ? "" : ", without");
+        ExpectShows(terminal.screen(), grid, depth, what);
+        if (!with) {
+          bytes_without = bytes.size();
+          continue;
+        }
+        EXPECT_NE(bytes.find(test.control), std::string::npos) << what << ": " << ::testing::PrintToString(bytes);
+        EXPECT_LT(bytes.size(), bytes_without) << what;
+      }
+    }
+  }
+}
+
+// A window scroll moves no region where the terminal lacks left and right margins, nor where
+// the scroll took every row away.
+TEST(ConsoleRender, ARegionMovesOnlyWhereTheTerminalCanMoveIt) {
+  const Abilities without_margins = {"scroll margins", true, true, true, true, false};
+  ScreenGrid grid = TextLines();
+  Terminal terminal(With(ColorDepth::k16, without_margins), {40, 8});
+  terminal.Update(grid);
+  WindowScrolledUp(grid);
+  std::string bytes = terminal.Update(grid);
+  EXPECT_EQ(bytes.find("\x1b[?69h"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[2;7r"), std::string::npos);
+  for (int i = 0; i < 8; ++i) ScrollUp(grid, Region{0, 0, 39, 7}, 0x07);
+  bytes = terminal.Update(grid);
+  EXPECT_EQ(bytes.find("\x1b[1;8r"), std::string::npos);
+  ExpectShows(terminal.screen(), grid, ColorDepth::k16, "all rows scrolled away");
 }
 
 TEST(ConsoleRender, OnlyWhatChangedIsSent) {

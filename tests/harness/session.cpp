@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -250,7 +251,8 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
          options.program);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  screen_.OnReply([this](std::string_view reply) { WriteAll(master_, reply); });
+  answer_ = options.answer;
+  if (!answer_) screen_.OnReply([this](std::string_view reply) { WriteAll(master_, reply); });
 }
 
 Session::~Session() {
@@ -286,6 +288,7 @@ bool Session::Pump(Duration wait) {
       const std::string_view bytes(buffer, static_cast<std::size_t>(n));
       output_.append(bytes);
       screen_.Feed(bytes);
+      if (answer_) WriteAll(master_, answer_(bytes));
       any = true;
     } else if (n < 0 && errno == EINTR) {
       continue;
@@ -388,6 +391,16 @@ TtyModes Session::TerminalModes() const {
   TtyModes modes;
   if (tcgetattr(master_, &modes.value) != 0) Fail("cannot read the terminal's modes");
   return modes;
+}
+
+long Session::WriteCalls() const {
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string field;
+  long value = 0;
+  while (io >> field >> value) {
+    if (field == "syscw:") return value;
+  }
+  return -1;
 }
 
 }  // namespace harness

@@ -20,6 +20,9 @@ inline constexpr int kSlowdown = 1;
 inline constexpr int kSlowdown = 1;
 #endif
 
+// Under the sanitizers the program's own figures hold the sanitizers' work too.
+inline constexpr bool kUnderSanitizers = kSlowdown > 1;
+
 // The longest wait for a screen, a text or an exit.
 inline constexpr Duration kDefaultTimeout = Duration(10'000 * kSlowdown);
 // How long without output counts as the program having finished drawing.

@@ -24,7 +24,7 @@ constexpr auto kStartTimeout = 10s;
 constexpr auto kPollStep = 20ms;
 constexpr const char* kSink = "rec";
 
-// The sample format of the sink, the keeper and the recording alike.
+// The sample format of the sink and the recording alike.
 const std::vector<std::string> kFormat = {"--raw", "--format=s16le", "--rate=48000", "--channels=1"};
 
 std::vector<std::string> With(std::vector<std::string> argv, const std::vector<std::string>& more) {
@@ -66,13 +66,17 @@ PrivateSoundServer::PrivateSoundServer() : directory_("kalvinor-sound-") {
   // As root the server only warns (it is meant for --system, which would be the machine's
   // server); its home and runtime directory are the temporary one, so nothing of the user's is
   // read or written.
+  // Like a desktop's server, it asks for real-time priority for its sink's thread where this user
+  // may have it: otherwise a busy machine wakes that thread late, it takes more samples at once
+  // than a client with a buffer of a few milliseconds has written, and the recording shows holes
+  // that a desktop would not have.
   ChildOptions server;
   server.argv = {"pulseaudio",        "-n",
                  "-F",                Path("server.pa"),
                  "--daemonize=no",    "--system=no",
                  "--exit-idle-time=-1", "--disallow-exit=yes",
-                 "--use-pid-file=no", "--realtime=no",
-                 "--high-priority=no", "--log-target=stderr"};
+                 "--use-pid-file=no", "--realtime=yes",
+                 "--high-priority=yes", "--log-target=stderr"};
   server.environment = {{"HOME", home}, {"XDG_RUNTIME_DIR", home},
                         {"XDG_CONFIG_HOME", home}, {"PULSE_SERVER", std::nullopt}};
   server.stderr_file = Path("server.log");
@@ -94,13 +98,9 @@ PrivateSoundServer::PrivateSoundServer() : directory_("kalvinor-sound-") {
     server_->Stop(SIGKILL);
     throw std::runtime_error("the private sound server did not come up:\n" + log);
   }
-  keeper_ = std::make_unique<Child>(
-      client(With({"pacat", "--playback", std::string("--device=") + kSink, "--latency-msec=10"},
-                  With(kFormat, {"/dev/zero"}))));
 }
 
 PrivateSoundServer::~PrivateSoundServer() {
-  keeper_->Stop(SIGTERM);
   server_->Stop(SIGTERM);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A sound server of the test's own: PulseAudio in user space with a null sink at 48 kHz mono,
-// reached through a socket in a temporary directory, no network and no other modules. A silent
-// keeper stream plays into the sink all along, so that its monitor runs in real time and a
-// recording of it is continuous.
+// reached through a socket in a temporary directory, no network and no other modules. The sink
+// runs in real time while its monitor is recorded, so a recording is continuous. No stream is
+// kept playing into it for that: such a stream underruns on a busy machine, and at the end of
+// each underrun the server rewinds the sink, which puts glitches into the monitor's recording.
 #include <memory>
 #include <string>
 
@@ -16,7 +17,7 @@ class PrivateSoundServer {
   // Whether the server program is installed; without it the tests that need one skip.
   static bool Installed();
 
-  // Starts the server and the keeper and waits until both run; throws std::runtime_error with
+  // Starts the server and waits until it answers; throws std::runtime_error with
   // the server's log when it does not come up.
   PrivateSoundServer();
   // Stops everything it started, by process id, and removes its directory.
@@ -37,7 +38,6 @@ class PrivateSoundServer {
   test_support::TempDir directory_;
   std::string address_;
   std::unique_ptr<Child> server_;
-  std::unique_ptr<Child> keeper_;
 };
 
 }  // namespace speaker_test

@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
   }
   if (steps.empty()) steps = kSoundTest;
 
+  // The program gets the speaker ready while it waits for the key that starts the sound test.
+  crt::speaker::Prepare();
   first = Clock::now();
   for (const Step& step : steps) {
     if (step.hz != 0) {

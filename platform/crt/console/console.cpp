@@ -18,10 +18,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/crt/console/renderer.h"
+#include "platform/crt/console/known_terminals.h"
 #include "platform/crt/console/settings.h"
+#include "platform/crt/console/terminal_description.h"
 #include "platform/crt/console/terminal_io.h"
+#include "platform/crt/console/terminal_query.h"
 #include "platform/runtime/runtime.h"
 
 namespace crt::console {
@@ -32,6 +36,9 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTerminalPath[] = "/dev/tty";
 constexpr auto kUpdateInterval = std::chrono::milliseconds(20);
 constexpr char kBell = '\a';
+// How long start-up waits for the terminal's answers: a terminal that answers nothing costs no
+// more than this.
+constexpr int kQueryWaitMs = 150;
 constexpr int kNanosecondsPerMillisecond = 1'000'000;
 constexpr long kNanosecondsPerSecond = 1'000'000'000;
 
@@ -85,14 +92,51 @@ std::atomic<bool> resized{false};
 std::atomic<bool> resumed{false};
 std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
 RestoreText restore_text;
+// Bytes made once at start-up that a handler writes: filled before their length is set, so that
+// a handler reads them whole or not at all.
+class FixedText {
+ public:
+  void Set(std::string_view text) {
+    length_.store(0);
+    const std::size_t length = std::min(text.size(), bytes_.size());
+    std::copy_n(text.begin(), length, bytes_.begin());
+    length_.store(length);
+  }
+  std::string_view bytes() const { return {bytes_.data(), length_.load()}; }
+
+ private:
+  std::array<char, 48> bytes_{};
+  std::atomic<std::size_t> length_{0};
+};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+// The keyboard protocol turned on, and the terminal given back as found; written only when the
+// protocol changes hands, so that nothing is popped twice.
+FixedText keyboard_on;
+FixedText terminal_back;
+std::atomic<bool> keyboard_taken{false};
+
+void TakeKeyboard() {
+  if (!keyboard_taken.exchange(true)) WriteAll(terminal, keyboard_on.bytes());
+}
+
+void GiveKeyboardBack() {
+  if (keyboard_taken.exchange(false)) WriteAll(terminal, terminal_back.bytes());
+}
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 Setup setup{kDefaultSize, ColorDepth::k16};
-bool utf8 = false;
+TerminalDescription description;
+std::string typed_ahead;  // keys typed while the terminal was being asked
 ScreenGrid* attached = nullptr;
 std::optional<Renderer> renderer;
 std::string pending;
-Clock::time_point last_update;
+// Output during long work reaches the terminal at least this often, counted from the last
+// update or the end of the last wait, whichever came later: what a key's answer writes right
+// after the key (its echo) then waits for the rest of the answer and goes out with it.
+Clock::time_point flush_clock_start;
+
+void StartFlushClock() { flush_clock_start = Clock::now(); }
 
 void Wake() {
   const char byte = 0;
@@ -103,12 +147,14 @@ void Wake() {
 void LeaveRawMode(bool with_restore_text) {
   if (!in_raw_mode.exchange(false)) return;
   if (with_restore_text) WriteAll(terminal, restore_text.bytes());
+  GiveKeyboardBack();
   tcsetattr(terminal, TCSANOW, &found_modes);
 }
 
 void EnterRawMode() {
   if (in_raw_mode.exchange(true)) return;
   tcsetattr(terminal, TCSANOW, &raw_modes);
+  TakeKeyboard();
 }
 
 // Whether Ctrl-C, Ctrl-Z and Ctrl-\ signal this program, or arrive as bytes like other keys.
@@ -179,10 +225,12 @@ void ServiceEvents() {
 
 void Flush() {
   if (!pending.empty()) {
+    pending.insert(0, UpdateBegin(description));
+    pending += UpdateEnd(description);
     WriteAll(terminal, pending);
     pending.clear();
   }
-  last_update = Clock::now();
+  StartFlushClock();
   std::optional<int> row;
   if (attached != nullptr) row = std::min(attached->cursor_row, renderer->terminal().rows - 1);
   restore_text.Prepare(row);
@@ -201,6 +249,7 @@ HostFacts GatherFacts(const TerminfoFacts& terminfo) {
   facts.colorterm = std::getenv("COLORTERM");
   facts.no_color = std::getenv("NO_COLOR");
   facts.terminfo_colors = terminfo.colors;
+  facts.terminfo_direct_color = terminfo.direct_color;
   facts.terminal = TerminalSize(terminal);
   return facts;
 }
@@ -226,6 +275,20 @@ int MillisecondsUntil(const timespec& deadline) {
   return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
+// Waits until input is readable or the timeout passes, repainting after a resize or a resume.
+bool PollInput(int timeout_ms) {
+  const timespec deadline = Deadline(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    std::array<pollfd, 2> watched = {{{terminal, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}}};
+    const int ready =
+        poll(watched.data(), watched.size(), timeout_ms < 0 ? -1 : MillisecondsUntil(deadline));
+    if (ready < 0 && errno != EINTR) return false;
+    if (watched[1].revents != 0 || EventsPending()) Update();
+    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
+    if (timeout_ms >= 0 && MillisecondsUntil(deadline) == 0) return false;
+  }
+}
+
 }  // namespace
 
 void RestoreForExit() {
@@ -241,19 +304,35 @@ void Open() {
     Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
   }
   const TerminfoFacts terminfo = ReadTerminfo(terminal);
-  const SetupOrError resolved = ResolveSetup(GatherFacts(terminfo));
-  if (!resolved.setup) Fail(resolved.error);
-  setup = *resolved.setup;
-  utf8 = LocaleIsUtf8();
+  HostFacts facts = GatherFacts(terminfo);
+  // The settings are checked before the terminal is touched.
+  if (const SetupOrError checked = ResolveSetup(facts); !checked.setup) Fail(checked.error);
   if (pipe2(wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     Fail(std::string("cannot watch the terminal: ") + std::strerror(errno));
   }
-  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills}, CurrentTerminalSize());
   restore_text.Prepare(std::nullopt);
 
   raw_modes = RawModes(found_modes);
   owned.store(true);
-  EnterRawMode();
+  EnterRawMode();  // before the queries, so that no reply is echoed
+  const char* term = std::getenv("TERM");
+  const StartupAnswers answers =
+      AskTerminal(terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts)), kQueryWaitMs);
+  typed_ahead = answers.typed;
+  const TerminalReport& report = answers.report;
+  facts.terminal_direct_color = report.sgr_direct_color || report.rgb_capability || KnownToShowDirectColor(report);
+  setup = *ResolveSetup(facts).setup;
+  description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.erase_fills);
+  keyboard_on.Set(KeyboardOn(description));
+  terminal_back.Set(TerminalBack(description));
+  keyboard_taken.store(false);
+  TakeKeyboard();
+  renderer.emplace(RenderOptions{description.depth, description.utf8, description.erase_fills, terminfo.erase_runs,
+                                 terminfo.repeat, terminfo.scroll_region, description.left_right_margins},
+                   CurrentTerminalSize());
+  // After the queries' wait: the first menu is drawn within one flush interval, so it goes out
+  // whole with the first wait.
+  StartFlushClock();
   // Without job control (a shell that has Ctrl-Z ignored) there is nothing to suspend to.
   struct sigaction inherited {};
   if (sigaction(SIGTSTP, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN) {
@@ -282,7 +361,7 @@ void Update() {
 }
 
 void UpdateIfDue() {
-  if (!pending.empty() || EventsPending() || Clock::now() - last_update >= kUpdateInterval) {
+  if (!pending.empty() || EventsPending() || Clock::now() - flush_clock_start >= kUpdateInterval) {
     Update();
   }
 }
@@ -296,18 +375,20 @@ void Bell() {
 
 int InputFd() { return terminal; }
 
+std::string TakeTypedAhead() { return std::exchange(typed_ahead, {}); }
+
+int SignalOfKey(std::uint8_t character) {
+  if (!owned.load() || (raw_modes.c_lflag & ISIG) == 0) return 0;
+  if (character == raw_modes.c_cc[VINTR]) return SIGINT;
+  if (character == raw_modes.c_cc[VSUSP]) return SIGTSTP;
+  return 0;
+}
+
 bool WaitForInput(int timeout_ms) {
   Update();
-  const timespec deadline = Deadline(timeout_ms < 0 ? 0 : timeout_ms);
-  for (;;) {
-    std::array<pollfd, 2> watched = {{{terminal, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}}};
-    const int ready =
-        poll(watched.data(), watched.size(), timeout_ms < 0 ? -1 : MillisecondsUntil(deadline));
-    if (ready < 0 && errno != EINTR) return false;
-    if (watched[1].revents != 0 || EventsPending()) Update();
-    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
-    if (timeout_ms >= 0 && MillisecondsUntil(deadline) == 0) return false;
-  }
+  const bool readable = PollInput(timeout_ms);
+  StartFlushClock();
+  return readable;
 }
 
 void Sleep(int milliseconds) {
@@ -316,10 +397,17 @@ void Sleep(int milliseconds) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     if (EventsPending()) Update();
   }
+  StartFlushClock();
 }
 
-void LendInterruptKeys() { SetInterruptKeys(false); }
+void LendInterruptKeys() {
+  SetInterruptKeys(false);
+  GiveKeyboardBack();  // the child gets the keyboard as the terminal sends it
+}
 
-void ReclaimInterruptKeys() { SetInterruptKeys(true); }
+void ReclaimInterruptKeys() {
+  SetInterruptKeys(true);
+  TakeKeyboard();
+}
 
 }  // namespace crt::console

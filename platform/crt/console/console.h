@@ -3,6 +3,7 @@
 // come. Everything that touches the terminal's file descriptor or its escape sequences is behind
 // this interface.
 #include <cstdint>
+#include <string>
 
 #include "platform/crt/screen/screen_grid.h"
 
@@ -35,8 +36,8 @@ bool HasColor();
 void Attach(ScreenGrid& grid);
 // Brings the terminal up to date with the grid: only what changed, in one write.
 void Update();
-// The same, but only when the last update is 20 ms or more ago, or a bell waits: during long
-// output.
+// The same, but only when 20 ms or more have passed since the last update or the end of the last
+// wait, whichever came later, or a bell waits: during long output.
 void UpdateIfDue();
 
 // Sounds the terminal's bell (the BEL byte, sent with the next update, after what the grid held
@@ -45,6 +46,13 @@ void Bell();
 
 // Raw key bytes from the terminal, as they come.
 int InputFd();
+// After Open. The bytes typed while start-up asked the terminal what it is, in order, to be read
+// before InputFd's; empty after the first call.
+std::string TakeTypedAhead();
+// The signal that the character's key sends where the terminal turns keys into signals
+// (SIGINT for Ctrl-C, SIGTSTP for Ctrl-Z), 0 for other keys. A keyboard protocol reports
+// these keys as sequences, and they act as the signals all the same.
+int SignalOfKey(std::uint8_t character);
 // Waits until input is readable or the timeout passes (negative: no timeout), repainting after a
 // resize or a resume meanwhile. Brings the terminal up to date first. Returns true when readable.
 bool WaitForInput(int timeout_ms);

@@ -19,11 +19,24 @@ constexpr char kCursorDown = 'B';      // CUD
 constexpr char kCursorForward = 'C';   // CUF
 constexpr char kCursorBack = 'D';      // CUB
 constexpr char kCursorPosition = 'H';  // CUP
+constexpr char kRepeat = 'b';          // REP: the last glyph again, n times
+constexpr char kEraseCharacters = 'X'; // ECH: n cells blank from the cursor, which stays
+// Moving a region: its margins set, line feeds at its bottom or reverse indexes at its top, the
+// margins set back. Setting or resetting margins homes the cursor.
+constexpr char kTopBottomMargins = 'r';  // DECSTBM
+constexpr char kLeftRightMargins = 's';  // DECSLRM, while DECLRMM is set
+constexpr std::string_view kLeftRightMarginsOn = "\x1b[?69h";  // DECLRMM
+constexpr std::string_view kLeftRightMarginsOff = "\x1b[?69l";
+constexpr std::string_view kWholeWidth = "\x1b[s";   // DECSLRM with no margins
+constexpr std::string_view kWholeHeight = "\x1b[r";  // DECSTBM with no margins
+constexpr std::string_view kReverseIndex = "\x1bM";  // RI
 
 // Writing the cells between two positions again beats a move only over a few cells.
 constexpr int kLongestOverwrite = 6;
 // An erase (3 bytes) beats writing blanks once this many cells differ.
 constexpr int kCellsWorthAnErase = 3;
+// A cost that no choice reaches: the choice it stands for is not possible.
+constexpr int kTooDear = 1 << 20;
 
 int Digits(int value) {
   int digits = 1;
@@ -36,11 +49,20 @@ void AppendNumber(int value, std::string& out) {
   out += static_cast<char>('0' + value % 10);
 }
 
-// CSI n X with the count left out when it is 1.
-int RelativeMoveCost(int count) { return 3 + (count == 1 ? 0 : Digits(count)); }
-void AppendRelativeMove(int count, char final, std::string& out) {
+// CSI n and a final byte, with the count left out when it is 1.
+int CountedCost(int count) { return 3 + (count == 1 ? 0 : Digits(count)); }
+void AppendCounted(int count, char final, std::string& out) {
   out += "\x1b[";
   if (count != 1) AppendNumber(count, out);
+  out += final;
+}
+
+// DECSTBM or DECSLRM: the first and the last row or column, 1-based.
+void AppendMargins(int first, int last, char final, std::string& out) {
+  out += "\x1b[";
+  AppendNumber(first + 1, out);
+  out += ';';
+  AppendNumber(last + 1, out);
   out += final;
 }
 
@@ -91,11 +113,18 @@ void Renderer::Render(ScreenGrid& grid, std::string& out) {
   const int columns = std::min(columns_, terminal_.columns);
   const bool repaint = repaint_;
   if (repaint) Clear(out);
+  const std::optional<ScreenGrid::Scroll> moved =
+      repaint ? std::nullopt : MoveScrolledRows(grid, out);
   blank_rows_start_ = BlankRowsStart(grid);
   for (int row = 0; row < rows; ++row) {
     const ScreenGrid::Span span = grid.dirty(row);
-    const int first = repaint ? 0 : span.first;
-    const int last = repaint ? columns - 1 : std::min(span.last, columns - 1);
+    int first = repaint ? 0 : span.first;
+    int last = repaint ? columns - 1 : std::min(span.last, columns - 1);
+    // What the terminal moved is compared again whole: the grid's spans tell its own changes.
+    if (moved && row >= moved->top && row <= moved->bottom) {
+      first = std::min(first, moved->left);
+      last = std::max(last, moved->right);
+    }
     if (first <= last && RenderRow(grid, row, first, last, out)) break;
   }
   grid.ClearDirty();
@@ -135,9 +164,136 @@ bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last, s
         return false;
       }
     }
-    Write(cell, column, row, out);
+    column += DrawRun(grid, column, row, last, out) - 1;
   }
   return false;
+}
+
+// Draws the cell at `column` and, where one control costs less than writing them, the cells of
+// the same looks that follow it up to `last`: REP repeats the glyph, ECH blanks a run in the
+// background alone. Returns the cells drawn.
+int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std::string& out) {
+  const Cell cell = grid.at(column, row);
+  const int run = SameLooksRun(grid, column, row, last);
+  const int glyph = static_cast<int>(glyphs_.bytes(cell.ch).size());
+  // A repeat that leaves the cursor on the last column makes libvterm take the next glyph as a
+  // wrap, so repeated runs stop short of it.
+  const int repeatable = std::min(run, terminal_.columns - 2 - column);
+  const int repeat_saves = options_.repeat && repeatable > 1
+                               ? (repeatable - 1) * glyph - CountedCost(repeatable - 1)
+                               : 0;
+  // ECH leaves the cursor where it was: what follows costs a move past the run.
+  const bool can_erase = options_.erase_runs && options_.erase_fills &&
+                         glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);
+  const int erase_saves = can_erase ? run * glyph - 2 * CountedCost(run) : 0;
+  if (repeat_saves <= 0 && erase_saves <= 0) {
+    Write(cell, column, row, out);
+    return 1;
+  }
+  const int drawn = repeat_saves >= erase_saves ? repeatable : run;
+  if (repeat_saves >= erase_saves) {
+    Write(cell, column, row, out);
+    AppendCounted(drawn - 1, kRepeat, out);
+    cursor_column_ += drawn - 1;
+  } else {
+    MoveTo(column, row, out);
+    pens_.AppendChange(pen_, pens_.pen(cell.attr), out);
+    AppendCounted(drawn, kEraseCharacters, out);
+  }
+  for (int x = column; x < column + drawn; ++x) front(x, row) = {grid.at(x, row), true};
+  return drawn;
+}
+
+// The cells from `column` up to `last` that look like the first, up to the last of them that
+// the terminal does not show yet.
+int Renderer::SameLooksRun(const ScreenGrid& grid, int column, int row, int last) {
+  const Shown first{grid.at(column, row), true};
+  int run = 1;
+  for (int x = column + 1; x <= last && ShowsAs(first, grid.at(x, row)); ++x) {
+    if (!ShowsAs(front(x, row), grid.at(x, row))) run = x - column + 1;
+  }
+  return run;
+}
+
+// Moves the rows that the grid scrolled on the terminal too, where the terminal can move that
+// region and doing so costs fewer bytes than drawing what the scroll changed. Returns the region
+// moved.
+std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& grid,
+                                                             std::string& out) {
+  const std::optional<ScreenGrid::Scroll> scroll = grid.scrolled();
+  if (!scroll || scroll->lines == 0) return std::nullopt;
+  const int height = scroll->bottom - scroll->top + 1;
+  const int lines = scroll->lines < 0 ? -scroll->lines : scroll->lines;
+  const bool whole_width = scroll->left == 0 && scroll->right == terminal_.columns - 1;
+  const bool fits = scroll->right < terminal_.columns && scroll->bottom < terminal_.rows;
+  if (!fits || lines >= height || !options_.scroll_region ||
+      !(whole_width || options_.left_right_margins)) {
+    return std::nullopt;
+  }
+  // The rows that the move brings in are erased in the pen in force: the new rows' own, where
+  // the terminal fills with it.
+  const int new_row = scroll->lines > 0 ? scroll->bottom : scroll->top;
+  const Cell fill = grid.at(scroll->left, new_row);
+  const bool fills = options_.erase_fills && glyphs_.blank(fill.ch) && pens_.erasable(fill.attr);
+  const Shown brought_in{fill, fills};
+
+  std::string moving;
+  Pen pen = pen_;
+  if (fills) pens_.AppendChange(pen, pens_.pen(fill.attr), moving);
+  if (!whole_width) moving += kLeftRightMarginsOn;
+  AppendMargins(scroll->top, scroll->bottom, kTopBottomMargins, moving);
+  if (!whole_width) AppendMargins(scroll->left, scroll->right, kLeftRightMargins, moving);
+  // An absolute move: under left and right margins a carriage return goes to the left margin.
+  if (scroll->left != 0 || new_row != 0) AppendPosition(scroll->left, new_row, moving);
+  if (scroll->lines > 0) {
+    moving.append(static_cast<std::size_t>(lines), kLineFeed);
+  } else {
+    for (int i = 0; i < lines; ++i) moving += kReverseIndex;
+  }
+  if (!whole_width) {
+    moving += kWholeWidth;
+    moving += kLeftRightMarginsOff;
+  }
+  moving += kWholeHeight;
+
+  const int cost_after = static_cast<int>(moving.size()) +
+                         DifferingAfterMove(grid, *scroll, scroll->lines, brought_in);
+  if (cost_after >= DifferingAfterMove(grid, *scroll, 0, brought_in)) return std::nullopt;
+  out += moving;
+  pen_ = pen;
+  cursor_known_ = true;
+  cursor_column_ = 0;
+  cursor_row_ = 0;
+  ShiftFront(*scroll, brought_in);
+  return scroll;
+}
+
+// The cells of the region that would differ from the grid once the terminal has moved its rows
+// up by `lines` (down when negative), bringing in rows that show as `brought_in`.
+int Renderer::DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region,
+                                 int lines, const Shown& brought_in) {
+  int differing = 0;
+  for (int y = region.top; y <= region.bottom; ++y) {
+    const int from = y + lines;
+    const bool kept = from >= region.top && from <= region.bottom;
+    for (int x = region.left; x <= region.right; ++x) {
+      differing += !ShowsAs(kept ? front(x, from) : brought_in, grid.at(x, y));
+    }
+  }
+  return differing;
+}
+
+void Renderer::ShiftFront(const ScreenGrid::Scroll& region, const Shown& brought_in) {
+  const int lines = region.lines;
+  const int height = region.bottom - region.top + 1;
+  for (int i = 0; i < height; ++i) {
+    const int y = lines > 0 ? region.top + i : region.bottom - i;
+    const int from = y + lines;
+    const bool kept = from >= region.top && from <= region.bottom;
+    for (int x = region.left; x <= region.right; ++x) {
+      front(x, y) = kept ? front(x, from) : brought_in;
+    }
+  }
 }
 
 int Renderer::Differing(const ScreenGrid& grid, int row, int first, int last) {
@@ -260,47 +416,46 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
 
 int Renderer::VerticalCost(int rows) const {
   if (rows == 0) return 0;
-  if (rows > 0) return std::min(rows, RelativeMoveCost(rows));
-  return RelativeMoveCost(rows < 0 ? -rows : rows);
+  if (rows > 0) return std::min(rows, CountedCost(rows));
+  return CountedCost(rows < 0 ? -rows : rows);
 }
 
 void Renderer::AppendVertical(int rows, std::string& out) const {
   if (rows == 0) return;
-  if (rows > 0 && rows <= RelativeMoveCost(rows)) {
+  if (rows > 0 && rows <= CountedCost(rows)) {
     out.append(static_cast<std::size_t>(rows), kLineFeed);
   } else if (rows > 0) {
-    AppendRelativeMove(rows, kCursorDown, out);
+    AppendCounted(rows, kCursorDown, out);
   } else {
-    AppendRelativeMove(-rows, kCursorUp, out);
+    AppendCounted(-rows, kCursorUp, out);
   }
 }
 
 int Renderer::HorizontalCost(int from, int to, int row) {
   if (from == to) return 0;
-  if (to < from) return std::min(from - to, RelativeMoveCost(from - to));
-  return std::min(RelativeMoveCost(to - from), OverwriteCost(from, to, row));
+  if (to < from) return std::min(from - to, CountedCost(from - to));
+  return std::min(CountedCost(to - from), OverwriteCost(from, to, row));
 }
 
 void Renderer::AppendHorizontal(int from, int to, int row, std::string& out) {
   if (from == to) return;
   if (to < from) {
-    if (from - to <= RelativeMoveCost(from - to)) {
+    if (from - to <= CountedCost(from - to)) {
       out.append(static_cast<std::size_t>(from - to), kBackspace);
     } else {
-      AppendRelativeMove(from - to, kCursorBack, out);
+      AppendCounted(from - to, kCursorBack, out);
     }
     return;
   }
-  if (OverwriteCost(from, to, row) < RelativeMoveCost(to - from)) {
+  if (OverwriteCost(from, to, row) < CountedCost(to - from)) {
     for (int x = from; x < to; ++x) out += glyphs_.bytes(front(x, row).cell.ch);
   } else {
-    AppendRelativeMove(to - from, kCursorForward, out);
+    AppendCounted(to - from, kCursorForward, out);
   }
 }
 
 // The bytes of writing the shown cells from `from` up to `to` again, when that changes nothing.
 int Renderer::OverwriteCost(int from, int to, int row) {
-  constexpr int kTooDear = 1 << 20;
   if (to - from > kLongestOverwrite) return kTooDear;
   int cost = 0;
   for (int x = from; x < to; ++x) {

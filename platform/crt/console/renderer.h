@@ -1,8 +1,10 @@
 #pragma once
 // The renderer: the bytes that bring a terminal from what it shows to what the grid holds. It
 // keeps a front copy of the terminal's cells, its pen and its cursor, sends only the cells whose
-// looks differ and picks the cheapest cursor moves and the smallest colour changes. It writes
-// nothing itself: the bytes are appended to a string, so that one update is one write.
+// looks differ and picks the cheapest cursor moves and the smallest colour changes; where the
+// terminal has them, erases, repeats and moves of scrolled rows stand for cells that would cost
+// more to write. It writes nothing itself: the bytes are appended to a string, so that one
+// update is one write.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,16 @@ struct RenderOptions {
   // The terminal erases in the current background colour (terminfo "bce"), so that a blank run
   // at the end of a row can be one erase.
   bool erase_fills = false;
+  // It erases a run of cells inside a row (terminfo "ech"); used where it erases in colour.
+  bool erase_runs = false;
+  // It repeats the last glyph written (terminfo "rep").
+  bool repeat = false;
+  // It scrolls between a top and a bottom margin (terminfo "csr"), so that rows that the grid
+  // scrolled across the whole width are moved rather than drawn again.
+  bool scroll_region = false;
+  // It takes left and right margins as well (DECLRMM, as the terminal reports it), so that a
+  // window narrower than the terminal is moved too.
+  bool left_right_margins = false;
 };
 
 class Renderer {
@@ -63,7 +75,14 @@ class Renderer {
   int BlankRowsStart(const ScreenGrid& grid) const;
   int BlankTailStart(const ScreenGrid& grid, int row) const;
   void Erase(const ScreenGrid& grid, int column, int row, std::string_view erase, std::string& out);
+  int DrawRun(const ScreenGrid& grid, int column, int row, int last, std::string& out);
+  int SameLooksRun(const ScreenGrid& grid, int column, int row, int last);
   void Write(Cell cell, int column, int row, std::string& out);
+
+  std::optional<ScreenGrid::Scroll> MoveScrolledRows(const ScreenGrid& grid, std::string& out);
+  int DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region, int lines,
+                         const Shown& brought_in);
+  void ShiftFront(const ScreenGrid::Scroll& region, const Shown& brought_in);
 
   void MoveTo(int column, int row, std::string& out);
   int VerticalCost(int rows) const;

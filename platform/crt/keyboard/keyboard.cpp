@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 #include "platform/crt/console/console.h"
 #include "platform/crt/keyboard/key_reader.h"
@@ -18,6 +19,14 @@ namespace {
 class ConsoleBytes final : public ByteSource {
  public:
   std::optional<std::uint8_t> Next(int timeout_ms) override {
+    if (!typed_ahead_taken_) {
+      typed_ahead_ = console::TakeTypedAhead();
+      typed_ahead_taken_ = true;
+    }
+    if (next_typed_ < typed_ahead_.size()) {
+      console::Update();  // as a wait would
+      return static_cast<std::uint8_t>(typed_ahead_[next_typed_++]);
+    }
     for (;;) {
       if (!console::WaitForInput(timeout_ms)) return std::nullopt;
       std::uint8_t byte = 0;
@@ -35,13 +44,27 @@ class ConsoleBytes final : public ByteSource {
     std::raise(SIGHUP);
     std::exit(1);
   }
+
+  std::string typed_ahead_;  // while start-up asked the terminal
+  std::size_t next_typed_ = 0;
+  bool typed_ahead_taken_ = false;
 };
+
+// Ctrl-C and Ctrl-Z, when a keyboard protocol sends them as sequences: the signals that the
+// terminal would have sent for them.
+bool SignalKey(Key key) {
+  if (key.extended) return false;
+  const int signal = console::SignalOfKey(key.code);
+  if (signal == 0) return false;
+  std::raise(signal);
+  return true;
+}
 
 }  // namespace
 
 char ReadKey() {
   static ConsoleBytes bytes;
-  static KeyReader reader(bytes, LoadTerminalKeys(std::getenv("TERM")));
+  static KeyReader reader(bytes, LoadTerminalKeys(std::getenv("TERM")), SignalKey);
   return static_cast<char>(reader.Read());
 }
 

@@ -38,6 +38,22 @@ void ScreenGrid::MarkAllDirty() {
 
 void ScreenGrid::ClearDirty() {
   std::fill(dirty_.begin(), dirty_.end(), Span{columns_, -1});
+  scroll_.reset();
+  mixed_scrolls_ = false;
+}
+
+void ScreenGrid::NoteScroll(Scroll scroll) {
+  if (!scroll_) {
+    scroll_ = scroll;
+    return;
+  }
+  const bool same_region = scroll_->left == scroll.left && scroll_->top == scroll.top &&
+                           scroll_->right == scroll.right && scroll_->bottom == scroll.bottom;
+  if (same_region) {
+    scroll_->lines += scroll.lines;
+  } else {
+    mixed_scrolls_ = true;
+  }
 }
 
 void ScreenGrid::Touch(int row, int first_column, int last_column) {

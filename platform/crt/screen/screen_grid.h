@@ -3,6 +3,7 @@
 // byte each, with the hardware cursor that both writers share. Every change marks its row's dirty
 // span, so that an update of the terminal looks at what changed and nothing else.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace crt {
@@ -38,7 +39,22 @@ class ScreenGrid {
   };
   Span dirty(int row) const { return dirty_[static_cast<std::size_t>(row)]; }
   void MarkAllDirty();
+  // Clears the dirty spans and the scroll.
   void ClearDirty();
+
+  // The rows from top to bottom, within the columns from left to right (inclusive, 0-based),
+  // moved up by `lines` (down when negative) since the spans were cleared, so that a terminal can
+  // move what it shows of them as well. Scrolls of one region add up; nothing when regions
+  // differ. It only tells what moved: the dirty spans still hold every changed cell.
+  struct Scroll {
+    int left;
+    int top;
+    int right;
+    int bottom;
+    int lines;
+  };
+  void NoteScroll(Scroll scroll);
+  std::optional<Scroll> scrolled() const { return mixed_scrolls_ ? std::nullopt : scroll_; }
 
  private:
   std::size_t Index(int column, int row) const {
@@ -51,6 +67,8 @@ class ScreenGrid {
   int rows_;
   std::vector<Cell> cells_;
   std::vector<Span> dirty_;
+  std::optional<Scroll> scroll_;
+  bool mixed_scrolls_ = false;
 };
 
 }  // namespace crt

@@ -22,6 +22,7 @@ void ScrollUp(ScreenGrid& grid, Region region, std::uint8_t attr) {
     grid.CopyRow(row + 1, row, region.left, region.right);
   }
   grid.Fill(region.bottom, region.left, region.right, Blank(attr));
+  grid.NoteScroll({region.left, region.top, region.right, region.bottom, 1});
 }
 
 void ScrollDown(ScreenGrid& grid, Region region, std::uint8_t attr) {
@@ -29,6 +30,7 @@ void ScrollDown(ScreenGrid& grid, Region region, std::uint8_t attr) {
     grid.CopyRow(row - 1, row, region.left, region.right);
   }
   grid.Fill(region.top, region.left, region.right, Blank(attr));
+  grid.NoteScroll({region.left, region.top, region.right, region.bottom, -1});
 }
 
 }  // namespace crt

@@ -8,10 +8,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/crt/speaker/pulse_library.h"
 #include "platform/crt/speaker/tone_output.h"
 #include "platform/crt/speaker/tone_schedule.h"
-
-struct pa_simple;  // the client library's stream
 
 namespace crt::speaker {
 
@@ -21,17 +20,21 @@ class PulseOutput final : public ToneOutput {
   // or nowhere when it is null.
   PulseOutput(std::string servers, std::unique_ptr<ToneOutput> fallback);
 
-  // The first tone starts the audio thread, which connects; the program goes on at once.
+  // Starts the audio thread, which loads the client library and waits for the first tone.
+  void Prepare() override;
+  // Starts the audio thread if Prepare did not; the program goes on at once.
   void Play(std::uint16_t divisor) override;
   void Restore() noexcept override;
 
  private:
   enum class State { kIdle, kStarted, kUnavailable };
 
+  // Under the lock: starts the thread once.
+  void StartLocked();
   // The audio thread: connects at the first tone and after each pause of the stream.
   void Stream(SampleClock clock);
   // Writes the tones until a long silence (true) or until the server goes away (false).
-  bool Feed(pa_simple* stream, ToneSchedule& schedule);
+  bool Feed(const PulseLibrary& pulse, pa_simple* stream, ToneSchedule& schedule);
   void GiveUp();
 
   const std::string servers_;

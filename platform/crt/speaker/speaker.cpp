@@ -60,6 +60,14 @@ void StartTone(std::uint16_t hz) {
 
 void StopTone() { Play(0); }
 
+void Prepare() {
+  static const bool prepared = [] {
+    if (ToneOutput* const out = Output()) out->Prepare();
+    return true;
+  }();
+  (void)prepared;
+}
+
 void Restore() {
   if (ToneOutput* const out = output.load()) out->Restore();
 }

@@ -13,6 +13,10 @@ namespace crt::speaker {
 void StartTone(std::uint16_t hz);  // hz <= 18 ignored
 void StopTone();
 
+// Gets ready to sound at once, off the program's thread (the sound server's client library is
+// loaded then, not at start-up). Cheap after the first call; the first tone does it otherwise.
+void Prepare();
+
 // Silences a tone that would sound on after the process ends (the console's speaker keeps the
 // last one). Async-signal-safe and idempotent: for the terminal restore on every way out.
 void Restore();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -56,6 +57,10 @@ class ToneSchedule {
   void Render(std::int64_t from, std::span<std::int16_t> out);
   // After the last render, with no change waiting.
   bool Silent() const { return !generator_.Sounding() && changes_.empty(); }
+  // The sample of the first change not yet rendered, if any.
+  std::optional<std::int64_t> NextChange() const {
+    return changes_.empty() ? std::nullopt : std::optional(changes_.front().sample);
+  }
   std::int64_t SampleAt(SampleClock::Clock::time_point when) const { return clock_.SampleAt(when); }
 
  private:

@@ -1,0 +1,58 @@
+// Each key's answer reaches the terminal in one write, the echo together with what follows it:
+// the program's write calls are counted from the kernel's figures for its process.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/program/program_test.h"
+
+namespace program_tests {
+namespace {
+
+using WritesPerKeyTest = ProgramTest;
+
+// Keys whose answers change the screen only before their first wait (the sound test's tones
+// come after its one update) and take far less than the 20 ms after which long output is
+// written out. Left out: the answers that pause between lines, run programs or write the
+// machine's state file, since each of those waits and file writes is a write of its own, and
+// those that look names up on the host, whose time depends on the host's PATH and directories.
+struct Step {
+  const char* key;
+  const char* answer;
+};
+constexpr Step kSteps[] = {
+    {"1", "the CRT test menu"},
+    {"1", "the screen test"},
+    {"2", "the window test"},
+    {"4", "the character table"},
+    {"8", "the cursor test's first prompt"},
+    {"x", "the cursor test's second prompt"},
+    {"y", "the cursor test's third prompt and the menu"},
+    {"9", "the sound test"},
+    {"7", "a key that selects nothing"},
+    {"0", "the main menu"},
+    {"2", "the DOS test menu"},
+    {"2", "the environment test"},
+    {"6", "the interrupt test"},
+    {"9", "a key that selects nothing"},
+    {"0", "the main menu"},
+};
+
+TEST_F(WritesPerKeyTest, EveryAnswerIsOneWrite) {
+  if (harness::kUnderSanitizers) {
+    GTEST_SKIP() << "the sanitizers' runtime makes write calls of its own (its memory probes), "
+                    "which the kernel counts with the program's";
+  }
+  Start();
+  WaitForMainMenu();
+  // The batch of queries goes out, and is answered, before anything is drawn.
+  EXPECT_EQ(session_->WriteCalls(), 2) << "the start-up queries, then the first menu whole";
+  for (const Step& step : kSteps) {
+    const long before = session_->WriteCalls();
+    Press(step.key);
+    EXPECT_EQ(session_->WriteCalls() - before, 1) << step.answer << "\n" << Dump();
+  }
+}
+
+}  // namespace
+}  // namespace program_tests
