@@ -32,7 +32,7 @@ constexpr std::string_view kTemporarySuffix = ".new";
 // Another program holds the lock only for one read, change and write: a lock held longer than this
 // is not let go soon, and the state then lives in the process.
 constexpr std::chrono::milliseconds kLockWait{1000};
-constexpr std::chrono::milliseconds kLockRetry{10};
+constexpr std::chrono::milliseconds kLockRetry{1};
 // The years that the machine's clock shows; an offset that leads elsewhere is damage.
 constexpr int kFirstClockYear = 1980;
 constexpr int kLastClockYear = 2099;
@@ -160,9 +160,11 @@ class SignalsHeld {
   sigset_t previous_{};
 };
 
-// Writes the text to a file without a name in the state file's directory, forces it to disk,
-// then names it and renames it over the state file, so that a reader sees either the old file or
-// the new one, never a mixture, and an end during the write leaves nothing behind.
+// Writes the text to a file without a name in the state file's directory, then names it and
+// renames it over the state file, so that a reader sees either the old file or the new one, never
+// a mixture, and an end during the write leaves nothing behind. Nothing is forced to disk: the
+// state counts only until the host restarts, and a crash that loses what the host has not yet
+// written restarts it, so a flush would only hold the lock longer.
 bool ReplaceFile(const std::string& path, std::string_view text) {
   const std::string directory = DirectoryOf(path);
   const std::string temporary = path + std::string(kTemporarySuffix);
@@ -175,7 +177,7 @@ bool ReplaceFile(const std::string& path, std::string_view text) {
     if (!fd.valid()) return false;
   }
   const bool named = heldThroughout.has_value();
-  if (!WriteAll(fd.get(), text) || fsync(fd.get()) != 0) {
+  if (!WriteAll(fd.get(), text)) {
     if (named) unlink(temporary.c_str());
     return false;
   }
@@ -191,8 +193,6 @@ bool ReplaceFile(const std::string& path, std::string_view text) {
       return false;
     }
   }
-  const UniqueFd parent(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.valid()) fsync(parent.get());
   return true;
 }
 
