@@ -1,14 +1,18 @@
 # The two commands of the README: `make run` builds and starts the program, `make test` builds
-# and runs every test. Both first install what the machine lacks.
+# and runs every test. Both first install what the machine lacks. Beside them: `make check` for
+# the quick tests, `make install` and `make package` for installing it.
 BUILD ?= build/release
+PREFIX ?= /usr/local
 
-.PHONY: run test build deps
+.PHONY: run test check build install package deps
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVINOR_TESTS=OFF -DKALVINOR_BENCH=OFF >/dev/null
+$(BUILD)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVINOR_BENCH=OFF >/dev/null
+
+build: deps $(BUILD)/build.ninja
 	@cmake --build $(BUILD) --target kalvinor
 
 run: build
@@ -16,3 +20,15 @@ run: build
 
 test: deps
 	@bash scripts/run-tests.sh
+
+# The unit and pseudo-terminal tests of the release build: a minute or so.
+check: deps $(BUILD)/build.ninja
+	@cmake --build $(BUILD)
+	@cd $(BUILD) && ctest -L 'unit|terminal' -j "$$(nproc)" --output-on-failure
+
+install: build
+	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, checked by lintian, in build/package/.
+package: deps
+	@bash scripts/make-package.sh

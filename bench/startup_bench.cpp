@@ -1,11 +1,15 @@
 // Start-up: from starting the program in a pseudo-terminal to its first complete main menu, and
-// its peak resident memory by then, next to a minimal ncurses program that draws the same menu.
-// Runs alternate between the two; medians are printed. It prints figures and asserts nothing.
+// its peak resident memory by then, next to a minimal ncurses program that draws the same menu;
+// and the program on a terminal that answers its start-up queries at once against one that never
+// answers, which may cost the bounded wait for the answers and nothing more. Runs alternate
+// between the programs compared; medians are printed. It prints figures and asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/harness/harness.h"
@@ -13,6 +17,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Answer = std::function<std::string(std::string_view)>;
 
 constexpr int kRuns = 21;
 
@@ -37,10 +42,20 @@ bool MenuComplete(const harness::Screen& screen) {
          screen.RowText(8) == " 2: test DOS unit" && screen.Text(1, 10, 11) == " select... ";
 }
 
-Figures Run(const std::string& program, const char* quit_key) {
+// What xterm answers, all at once, when it sees the batch's closing query.
+std::string AnswerAtOnce(std::string_view output) {
+  if (output.find("\x1b[c") == std::string_view::npos) return {};
+  return "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?1036;2$y\x1b[?69;2$y\x1b[?64;1;2c";
+}
+
+std::string NeverAnswer(std::string_view) { return {}; }
+
+// answer: how the terminal answers; empty, as libvterm does.
+Figures Run(const std::string& program, const char* quit_key, const Answer& answer = {}) {
   harness::Options options;
   options.program = program;
   options.environment["KALVINOR_SPEAKER"] = "off";
+  options.answer = answer;
   const auto start = Clock::now();
   harness::Session session(options);
   session.WaitFor(MenuComplete);
@@ -61,7 +76,7 @@ T Median(std::vector<T> values) {
 }  // namespace
 
 int main() {
-  std::vector<double> ours_ms, curses_ms;
+  std::vector<double> ours_ms, curses_ms, at_once_ms, never_ms;
   std::vector<long> ours_kib, curses_kib;
   for (int run = 0; run < kRuns; ++run) {
     const Figures ours = Run(KALVINOR_PROGRAM_PATH, "0");
@@ -70,6 +85,8 @@ int main() {
     ours_kib.push_back(ours.peak_kib);
     curses_ms.push_back(curses.milliseconds);
     curses_kib.push_back(curses.peak_kib);
+    at_once_ms.push_back(Run(KALVINOR_PROGRAM_PATH, "0", AnswerAtOnce).milliseconds);
+    never_ms.push_back(Run(KALVINOR_PROGRAM_PATH, "0", NeverAnswer).milliseconds);
   }
   const double ms = Median(ours_ms), nc_ms = Median(curses_ms);
   const long kib = Median(ours_kib), nc_kib = Median(curses_kib);
@@ -77,5 +94,8 @@ int main() {
   std::printf("to the complete menu %8.2f ms %6.2f ms %7.2f\n", ms, nc_ms, ms / nc_ms);
   std::printf("peak resident memory %7ld KiB %5ld KiB %7.2f\n", kib, nc_kib,
               static_cast<double>(kib) / static_cast<double>(nc_kib));
+  const double at_once = Median(at_once_ms), never = Median(never_ms);
+  std::printf("to the complete menu, terminal answering at once %8.2f ms\n", at_once);
+  std::printf("to the complete menu, terminal never answering   %8.2f ms  (%+.1f ms)\n", never, never - at_once);
   return 0;
 }

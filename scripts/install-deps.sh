@@ -12,6 +12,11 @@ packages=(
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer) and sanitizers
   pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end test
   ncurses-term              # terminfo entries of the terminals whose keys the tests decode
+  less vim-tiny strace      # full-screen children of the execution test's tests; system calls counted by a benchmark
+  lintian man-db            # checking the Debian package and its manual page
+  xvfb xdotool imagemagick  # the real-terminal tests: a virtual X server, real key events, screenshots
+  xterm rxvt-unicode kitty xfce4-terminal  # the terminals that the real-terminal tests run the program in
+  libgl1-mesa-dri fonts-dejavu-core  # kitty draws with OpenGL: Mesa's software renderer; a monospace font
 )
 
 missing=()

@@ -17,5 +17,7 @@ configure_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build under the sanitizers"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   configure_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVINOR_SANITIZE=ON -DKALVINOR_BENCH=OFF
+echo "== installing and packaging"
+bash scripts/check-install.sh
 echo "== fuzz targets"
 bash scripts/run-fuzzers.sh

@@ -33,6 +33,17 @@ const Case kCases[] = {
     {"COLORTERM 24bit", {.colorterm = "24bit"}, 80, 25, ColorDepth::kTrueColor},
     {"terminfo 256", {.colorterm = "yes", .terminfo_colors = 256}, 80, 25, ColorDepth::k256},
     {"terminfo 88", {.terminfo_colors = 88}, 80, 25, ColorDepth::k16},
+    {"terminfo RGB", {.terminfo_colors = 256, .terminfo_direct_color = true}, 80, 25, ColorDepth::kTrueColor},
+    {"the terminal confirms 24-bit colour",
+     {.terminfo_colors = 256, .terminal_direct_color = true},
+     80,
+     25,
+     ColorDepth::kTrueColor},
+    {"the setting over what the terminal says",
+     {.color_setting = "256", .terminal_direct_color = true},
+     80,
+     25,
+     ColorDepth::k256},
     {"NO_COLOR", {.colorterm = "truecolor", .no_color = "1"}, 80, 25, ColorDepth::kNone},
     {"NO_COLOR empty", {.colorterm = "truecolor", .no_color = ""}, 80, 25, ColorDepth::kTrueColor},
     {"the colour setting wins",
@@ -61,6 +72,16 @@ TEST(ConsoleSettings, SizeAndDepthComeFromSettingsThenClues) {
     EXPECT_EQ(result.setup->screen.rows, c.rows) << c.name;
     EXPECT_EQ(result.setup->depth, c.depth) << c.name;
   }
+}
+
+// The terminal is asked about colours only while nothing else has decided.
+TEST(ConsoleSettings, TheDepthIsOpenOnlyWhileNoSettingOrClueDecides) {
+  EXPECT_TRUE(DepthIsOpen({.terminfo_colors = 256}));
+  EXPECT_TRUE(DepthIsOpen({.colorterm = "yes"}));
+  EXPECT_FALSE(DepthIsOpen({.color_setting = "16"}));
+  EXPECT_FALSE(DepthIsOpen({.colorterm = "truecolor"}));
+  EXPECT_FALSE(DepthIsOpen({.no_color = "1"}));
+  EXPECT_FALSE(DepthIsOpen({.terminfo_direct_color = true}));
 }
 
 TEST(ConsoleSettings, AWrongSettingIsNamedInTheMessage) {

@@ -1,6 +1,8 @@
 // 8.3 names, aliases and the wildcard rules of directory search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ TEST(ShortNames, TellWhatAnEightDotThreeEntryHolds) {
       {"README.TXT", true},    {"readme.txt", true},    {"ReadMe.Txt", true},  {"ABCDEFGH.IJK", true},
       {"A", true},             {"NOEXT", true},         {"a-b_c~1.$$$", true}, {"ABCDEFGHI", false},
       {"ABCDEFGH.IJKL", false}, {"A.B.C", false},       {".bashrc", false},    {"NAME.", false},
-      {"my file", false},      {"a+b.txt", false},      {"x[1].c", false},     {"caf\xc3\xa9", false},
+      {"my file", false},      {"a+b.txt", false},      {"x[1].c", false},     {"CAF\x90.EXE", true},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsShortName(c.name), c.isShort) << c.name;
@@ -38,6 +40,10 @@ TEST(OldNames, GiveEveryHostNameOneUniqueNameOfAtMostTwelveCharacters) {
       {{".bashrc", ".config"}, {"BASHRC~1", "CONFIG~1"}},
       {{"a+b=c.txt"}, {"A_B_C~1.TXT"}},
       {{"..."}, {"_~1"}},
+      // Host names in UTF-8 become the PC's characters, one for one: é is one letter, upper-cased
+      // as É (144); what code page 437 lacks makes a name long, its character "_" in the alias.
+      {{"Caf\xc3\xa9.exe", "na\xc3\xafve.txt"}, {"CAF\x90.EXE", "NAIVE.TXT"}},
+      {{"\xe2\x82\xac" "100.txt", "r\xc3\xa9sum\xc3\xa9 long.doc"}, {"_100~1.TXT", "R\x90SUM\x90~1.DOC"}},
       // An alias never takes the name of a real short name, even one later in host-name order.
       {{"longname1.txt", "longna~1.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}},
   };
@@ -54,6 +60,23 @@ TEST(OldNames, ShortenTheStemWhenTheNumberGrows) {
   EXPECT_EQ(oldNames[8], "VERYLO~9.TEX");
   EXPECT_EQ(oldNames[9], "VERYL~10.TEX");
   for (const std::string& name : oldNames) EXPECT_LE(name.size(), 12U) << name;
+}
+
+// Aliases of names sharing one long prefix are numbered in one pass: the same names as trying
+// every number from 1, in a time that grows with the directory, not with its square.
+TEST(OldNames, NumberManyNamesOfOnePrefixInTurn) {
+  std::vector<std::string> hostNames;
+  constexpr int kNames = 50000;
+  for (int i = 0; i < kNames; ++i) hostNames.push_back("IMG_2023" + std::to_string(100000 + i) + ".jpeg");
+  hostNames.push_back("IMG_20~7.JPE");  // a real short name that the run must step over
+  std::sort(hostNames.begin(), hostNames.end());
+  const std::vector<std::string> oldNames = AssignOldNames(hostNames);
+  EXPECT_EQ(oldNames.front(), "IMG_20~1.JPE");
+  EXPECT_EQ(oldNames[6], "IMG_20~8.JPE");
+  EXPECT_EQ(oldNames.back(), "IMG_20~7.JPE");
+  EXPECT_EQ(oldNames[kNames - 1], "IM~50001.JPE");
+  const std::set<std::string> unique(oldNames.begin(), oldNames.end());
+  EXPECT_EQ(unique.size(), oldNames.size());
 }
 
 TEST(SearchPatterns, FollowTheOldWildcardRules) {

@@ -14,6 +14,25 @@ namespace {
 
 using files::ResolveOldPath;
 
+constexpr uid_t kNobody = 65534;
+
+// Looks up names under D:\LOCKED, which can be entered but not listed, as an unprivileged user.
+// Returns 0, or 10 plus the number of the first lookup that went wrong.
+int LookUpUnlisted(const files_test::ScratchDrive& drive) {
+  if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 2;
+  const bool found[] = {
+      ResolveOldPath("D:\\LOCKED\\BIN\\TOOL.EXE").host == drive.Path("locked/bin/tool.exe"),
+      ResolveOldPath("D:\\LOCKED\\bin").host == drive.Path("locked/bin"),
+      ResolveOldPath("D:\\LOCKED\\Mixed").host == drive.Path("locked/Mixed"),
+      ResolveOldPath("D:\\LOCKED\\MIXED").error == files::kFileNotFound,
+      FSearch("TOOL.EXE", "D:\\LOCKED\\BIN").view() == "D:\\LOCKED\\BIN\\TOOL.EXE",
+  };
+  for (int i = 0; i < 5; ++i) {
+    if (!found[i]) return 10 + i;
+  }
+  return 0;
+}
+
 class OldPaths : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,6 +159,36 @@ TEST_F(OldPaths, FSearchTriesTheNameThenEachDirectoryOfTheList) {
       {"MISSING.EXE", "D:\\BIN;D:\\", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FSearch(c.name, c.list).view(), c.found) << c.name << " along " << c.list;
+}
+
+// What is found exists: a link that leads nowhere is passed over for the real file further on.
+TEST_F(OldPaths, FSearchPassesOverALinkToNothing) {
+  drive.Dir("dangling");
+  ASSERT_EQ(symlink("nowhere/command.com", drive.Path("dangling/command.com").c_str()), 0);
+  EXPECT_EQ(FSearch("COMMAND.COM", "D:\\DANGLING;D:\\").view(), "D:\\COMMAND.COM");
+  EXPECT_EQ(ResolveOldPath("D:\\DANGLING\\COMMAND.COM").error, files::kFileNotFound);
+}
+
+// A directory that may be entered but not listed (mode 711) is entered by a name given exactly
+// or by the lower-case host name that an upper-case old name stands for.
+TEST_F(OldPaths, EnterADirectoryThatCannotBeListedByItsNameInEitherCase) {
+  drive.Dir("locked");
+  drive.Dir("locked/bin");
+  drive.Dir("locked/Mixed");
+  drive.File("locked/bin/tool.exe");
+  ASSERT_EQ(chmod(drive.Path("locked").c_str(), 0711), 0);
+  ASSERT_EQ(chmod(drive.root().c_str(), 0755), 0);
+  // The superuser lists every directory: the lookups run as an unprivileged user.
+  EXPECT_EXIT(_exit(LookUpUnlisted(drive)), ::testing::ExitedWithCode(0), "");
+  chmod(drive.Path("locked").c_str(), 0755);
+}
+
+// A host name in UTF-8 is found by its name in the PC's characters, in either case.
+TEST_F(OldPaths, FindAnAccentedNameByItsCodePage437Form) {
+  drive.File("Caf\xc3\xa9.exe");
+  EXPECT_EQ(ResolveOldPath("D:\\CAF\x90.EXE").host, drive.Path("Caf\xc3\xa9.exe"));
+  EXPECT_EQ(ResolveOldPath("D:\\caf\x82.exe").host, drive.Path("Caf\xc3\xa9.exe"));
+  EXPECT_EQ(FExpand("D:\\caf\x82.exe").view(), "D:\\CAF\x90.EXE");
 }
 
 TEST_F(OldPaths, FExpandResolvesDotsAndShowsOldNames) {

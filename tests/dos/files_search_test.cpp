@@ -77,7 +77,7 @@ TEST_F(DirectorySearch, ListsMatchesInHostNameOrderByTheAttributeRules) {
 
 TEST_F(DirectorySearch, FindsTheLabelOnlyInTheRootAndOnlyWhenAskedFor) {
   std::string base = drive.root().substr(drive.root().rfind('/') + 1);
-  const std::string upper = files::UpperAscii(base);
+  const std::string upper = files::UpperName(base);
   const std::string label = upper.size() > 8 ? upper.substr(0, 8) + "." + upper.substr(8, 3) : upper;
   EXPECT_EQ(Search("D:\\*.*", VolumeID).names, Names{label});
   const Names everything = Search("D:\\*.*", AnyFile).names;
@@ -159,14 +159,16 @@ TEST_F(DirectorySearch, KeepsEverySearchInItsOwnRecord) {
   EXPECT_EQ(seen, (Names{"TOOL.EXE", ".", "PROG.EXE", "..", "PROG.EXE", "INNER.EXE"}));
 }
 
-TEST_F(DirectorySearch, SeesAFileMadeDuringTheSearch) {
+// One search walks the listing that its FindFirst read; the next search sees what changed.
+TEST_F(DirectorySearch, WalksTheListingOfItsStartAndTheNextSearchSeesAFileMadeMeanwhile) {
   FindRecord record{};
   FindFirst("D:\\*.*", 0, record);
   ASSERT_EQ(record.name.view(), "TOOL.EXE");
   drive.File("zz.txt");
   Names rest;
   for (FindNext(record); DosError == 0; FindNext(record)) rest.emplace_back(record.name.view());
-  EXPECT_EQ(rest, (Names{"NOEXT", "PROG.EXE", "README.TXT", "RO.TXT", "ZZ.TXT"}));
+  EXPECT_EQ(rest, (Names{"NOEXT", "PROG.EXE", "README.TXT", "RO.TXT"}));
+  EXPECT_EQ(Search("D:\\*.*", 0).names, (Names{"TOOL.EXE", "NOEXT", "PROG.EXE", "README.TXT", "RO.TXT", "ZZ.TXT"}));
 }
 
 }  // namespace

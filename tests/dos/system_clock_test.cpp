@@ -1,10 +1,20 @@
 // The emulated clock and flags: the calendar, the state file's text, and setting and reading
 // back through the facility with the state file in a temporary directory.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -288,6 +298,133 @@ TEST_F(ClockTest, ConcurrentChangesAreNeitherLostNorMixed) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "state" || name == "state.lock") << "left behind: " << name;
   }
+}
+
+// A clock set and read back, and the flags too, in one program: what the info test relies on.
+bool SetMomentReadsBack() {
+  dos::SetClockDate(1999, 11, 11);
+  dos::SetClockTime(1, 2, 3, 4);
+  dos::SetBreakChecking(true);
+  const ClockReading r = ReadClock();
+  return r.year == 1999 && r.month == 11 && r.day == 11 && r.hour == 1 && r.minute == 2 && dos::GetBreakChecking();
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where the state file cannot be kept, the state lives in the program: a set still reads back,
+// and nothing is made where it should not be.
+TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
+  const std::filesystem::path directory = statePath_.parent_path();
+  std::filesystem::create_directories(directory);
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"a directory", [&] { std::filesystem::create_directory(statePath_); }},
+      {"a FIFO", [&] { mkfifo(statePath_.c_str(), 0600); }},
+      {"a link to nothing", [&] { std::filesystem::create_symlink(directory / "elsewhere", statePath_); }},
+      {"a lock file that links to nothing",
+       [&] { std::filesystem::create_symlink(directory / "elsewhere", directory / "state.lock"); }},
+      {"under a regular file", [&] {
+         WriteStateFile("");
+         setenv(std::string(kStateSetting).c_str(), (statePath_ / "state").c_str(), 1);
+       }},
+      {"in a home where nothing can be made", [&] {
+         unsetenv(std::string(kStateSetting).c_str());
+         unsetenv("XDG_RUNTIME_DIR");
+         setenv("HOME", "/proc", 1);
+       }},
+  };
+  const std::optional<std::string> home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  const std::optional<std::string> runtime =
+      std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    c.prepare();
+    EXPECT_EQ(InChild([] { return SetMomentReadsBack() ? 0 : 1; }), 0);
+    EXPECT_FALSE(std::filesystem::exists(directory / "elsewhere"));
+    setenv(std::string(kStateSetting).c_str(), statePath_.c_str(), 1);
+    if (home) setenv("HOME", home->c_str(), 1);
+    if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+  }
+}
+
+// A read-only file system (a read-only bind mount over the state's directory, in a mount
+// namespace of the test's own): the state is read from it, and a set reads back all the same.
+TEST_F(ClockTest, ASetReadsBackOnAReadOnlyFileSystem) {
+  WriteStateFile(FormatState({0, false, true}, HostBootId()));
+  const std::string directory = statePath_.parent_path();
+  const int result = InChild([&directory] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, directory.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return 77;
+    }
+    if (!dos::GetVerifyChecking()) return 2;
+    return SetMomentReadsBack() ? 0 : 1;
+  });
+  if (result == 77) GTEST_SKIP() << "no mount namespace for a read-only bind mount";
+  EXPECT_EQ(result, 0);
+}
+
+// A lock that another program holds costs at most about a second, once: the state then lives in
+// the program.
+TEST_F(ClockTest, AHeldLockIsWaitedForAboutASecondOnce) {
+  WriteStateFile("");
+  const int lock = open((statePath_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(InChild([] { return SetMomentReadsBack() && SetMomentReadsBack() ? 0 : 1; }), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::milliseconds(2000));
+  close(lock);
+}
+
+// An offset that would put the clock outside the years it shows, or past what a moment holds, is
+// damage: the clock is the host's, and a set afterwards works.
+TEST_F(ClockTest, AnOffsetOutOfRangeIsDamage) {
+  const std::int64_t now = HostLocalNow();
+  const std::int64_t to1800 = DaysFromDate({1800, 6, 1}) * kNanosPerDay - now;
+  const std::int64_t to2122 = DaysFromDate({2122, 6, 1}) * kNanosPerDay - now;
+  for (const std::int64_t offset : {to1800, to2122, std::numeric_limits<std::int64_t>::max(),
+                                    std::numeric_limits<std::int64_t>::min()}) {
+    SCOPED_TRACE(offset);
+    WriteStateFile(FormatState({offset, true, false}, HostBootId()));
+    EXPECT_FALSE(dos::GetBreakChecking());
+    const ClockReading before = HostDate();
+    const ClockReading shown = ReadClock();
+    const ClockReading after = HostDate();
+    EXPECT_TRUE(shown.year == before.year || shown.year == after.year) << shown.year;
+    EXPECT_EQ(InChild([] { return SetMomentReadsBack() ? 0 : 1; }), 0);
+  }
+}
+
+// Programs ended by SIGTERM while they write the state leave nothing but the state and its lock.
+TEST_F(ClockTest, AnEndDuringAWriteLeavesNoFileBehind) {
+  WriteStateFile("");
+  constexpr int kPrograms = 40;
+  for (int p = 0; p < kPrograms; ++p) {
+    const pid_t child = fork();
+    if (child == 0) {
+      for (;;) UpdateMachineState([](MachineState& state) { ++state.clockOffset; });
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 97 * p));
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+  }
+  EXPECT_EQ(NamesIn(statePath_.parent_path()), (std::vector<std::string>{"state", "state.lock"}));
+  std::ifstream file(statePath_);
+  const std::string text(std::istreambuf_iterator<char>(file), {});
+  EXPECT_TRUE(ParseState(text, HostBootId()).has_value()) << text;
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ TEST(EnvValue, TheFirstEntryOfTheUpperCasedName) {
       "EMPTY=",
       std::string(31, 'N') + "=cut name",
       "LONG=" + std::string(300, 'v'),
+      "ACCENTS=caf\xc3\xa9 \xc3\x84\xc3\x96\xc3\x9c \xc2\xbd",
+      "MISSING=\xe2\x82\xac 5 \xe6\x97\xa5",
+      "LATIN1=caf\xe9",
+      "WIDE=" + [] {
+        std::string accents;
+        for (int i = 0; i < 200; ++i) accents += "\xc3\xa9";
+        return accents;
+      }(),
   });
   const struct {
     std::string name;
@@ -58,6 +66,11 @@ TEST(EnvValue, TheFirstEntryOfTheUpperCasedName) {
       {"COMSPEC", ""},
       {longName, "cut name"},
       {"LONG", std::string(255, 'v')},
+      // Host text in code page 437, one character for one; "?" where that code page has none.
+      {"ACCENTS", "caf\x82 \x8e\x99\x9a \xab"},
+      {"MISSING", "? 5 ?"},
+      {"LATIN1", "caf\xe9"},  // not UTF-8: taken as code page 437 already
+      {"WIDE", std::string(200, '\x82')},  // 400 bytes on the host, 200 characters here
   };
   for (const auto& c : cases) {
     EXPECT_EQ(std::string(dos::EnvValue(c.name).view()), c.value) << c.name;

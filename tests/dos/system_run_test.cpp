@@ -7,14 +7,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/system/child_process.h"
+#include "platform/dos/system/child_terminal_type.h"
 #include "platform/dos/system/command_tail.h"
-#include "platform/dos/system/screen_text.h"
+#include "platform/crt/cp437/host_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -122,7 +125,10 @@ Relayed RelayShell(const std::string& command, int keyboard = -1, int columns = 
   terminal.columns = columns;
   terminal.rows = rows;
   terminal.keyboardFd = keyboard;
-  terminal.showOutput = [&relayed](std::string_view bytes) { relayed.shown.append(bytes); };
+  terminal.showOutput = [&relayed](std::string_view bytes) {
+    relayed.shown.append(bytes);
+    return std::string();
+  };
   relayed.result = dos::system::RunChild("/bin/sh", {"-c", command}, terminal);
   return relayed;
 }
@@ -133,9 +139,9 @@ TEST(ChildTerminal, OutputOfBothStreamsIsShownInOrderWithPcLineEnds) {
   EXPECT_EQ(relayed.shown, "out\r\nerr\r\nlast");
 }
 
-TEST(ChildTerminal, TheChildSeesATerminalOfTheScreensSizeAndAPlainType) {
+TEST(ChildTerminal, TheChildSeesATerminalOfTheScreensSizeAndTheConsolesType) {
   const Relayed relayed = RelayShell("stty size; echo \"$TERM\"; test -t 0 && echo tty", -1, 40, 12);
-  EXPECT_EQ(relayed.shown, "12 40\r\ndumb\r\ntty\r\n");
+  EXPECT_EQ(relayed.shown, "12 40\r\nkalvinor-pc\r\ntty\r\n");
 }
 
 TEST(ChildTerminal, KeysReachTheChildAndAreEchoed) {
@@ -159,9 +165,45 @@ TEST(ChildTerminal, AllOutputOfAChildThatEndsAtOnceIsShown) {
 TEST(ChildTerminal, AProgramThatExecCannotStartIsReportedAndNotRun) {
   dos::system::ChildTerminal terminal;
   std::string shown;
-  terminal.showOutput = [&shown](std::string_view bytes) { shown.append(bytes); };
+  terminal.showOutput = [&shown](std::string_view bytes) {
+    shown.append(bytes);
+    return std::string();
+  };
   EXPECT_EQ(dos::system::RunChild("/no/such/program", {}, terminal), 2);
   EXPECT_EQ(shown, "");
+}
+
+// terminfo's own reader takes the entry for what ChildConsole acts on, and for nothing more.
+TEST(ChildTerminalType, TerminfoReadsTheEntryAsWritten) {
+  const test_support::TempDir terminfo("ti");
+  ASSERT_TRUE(dos::system::ProvideTerminalEntry(terminfo.path().string()));
+  ASSERT_TRUE(dos::system::ProvideTerminalEntry(terminfo.path().string())) << "there already";
+  const std::string command = "infocmp -1 -x -A " + terminfo.path().string() + " kalvinor-pc 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string listing;
+  char chunk[512];
+  while (const std::size_t got = fread(chunk, 1, sizeof chunk, pipe)) listing.append(chunk, got);
+  ASSERT_EQ(pclose(pipe), 0) << listing;
+  std::vector<std::string> capabilities;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] != '\t') continue;
+    capabilities.push_back(line.substr(1, line.find_first_of("=#,") - 1));
+  }
+  const std::vector<std::string> screen = {
+      "am",   "msgr", "colors", "cols",  "it",    "lines", "ncv",  "pairs", "bel",   "blink", "bold",  "clear",
+      "cr",   "cub",  "cub1",   "cud",   "cud1",  "cuf",   "cuf1", "cup",   "cuu",   "cuu1",  "ed",    "el",
+      "el1",  "il",   "il1",  "dl",   "dl1",  "home", "ht",     "ind",   "invis", "op",    "rc",   "rev",   "rmso",  "rmul",  "sc",    "setab",
+      "setaf", "sgr", "sgr0",   "smso",  "smul",  "u6",    "u7"};
+  for (const std::string& capability : capabilities) {
+    const bool key = capability.starts_with("k");
+    EXPECT_TRUE(key || std::find(screen.begin(), screen.end(), capability) != screen.end())
+        << "described but not acted on: " << capability;
+  }
+  EXPECT_EQ(capabilities.size(), screen.size() + 21) << listing;
+  EXPECT_NE(listing.find("cup=\\E[%i%p1%d;%p2%dH,"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("kcuu1=\\E[A,"), std::string::npos) << listing;
 }
 
 TEST(CommandTail, SplitAtBlanks) {
@@ -193,7 +235,7 @@ TEST(ScreenText, Utf8BecomesCodePage437) {
       {{"end\xc3"}, "end\xc3"},                    // held back, then given back at the end
   };
   for (const auto& c : cases) {
-    dos::system::ScreenTextDecoder decoder;
+    crt::cp437::HostTextDecoder decoder;
     std::string shown;
     for (const std::string& piece : c.pieces) shown += decoder.Decode(piece);
     shown += decoder.Finish();

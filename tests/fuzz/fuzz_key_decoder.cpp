@@ -27,16 +27,18 @@ struct ScanRange {
   std::uint8_t first, last;
 };
 constexpr ScanRange kScanCodes[] = {
-    {3, 3},     // Ctrl-@
-    {15, 25},   // Shift-Tab, Alt-Q to Alt-P
-    {30, 38},   // Alt-A to Alt-L
-    {44, 50},   // Alt-Z to Alt-M
-    {59, 68},   // F1-F10
-    {71, 73},   // Home, Up, PgUp
-    {75, 75},   // Left
-    {77, 77},   // Right
-    {79, 113},  // End, Down, PgDn, Ins, Del; Shift, Ctrl and Alt with F1-F10
-    {115, 140}, // Ctrl with Left, Right, End, PgDn, Home; Alt with the top row; Ctrl-PgUp; F11, F12
+    {1, 1},      // Alt-Esc
+    {3, 3},      // Ctrl-@
+    {14, 28},    // Alt-Backspace, Shift-Tab, Alt-Q to Alt-], Alt-Enter
+    {30, 41},    // Alt-A to Alt-`
+    {43, 53},    // Alt-\ to Alt-/
+    {55, 55},    // Alt with the keypad's *
+    {59, 68},    // F1-F10
+    {71, 113},   // the cursor and editing keys, the keypad's; Shift, Ctrl and Alt with F1-F10
+    {115, 153},  // Ctrl with the cursor keys, Alt with the top row, F11, F12, Ctrl with the keypad
+    {155, 155},  // Alt-Left
+    {157, 157},  // Alt-Right
+    {159, 166},  // Alt with End, Down, PgDn, Ins, Del, the keypad's / and Enter; Alt-Tab
 };
 
 bool IsScanCode(std::uint8_t code) {

@@ -252,7 +252,8 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
          options.program);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  screen_.OnReply([this](std::string_view reply) { WriteAll(master_, reply); });
+  answer_ = options.answer;
+  if (!answer_) screen_.OnReply([this](std::string_view reply) { WriteAll(master_, reply); });
 }
 
 Session::~Session() {
@@ -288,6 +289,7 @@ bool Session::Pump(Duration wait) {
       const std::string_view bytes(buffer, static_cast<std::size_t>(n));
       output_.append(bytes);
       screen_.Feed(bytes);
+      if (answer_) WriteAll(master_, answer_(bytes));
       any = true;
     } else if (n < 0 && errno == EINTR) {
       continue;

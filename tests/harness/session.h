@@ -35,6 +35,10 @@ struct Options {
   // False: the terminal is still the standard handles, but the program's new session has no
   // controlling terminal, so /dev/tty cannot be opened.
   bool controllingTerminal = true;
+  // How the terminal answers the program's queries: without this, as libvterm does. With it,
+  // libvterm's answers are held back and this gets each piece of output as it arrives and gives
+  // what the terminal writes back (nothing: it stays silent).
+  std::function<std::string(std::string_view output)> answer;
 };
 
 // How a program ended, or that it has not.
@@ -118,6 +122,7 @@ class Session {
   bool Reap(int flags);
 
   harness::Screen screen_;
+  std::function<std::string(std::string_view output)> answer_;
   std::string output_;
   int master_ = -1;
   pid_t pid_ = -1;

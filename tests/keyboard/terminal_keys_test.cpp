@@ -81,15 +81,16 @@ constexpr Capability kEditingKeys[] = {
     {"kpp", 73},   {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"kcbt", 15},
 };
 
-// The modified cursor and editing keys: Shift (the stem alone) and Alt (3) have no codes of
-// their own on the PC and give the plain key; Ctrl (5) gives the Ctrl code where there is one.
+// The modified cursor and editing keys: Shift (the stem alone) gives the plain key, as on the PC;
+// Alt (3) and Ctrl (5) give the enhanced keyboard's codes.
 struct ModifiedKey {
   const char* stem;
-  std::uint8_t plain, ctrl;
+  std::uint8_t plain, alt, ctrl;
 };
 constexpr ModifiedKey kModifiedKeys[] = {
-    {"kUP", 72, 72},   {"kDN", 80, 80},    {"kLFT", 75, 115}, {"kRIT", 77, 116}, {"kHOM", 71, 119},
-    {"kEND", 79, 117}, {"kPRV", 73, 132},  {"kNXT", 81, 118}, {"kIC", 82, 82},   {"kDC", 83, 83},
+    {"kUP", 72, 152, 141},  {"kDN", 80, 160, 145},  {"kLFT", 75, 155, 115}, {"kRIT", 77, 157, 116},
+    {"kHOM", 71, 151, 119}, {"kEND", 79, 159, 117}, {"kPRV", 73, 153, 132}, {"kNXT", 81, 161, 118},
+    {"kIC", 82, 162, 146},  {"kDC", 83, 163, 147},
 };
 
 std::string TestName(const testing::TestParamInfo<Terminal>& test) { return TestNameOf(test.param.name); }
@@ -139,7 +140,7 @@ TEST_P(TerminalKeysTest, CursorAndEditingKeysDecode) {
 TEST_P(TerminalKeysTest, ModifiedCursorAndEditingKeysDecode) {
   for (const ModifiedKey& key : kModifiedKeys) {
     ExpectDecodes(key.stem, Extended(key.plain));
-    ExpectDecodes(std::string(key.stem) + "3", Extended(key.plain));
+    ExpectDecodes(std::string(key.stem) + "3", Extended(key.alt));
     ExpectDecodes(std::string(key.stem) + "5", Extended(key.ctrl));
   }
 }

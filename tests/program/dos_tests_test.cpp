@@ -124,7 +124,9 @@ TEST_F(DosTestsTest, InfoTestInARedirectedFile) {
 }
 
 TEST_F(DosTestsTest, EnvironmentTestWithTestSetAndUnset) {
-  for (const char* value : {"a value=with an equals sign", static_cast<const char*>(nullptr)}) {
+  // Host text in UTF-8 shows as those characters, each one of the PC's.
+  for (const char* value : {"a value=with an equals sign", "caf\xc3\xa9 \xc3\x84\xc3\x96\xc3\x9c \xc2\xbd",
+                            static_cast<const char*>(nullptr)}) {
     harness::Options options = Options();
     options.environment["COMSPEC"] = "C:\\COMMAND.COM";
     if (value != nullptr) {
@@ -301,6 +303,84 @@ TEST_F(DosTestsTest, ExecutionTestRunsAndResults) {
     EXPECT_EQ(Row(row), line) << "row " << row << "\n" << Dump();
     ++row;
   }
+}
+
+// Starts the execution test with `xcopy` in the working directory as the script, on an 80x25
+// terminal, and returns without waiting: the script's program then has the screen.
+void StartExecutionTestWith(DosTestsTest& test, std::string_view script) {
+  MakeFile(test.work_ / "work" / "xcopy", script, true);
+  test.Start(test.Options(80, 25));
+  test.WaitForMainMenu();
+  test.EnterMenu('2', 22);
+  test.session_->Type("5");
+}
+
+// A child's output as the old console showed it: tabs to multiples of 8, and the sequences of its
+// terminal type acted on (position, save and restore, erase, colours), never shown as glyphs.
+TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
+  MakeFile(work_ / "work" / "xcopy",
+           "#!/bin/sh\n"
+           "printf 'a\\tbc\\tdefghijkl\\tx\\n'\n"
+           "printf '\\033[1;31mred\\033[0m \\033[5;44mblue\\033[0m \\033[7mrev\\033[m\\n'\n"
+           "printf '\\033[s\\033[30;20Hat 20,30\\033[u\\033[Cmoved\\n'\n"
+           "printf 'erased\\033[3D\\033[K\\n'\n"
+           "printf 'caf\\303\\251 \\342\\224\\200\\n'\n",
+           true);
+  RunDosTest(*this, Options(80, 50), '5');
+  const auto header = Screen().Find("---> executing \"xcopy*.333\"");
+  ASSERT_TRUE(header) << Dump();
+  const int row = header->row + 1;
+  EXPECT_EQ(Row(row), "a       bc      defghijkl       x") << Dump();
+  EXPECT_EQ(Row(row + 1), "red blue rev");
+  EXPECT_EQ(Screen().Cell(1, row + 1).Attr(), 0x0C) << "bold red: light red on black";
+  EXPECT_EQ(Screen().Cell(4, row + 1).Attr(), 0x07) << "reset: the normal attribute";
+  EXPECT_EQ(Screen().Cell(5, row + 1).Attr(), 0x80 | 0x17) << "blinking light grey on blue";
+  EXPECT_EQ(Screen().Cell(10, row + 1).Attr(), 0x70) << "reverse";
+  EXPECT_EQ(Text(20, 30, 8), "at 20,30");
+  EXPECT_EQ(Row(row + 2), " moved");
+  EXPECT_EQ(Row(row + 3), "era");
+  EXPECT_EQ(Screen().RowCp437(row + 4), "caf\x82 \xc4");
+  EXPECT_EQ(Row(row + 5), "  DosError=$0000");
+  EXPECT_EQ(Screen().Cell(3, row + 5).Attr(), 0x07) << "the program's own colours after the child";
+}
+
+// A full-screen program draws inside the PC screen and leaves it to the program again.
+TEST_F(DosTestsTest, APagerDrawsOnTheScreenAndGivesItBack) {
+  std::string text;
+  for (int line = 1; line <= 100; ++line) text += "line " + std::to_string(line) + "\tof the file\n";
+  WriteFile(work_ / "work" / "notes.txt", text);
+  StartExecutionTestWith(*this, "#!/bin/sh\nexec less notes.txt\n");
+  ASSERT_TRUE(session_->WaitForTextOnRow("line 24 of the file", 24)) << Dump();
+  EXPECT_EQ(Row(1), "line 1  of the file") << Dump();
+  EXPECT_FALSE(Screen().Contains("\x1b")) << Dump();
+  session_->Type(" ");  // the next page
+  ASSERT_TRUE(session_->WaitForTextOnRow("line 48 of the file", 24)) << Dump();
+  EXPECT_EQ(Row(1), "line 25 of the file") << Dump();
+  session_->Type("q");
+  ASSERT_TRUE(session_->WaitForText("  DosError=$0000")) << Dump();
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
+}
+
+// An editor draws its screen, takes keys and leaves: its file's lines, the empty lines' marks and
+// its status line where it put them.
+TEST_F(DosTestsTest, AnEditorDrawsOnTheScreenAndGivesItBack) {
+  WriteFile(work_ / "work" / "notes.txt", "first line\n\tindented\nlast line\n");
+  StartExecutionTestWith(*this, "#!/bin/sh\nexec vim.tiny -u NONE -i NONE -N -n notes.txt\n");
+  // The editor may write its status line before the text or after it.
+  ASSERT_TRUE(session_->WaitFor([](const harness::Screen& screen) {
+    return screen.RowText(1) == "first line" && screen.RowText(25).starts_with("\"notes.txt\"") &&
+           screen.RowText(24) == "~";
+  })) << Dump();
+  EXPECT_EQ(Row(2), "        indented");
+  EXPECT_EQ(Row(3), "last line");
+  EXPECT_EQ(Row(4), "~");
+  EXPECT_EQ(Row(24), "~");
+  EXPECT_FALSE(Screen().Contains("\x1b")) << Dump();
+  session_->Type("jA!\x1b");
+  ASSERT_TRUE(session_->WaitForTextOnRow("        indented!", 2)) << Dump();
+  session_->Type(":q!\r");
+  ASSERT_TRUE(session_->WaitForText("  DosError=$0000")) << Dump();
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
 }
 
 TEST_F(DosTestsTest, CtrlCWhileAProgramRunsEndsTheProgramNotThisOne) {

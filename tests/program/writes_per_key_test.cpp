@@ -45,7 +45,8 @@ TEST_F(WritesPerKeyTest, EveryAnswerIsOneWrite) {
   }
   Start();
   WaitForMainMenu();
-  EXPECT_EQ(session_->WriteCalls(), 1) << "the first menu";
+  // The batch of queries goes out, and is answered, before anything is drawn.
+  EXPECT_EQ(session_->WriteCalls(), 2) << "the start-up queries, then the first menu whole";
   for (const Step& step : kSteps) {
     const long before = session_->WriteCalls();
     Press(step.key);

@@ -29,6 +29,9 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 constexpr std::int16_t kThreshold = 1000;
 constexpr auto kRunTimeout = 10s;
+// What a speaker call may take at most: it hands its work to a thread of its own and never waits
+// for a device, a server or a library.
+constexpr double kMostCallTime = 0.005;
 
 using test_support::TempDir;
 
@@ -135,7 +138,7 @@ TEST(WavRecording, IgnoresTonesOf18HzAndBelow) {
   EXPECT_EQ(CheckTones(Segments(*samples, kThreshold), expected), "");
 }
 
-// Where nothing can sound, the five tones take their quarter of a second and leave no trace on
+// Where nothing can sound, no call waits, and nothing is left on
 // standard error, which is the user's terminal.
 TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
   TempDir dir(kScratchPrefix);
@@ -156,9 +159,12 @@ TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
     const DriverRun run = RunDriver(dir, c.environment);
     EXPECT_EQ(run.exit_code, 0) << c.name;
     EXPECT_EQ(run.errors, "") << c.name;
-    const std::vector<double> lengths = run.log.ToneLengths();
-    ASSERT_EQ(lengths.size(), 5u) << c.name;
-    for (double length : lengths) EXPECT_NEAR(length, 0.050, 0.005) << c.name;
+    ASSERT_EQ(run.log.ToneLengths().size(), 5u) << c.name;
+    // Measured on each call itself, so that a busy machine's late wake-ups from the pauses
+    // between them do not count.
+    for (const ToneLog::Event& call : run.log.calls) {
+      EXPECT_LT(call.returned_s - call.at_s, kMostCallTime) << c.name << ": a call waited";
+    }
   }
 }
 

@@ -3,9 +3,10 @@
 // arguments it plays the sound test, StartTone(i * 220) and 50 ms for i from 1 to 5, then
 // StopTone, and 200 ms of silence after it.
 //
-// It writes each call's moment on standard output, in microseconds after the first call:
-// "start HZ US", "stop 0 US", and last "end 0 US", one line each, so that a checker can compare
-// a recording with the pauses as they really were.
+// It writes each call's moment and the moment it returned on standard output, in microseconds
+// after it began: "start HZ US US", "stop 0 US US", and last "end 0 US US", one line each, so
+// that a checker can compare a recording with the pauses as they really were, and see that no
+// call waits.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,9 +29,13 @@ const std::vector<Step> kSoundTest = {{220, 50}, {440, 50}, {660, 50}, {880, 50}
 
 Clock::time_point first;
 
-void Note(const char* event, int hz) {
-  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - first).count();
-  std::printf("%s %d %lld\n", event, hz, static_cast<long long>(us));
+long long MicrosecondsAfterFirst(Clock::time_point when) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(when - first).count();
+}
+
+// Called when the call made at `called` has returned.
+void Note(const char* event, int hz, Clock::time_point called) {
+  std::printf("%s %d %lld %lld\n", event, hz, MicrosecondsAfterFirst(called), MicrosecondsAfterFirst(Clock::now()));
   std::fflush(stdout);
 }
 
@@ -49,19 +54,20 @@ int main(int argc, char** argv) {
   }
   if (steps.empty()) steps = kSoundTest;
 
+  first = Clock::now();
   // The program gets the speaker ready while it waits for the key that starts the sound test.
   crt::speaker::Prepare();
-  first = Clock::now();
   for (const Step& step : steps) {
+    const Clock::time_point called = Clock::now();
     if (step.hz != 0) {
-      Note("start", step.hz);
       crt::speaker::StartTone(static_cast<std::uint16_t>(step.hz));
+      Note("start", step.hz, called);
     } else {
-      Note("stop", 0);
       crt::speaker::StopTone();
+      Note("stop", 0, called);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
   }
-  Note("end", 0);
+  Note("end", 0, Clock::now());
   return 0;
 }

@@ -27,13 +27,15 @@ std::optional<ToneLog> ParseToneLog(const std::vector<std::string>& lines) {
     std::istringstream fields(line);
     std::string event;
     int hz = 0;
-    long long us = 0;
-    if (!(fields >> event >> hz >> us)) return std::nullopt;
-    const double seconds = static_cast<double>(us) / 1e6;
+    long long called_us = 0;
+    long long returned_us = 0;
+    if (!(fields >> event >> hz >> called_us >> returned_us)) return std::nullopt;
+    const double called = static_cast<double>(called_us) / 1e6;
+    const double returned = static_cast<double>(returned_us) / 1e6;
     if (event == "end") {
-      log.end_s = seconds;
+      log.end_s = called;
     } else if (event == "start" || event == "stop") {
-      log.calls.push_back({event == "start", hz, seconds});
+      log.calls.push_back({event == "start", hz, called, returned});
     } else {
       return std::nullopt;
     }

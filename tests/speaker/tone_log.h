@@ -1,5 +1,5 @@
 #pragma once
-// What the tone driver (tone_driver.cpp) writes: the moment of each call.
+// What the tone driver (tone_driver.cpp) writes: the moment of each call and of its return.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +10,8 @@ struct ToneLog {
   struct Event {
     bool start = false;  // StartTone; else StopTone
     int hz = 0;
-    double at_s = 0;  // after the first call
+    double at_s = 0;        // after the driver began
+    double returned_s = 0;  // when the call had returned
   };
   std::vector<Event> calls;
   std::optional<double> end_s;  // the driver's end, when it got that far

@@ -19,11 +19,15 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/crt/console/input_queue.h"
 #include "platform/crt/console/renderer.h"
+#include "platform/crt/console/known_terminals.h"
 #include "platform/crt/console/settings.h"
+#include "platform/crt/console/terminal_description.h"
 #include "platform/crt/console/terminal_io.h"
+#include "platform/crt/console/terminal_query.h"
 #include "platform/runtime/runtime.h"
 
 namespace crt::console {
@@ -34,10 +38,14 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTerminalPath[] = "/dev/tty";
 constexpr auto kUpdateInterval = std::chrono::milliseconds(20);
 constexpr char kBell = '\a';
-// How long the writes on the way out may wait for a terminal that does not read, all together.
+// How long the writes on the way out may wait for a terminal that does not read, all together;
+// and each change of the keyboard's protocol, which a signal handler may write too.
 constexpr int kExitWriteMs = 200;
 // Stopped, the shell writes its notice on a line of its own.
 constexpr std::string_view kSuspendLineEnd = "\r\n";
+// How long start-up waits for the terminal's answers: a terminal that answers nothing costs no
+// more than this.
+constexpr int kQueryWaitMs = 150;
 
 // What the restore writes, made ready by every update because a signal handler cannot build it:
 // colours reset, the cursor shown where the screen's cursor is (or as near as the terminal
@@ -100,10 +108,41 @@ std::atomic<bool> resumed{false};
 std::atomic<bool> ending{false};  // the final update and the restore: writes with a deadline
 std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
 RestoreText restore_text;
+// Bytes made once at start-up that a handler writes: filled before their length is set, so that
+// a handler reads them whole or not at all.
+class FixedText {
+ public:
+  void Set(std::string_view text) {
+    length_.store(0);
+    const std::size_t length = std::min(text.size(), bytes_.size());
+    std::copy_n(text.begin(), length, bytes_.begin());
+    length_.store(length);
+  }
+  std::string_view bytes() const { return {bytes_.data(), length_.load()}; }
+
+ private:
+  std::array<char, 48> bytes_{};
+  std::atomic<std::size_t> length_{0};
+};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+// The keyboard protocol turned on, and the terminal given back as found; written only when the
+// protocol changes hands, so that nothing is popped twice.
+FixedText keyboard_on;
+FixedText terminal_back;
+std::atomic<bool> keyboard_taken{false};
+
+void TakeKeyboard(const timespec& deadline) {
+  if (!keyboard_taken.exchange(true)) WriteAll(terminal, keyboard_on.bytes(), -1, &deadline);
+}
+
+void GiveKeyboardBack(const timespec& deadline) {
+  if (keyboard_taken.exchange(false)) WriteAll(terminal, terminal_back.bytes(), -1, &deadline);
+}
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 Setup setup{kDefaultSize, ColorDepth::k16};
-bool utf8 = false;
+TerminalDescription description;
 ScreenGrid* attached = nullptr;
 std::optional<Renderer> renderer;
 std::string pending;
@@ -137,12 +176,14 @@ void LeaveRawMode(std::string_view after, const timespec& deadline) {
   if (WriteAll(terminal, restore_text.bytes(), -1, &deadline)) {
     WriteAll(terminal, after, -1, &deadline);
   }
+  GiveKeyboardBack(deadline);
   tcsetattr(terminal, TCSANOW, &found_modes);
 }
 
 void EnterRawMode() {
   if (in_raw_mode.exchange(true)) return;
   tcsetattr(terminal, TCSANOW, &raw_modes);
+  TakeKeyboard(DeadlineAfter(kExitWriteMs));
 }
 
 // Whether Ctrl-C, Ctrl-Z and Ctrl-\ signal this program, or arrive as bytes like other keys.
@@ -250,6 +291,8 @@ void Flush() {
   }
   restore_text.Prepare(cursor);
   if (!pending.empty()) {
+    pending.insert(0, UpdateBegin(description));
+    pending += UpdateEnd(description);
     if (ending.load()) {
       WriteAll(terminal, pending, -1, &ExitDeadline());
     } else {
@@ -273,6 +316,7 @@ HostFacts GatherFacts(const TerminfoFacts& terminfo) {
   facts.colorterm = std::getenv("COLORTERM");
   facts.no_color = std::getenv("NO_COLOR");
   facts.terminfo_colors = terminfo.colors;
+  facts.terminfo_direct_color = terminfo.direct_color;
   facts.terminal = TerminalSize(terminal);
   return facts;
 }
@@ -336,24 +380,35 @@ void Open() {
     Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
   }
   const TerminfoFacts terminfo = ReadTerminfo(terminal);
-  const SetupOrError resolved = ResolveSetup(GatherFacts(terminfo));
-  if (!resolved.setup) Fail(resolved.error);
-  setup = *resolved.setup;
-  utf8 = LocaleIsUtf8();
+  HostFacts facts = GatherFacts(terminfo);
+  // The settings are checked before the terminal is touched.
+  if (const SetupOrError checked = ResolveSetup(facts); !checked.setup) Fail(checked.error);
   if (pipe2(wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     Fail(std::string("cannot watch the terminal: ") + std::strerror(errno));
   }
-  // Left and right margins stay off until the terminal is asked whether it has them.
-  renderer.emplace(RenderOptions{setup.depth, utf8, terminfo.erase_fills, terminfo.erase_runs,
-                                 terminfo.repeat, terminfo.scroll_region, false},
-                   CurrentTerminalSize());
   restore_text.Prepare(std::nullopt);
-  // The first menu is drawn within one flush interval, so it goes out whole with the first wait.
-  StartFlushClock();
 
   raw_modes = RawModes(found_modes);
   owned.store(true);
-  EnterRawMode();
+  EnterRawMode();  // before the queries, so that no reply is echoed
+  const char* term = std::getenv("TERM");
+  const StartupAnswers answers =
+      AskTerminal(terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts)), kQueryWaitMs);
+  input.Push(answers.typed);
+  const TerminalReport& report = answers.report;
+  facts.terminal_direct_color = report.sgr_direct_color || report.rgb_capability || KnownToShowDirectColor(report);
+  setup = *ResolveSetup(facts).setup;
+  description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.erase_fills);
+  keyboard_on.Set(KeyboardOn(description));
+  terminal_back.Set(TerminalBack(description));
+  keyboard_taken.store(false);
+  TakeKeyboard(DeadlineAfter(kExitWriteMs));
+  renderer.emplace(RenderOptions{description.depth, description.utf8, description.erase_fills, terminfo.erase_runs,
+                                 terminfo.repeat, terminfo.scroll_region, description.left_right_margins},
+                   CurrentTerminalSize());
+  // After the queries' wait: the first menu is drawn within one flush interval, so it goes out
+  // whole with the first wait.
+  StartFlushClock();
   // Without job control (a shell that has Ctrl-Z ignored) there is nothing to suspend to.
   struct sigaction inherited {};
   if (sigaction(SIGTSTP, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN) {
@@ -402,6 +457,14 @@ void Bell() {
 
 int InputFd() { return terminal; }
 
+
+int SignalOfKey(std::uint8_t character) {
+  if (!owned.load() || (raw_modes.c_lflag & ISIG) == 0) return 0;
+  if (character == raw_modes.c_cc[VINTR]) return SIGINT;
+  if (character == raw_modes.c_cc[VSUSP]) return SIGTSTP;
+  return 0;
+}
+
 bool WaitForInput(int timeout_ms) {
   Update();
   const bool readable = PollInput(timeout_ms);
@@ -426,10 +489,12 @@ void Sleep(int milliseconds) {
 void LendInterruptKeys() {
   input_lent = true;
   SetInterruptKeys(false);
+  GiveKeyboardBack(DeadlineAfter(kExitWriteMs));  // the child gets the keyboard as the terminal sends it
 }
 
 void ReclaimInterruptKeys() {
   SetInterruptKeys(true);
+  TakeKeyboard(DeadlineAfter(kExitWriteMs));
   input_lent = false;
 }
 

@@ -51,9 +51,14 @@ void Bell();
 
 // The terminal's descriptor: raw key bytes, for a child program that reads them itself.
 int InputFd();
+// The signal that the character's key sends where the terminal turns keys into signals
+// (SIGINT for Ctrl-C, SIGTSTP for Ctrl-Z), 0 for other keys. A keyboard protocol reports
+// these keys as sequences, and they act as the signals all the same.
+int SignalOfKey(std::uint8_t character);
 // Every update and every wait takes the keys' bytes from the terminal as they come, into a queue
 // of 64 KiB at most (the oldest go beyond that), so that Ctrl-C is never held back behind keys
-// typed ahead. The waits end the program when it has been asked to end (rt::EndIfRequested).
+// typed ahead; the keys typed while start-up asked the terminal come first. The waits end the
+// program when it has been asked to end (rt::EndIfRequested).
 //
 // Waits until a byte is queued or the timeout passes (negative: no timeout), repainting after a
 // resize or a resume meanwhile. Brings the terminal up to date first. Returns true when one is.

@@ -38,6 +38,7 @@ ColorDepth DetectDepth(const HostFacts& facts) {
     const std::string_view colorterm = facts.colorterm;
     if (colorterm == "truecolor" || colorterm == "24bit") return ColorDepth::kTrueColor;
   }
+  if (facts.terminfo_direct_color || facts.terminal_direct_color) return ColorDepth::kTrueColor;
   if (facts.terminfo_colors >= kColorsFor256) return ColorDepth::k256;
   return ColorDepth::k16;
 }
@@ -64,6 +65,10 @@ std::optional<ColorDepth> ParseColorSetting(std::string_view text) {
     if (text == name) return depth;
   }
   return std::nullopt;
+}
+
+bool DepthIsOpen(const HostFacts& facts) {
+  return facts.color_setting == nullptr && !IsSet(facts.no_color) && DetectDepth(facts) != ColorDepth::kTrueColor;
 }
 
 SetupOrError ResolveSetup(const HostFacts& facts) {

@@ -24,6 +24,8 @@ struct HostFacts {
   const char* colorterm = nullptr;       // COLORTERM
   const char* no_color = nullptr;        // NO_COLOR
   int terminfo_colors = -1;              // terminfo "colors", -1 when unknown
+  bool terminfo_direct_color = false;    // terminfo "RGB" or "Tc"
+  bool terminal_direct_color = false;    // the terminal confirmed 24-bit colour when asked
   Size terminal{0, 0};                   // the terminal's size, 0 when unknown
 };
 
@@ -38,6 +40,9 @@ struct SetupOrError {
   std::string error;
 };
 SetupOrError ResolveSetup(const HostFacts& facts);
+// True when neither a setting nor the environment nor terminfo decides the colour depth, so that
+// asking the terminal may.
+bool DepthIsOpen(const HostFacts& facts);
 
 // "COLSxROWS", both 1 to their maximum.
 std::optional<Size> ParseScreenSetting(std::string_view text);

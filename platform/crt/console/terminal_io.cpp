@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <string>
 
@@ -30,6 +31,7 @@ termios RawModes(const termios& found) {
   raw.c_lflag |= ISIG;
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl-\ is a key (28) on the PC, not a way out
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
@@ -99,7 +101,34 @@ TerminfoFacts ReadTerminfo(int fd) {
   facts.erase_runs = HasString("ech");
   facts.repeat = HasString("rep");
   facts.scroll_region = HasString("csr");
+  // ncurses gives RGB as a flag, a number or a string depending on the entry.
+  const char* rgb_string = tigetstr("RGB");
+  facts.direct_color = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0 ||
+                       (rgb_string != nullptr && rgb_string != reinterpret_cast<char*>(-1));
   return facts;
+}
+
+StartupAnswers AskTerminal(int fd, std::string_view batch, int wait_ms) {
+  ReplyScanner scanner;
+  const timespec write_deadline = DeadlineAfter(wait_ms);
+  if (batch.empty() || !WriteAll(fd, batch, -1, &write_deadline)) return {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  while (!scanner.Finished()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    std::array<char, 256> bytes{};
+    const ssize_t count = read(fd, bytes.data(), bytes.size());
+    if (count > 0) {
+      scanner.Feed({bytes.data(), static_cast<std::size_t>(count)});
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      break;
+    }
+  }
+  return {scanner.report(), scanner.TakeKeyBytes()};
 }
 
 bool LocaleIsUtf8() {

@@ -5,15 +5,18 @@
 #include <termios.h>
 #include <time.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform/crt/console/console.h"
+#include "platform/crt/console/terminal_query.h"
 
 namespace crt::console {
 
 // Raw mode made from the modes found: bytes as they come (no line editing, no echo, no flow
 // control, no CR to LF, no Ctrl-V), output as it is written (no LF to CR LF), and the signal
-// keys kept, so that Ctrl-C interrupts and Ctrl-Z suspends as in any program.
+// keys kept, so that Ctrl-C interrupts and Ctrl-Z suspends as in any program; Ctrl-\ alone is
+// a key.
 termios RawModes(const termios& found);
 
 // Writes all of the bytes to a non-blocking descriptor, through partial writes, interruptions and
@@ -32,13 +35,22 @@ int MillisecondsUntil(const timespec& deadline);
 Size TerminalSize(int fd);
 
 struct TerminfoFacts {
-  int colors = -1;           // terminfo "colors", -1 when there is no entry
-  bool erase_fills = false;  // terminfo "bce": erasing fills with the current background
-  bool erase_runs = false;  // "ech": erasing a run of cells
-  bool repeat = false;       // "rep": repeating the last glyph
+  int colors = -1;             // terminfo "colors", -1 when there is no entry
+  bool erase_fills = false;    // terminfo "bce": erasing fills with the current background
+  bool erase_runs = false;     // "ech": erasing a run of cells
+  bool repeat = false;         // "rep": repeating the last glyph
   bool scroll_region = false;  // "csr": scrolling between a top and a bottom margin
+  bool direct_color = false;   // terminfo "RGB" (ncurses' direct-colour entries) or "Tc" (tmux's)
 };
 TerminfoFacts ReadTerminfo(int fd);
+
+// Writes the batch of queries and reads the replies until the primary device attributes come or
+// the time is up. Keys typed meanwhile come back in order, for the keyboard.
+struct StartupAnswers {
+  TerminalReport report;
+  std::string typed;
+};
+StartupAnswers AskTerminal(int fd, std::string_view batch, int wait_ms);
 
 // Whether the user's locale (LC_CTYPE from the environment) is UTF-8. The program's own locale is
 // left as it was.

@@ -16,11 +16,14 @@ struct Key {
 constexpr Key Character(std::uint8_t code) { return {false, code}; }
 constexpr Key Extended(std::uint8_t scan_code) { return {true, scan_code}; }
 
-// The keys that terminals send as escape sequences.
+// The keys that terminals report by name, as escape sequences or, with modifiers held, as
+// keyboard-protocol sequences. kCharacter is a key that types a character: the press holds it.
 enum class NamedKey : std::uint8_t {
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
   kHome, kUp, kPageUp, kLeft, kRight, kEnd, kDown, kPageDown, kInsert, kDelete,
-  kBackTab,
+  kEscape, kBackspace, kTab, kEnter,
+  kKeypadEnter, kKeypadSlash, kKeypadStar, kKeypadMinus, kKeypadPlus, kKeypadCenter,
+  kCharacter,
 };
 
 // Modifier bits as xterm counts them: its modifier parameter is 1 + these bits.
@@ -29,20 +32,27 @@ inline constexpr Modifiers kShift = 1;
 inline constexpr Modifiers kAlt = 2;
 inline constexpr Modifiers kCtrl = 4;
 inline constexpr Modifiers kMeta = 8;  // taken as Alt
+inline constexpr Modifiers kAllModifiers = kShift | kAlt | kCtrl | kMeta;
 
-// A named key together with the modifiers held with it.
+// A key together with the modifiers held with it.
 struct KeyPress {
   NamedKey key;
   Modifiers modifiers;
+  char32_t character = 0;  // of a kCharacter press: the character that the key types unshifted
+                           // or, as some protocols report it, shifted
 };
 
-// The extended key that the PC gives for the press. Of several modifiers the first that the key
-// has a code for counts, in the PC keyboard's order Alt, Ctrl, Shift; a key without a code for
-// any of them gives its plain code (Shift-Up and Alt-Left read as Up and Left).
-Key ExtendedKeyFor(KeyPress press);
+// What the PC gives for the press, nothing where it gives nothing (Ctrl-1, Alt with a character
+// whose key has no Alt code). Of several modifiers the first that the key has a code for counts,
+// in the PC keyboard's order Alt, Ctrl, Shift; a named key without a code for any of them gives
+// its plain code (Shift-Up reads as Up).
+std::optional<Key> KeyFor(KeyPress press);
+// The same for a named key, which always has a code.
+Key KeyFor(NamedKey key, Modifiers modifiers);
 
-// Alt held with a printable character: the scan code of a letter's or a top-row key (Alt-Q 16,
-// Alt-1 120, Alt-= 131); nothing for characters whose key has no Alt code.
+// Alt held with a printable character: the code of its key's Alt form (Alt-Q 16, Alt-1 120,
+// Alt-= 131, Alt-/ 53; a shifted character counts as its key on the US layout, Alt-! as Alt-1);
+// nothing for characters whose key has no Alt code.
 std::optional<Key> AltKeyFor(std::uint8_t character);
 
 // Ctrl-@ (the NUL byte): the PC gives it as an extended key, since a 0 character cannot be read.

@@ -12,27 +12,61 @@ namespace {
 constexpr std::uint8_t kNul = 0x00;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kFirstNonAscii = 0x80;
+// Raw C1 bytes that open a sequence; other bytes of 0x80 to 0x9F are stray UTF-8 continuation
+// bytes, dropped as invalid.
+constexpr std::uint8_t kRawCsi = 0x9B;
+constexpr std::uint8_t kRawSs3 = 0x8F;
 constexpr Key kBackspace = Character(8);  // terminals send DEL or BS for it
 constexpr Key kEscKey = Character(27);
+constexpr Key kAltEsc = Extended(1);
+// What ends a control string: BEL (xterm's OSC), Esc \ (ST), and CAN and SUB, which cancel it.
+constexpr char kBel = '\a';
+constexpr char kStringTerminator = '\\';
+constexpr char kCancel = '\x18';
+constexpr char kSubstitute = '\x1a';
 
-bool IsPrintable(char byte) { return byte >= 0x20 && byte <= 0x7E; }
+// The key that an ASCII byte stands for as terminals send it without a keyboard protocol.
+KeyPress PressOfByte(std::uint8_t byte) {
+  constexpr std::uint8_t kControlOffset = 0x40;  // Ctrl-A is 1: '@' + 1
+  switch (byte) {
+    case kDel:
+    case '\b':
+      return {NamedKey::kBackspace, 0};
+    case '\t':
+      return {NamedKey::kTab, 0};
+    case '\r':
+    case '\n':
+      return {NamedKey::kEnter, 0};
+    default:
+      if (byte < 0x20) {
+        const char32_t key = static_cast<char32_t>(byte + kControlOffset);
+        return {NamedKey::kCharacter, kCtrl, key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key};
+      }
+      return {NamedKey::kCharacter, 0, byte};
+  }
+}
 
-// Alt held with a character: its key's Alt code, or else Esc and the character, so that nothing
-// typed is lost.
+// Esc before a key: Alt held with it (Alt-Q, Alt-Backspace, Alt-Enter, Alt-/). A key without an
+// Alt code gives Esc and the key itself, so that nothing typed is lost.
 void AddAltWith(char character, std::vector<Key>& keys) {
   const auto byte = static_cast<std::uint8_t>(character);
-  if (const std::optional<Key> alt = AltKeyFor(byte)) {
+  KeyPress press = PressOfByte(byte);
+  press.modifiers |= kAlt;
+  if (const std::optional<Key> alt = KeyFor(press)) {
     keys.push_back(*alt);
   } else {
     keys.push_back(kEscKey);
-    keys.push_back(Character(byte));
+    keys.push_back(byte == kNul ? kCtrlAt : Character(byte));
   }
 }
 
 // What the held bytes are as a sequence, the terminal's own strings left aside.
 SequenceMatch Classify(std::string_view bytes) {
   if (OpensSequence(bytes[1])) return MatchSequence(bytes);
-  if (bytes.size() == 2 && IsPrintable(bytes[1])) return {SequenceState::kComplete, std::nullopt};
+  if (bytes.size() == 2 && OpensString(bytes[1])) return {SequenceState::kIncomplete, std::nullopt};
+  if (bytes.size() == 2 && static_cast<std::uint8_t>(bytes[1]) < kFirstNonAscii) {
+    return {SequenceState::kComplete, std::nullopt};
+  }
   return {SequenceState::kBroken, std::nullopt};
 }
 
@@ -55,8 +89,10 @@ Decoded KeyDecoder::Feed(std::uint8_t byte) {
 
 Decoded KeyDecoder::TimePassed() {
   Step step;
-  if (skipping_ || utf8_.Pending()) step.dropped = true;
+  if (skipping_ || in_string_ || utf8_.Pending()) step.dropped = true;
   skipping_ = false;
+  in_string_ = false;
+  string_escape_ = false;
   utf8_.Reset();
   const std::string held = std::exchange(sequence_, {});
   sequence_.reserve(kMaxSequence);
@@ -64,12 +100,15 @@ Decoded KeyDecoder::TimePassed() {
   return std::move(step).Finish();
 }
 
-bool KeyDecoder::Pending() const { return skipping_ || utf8_.Pending() || !sequence_.empty(); }
+bool KeyDecoder::Pending() const {
+  return skipping_ || in_string_ || utf8_.Pending() || !sequence_.empty();
+}
 
 std::size_t KeyDecoder::PendingBytes() const { return sequence_.size(); }
 
 void KeyDecoder::Take(std::uint8_t byte, Step& step) {
   const char c = static_cast<char>(byte);
+  if (in_string_) return TakeInString(c, step);
   if (skipping_) {
     if (ContinuesSequence(c)) return;
     skipping_ = false;
@@ -77,6 +116,7 @@ void KeyDecoder::Take(std::uint8_t byte, Step& step) {
     if (EndsSequence(c)) return;
   }
   if (!sequence_.empty()) return TakeInSequence(c, step);
+  if (!utf8_.Pending() && (byte == kRawCsi || byte == kRawSs3)) return TakeC1(byte, step);
   if (utf8_.Pending() || byte >= kFirstNonAscii) return TakeUtf8(byte, step);
   switch (byte) {
     case static_cast<std::uint8_t>(kEsc):
@@ -96,6 +136,7 @@ void KeyDecoder::Take(std::uint8_t byte, Step& step) {
 void KeyDecoder::TakeUtf8(std::uint8_t byte, Step& step) {
   switch (utf8_.Feed(byte)) {
     case Utf8Decoder::Result::kCharacter: {
+      if (SevenBitFormOf(utf8_.Character())) return TakeC1(utf8_.Character(), step);
       const std::optional<std::uint8_t> code = cp437::FromUnicode(utf8_.Character());
       if (code && *code != 0) {
         step.keys.push_back(Character(*code));
@@ -116,7 +157,43 @@ void KeyDecoder::TakeUtf8(std::uint8_t byte, Step& step) {
   }
 }
 
+void KeyDecoder::TakeC1(char32_t control, Step& step) {
+  // A C1 control is no key, and no terminal sends keys that way: a sequence that it opens goes
+  // whole, up to its final byte or its string terminator.
+  const char seven_bit = *SevenBitFormOf(control);
+  if (OpensString(seven_bit)) {
+    in_string_ = true;
+  } else if (OpensSequence(seven_bit)) {
+    skipping_ = true;
+  } else {
+    step.dropped = true;
+  }
+}
+
+void KeyDecoder::TakeInString(char byte, Step& step) {
+  if (std::exchange(string_escape_, false)) {
+    in_string_ = false;
+    step.dropped = true;
+    // Esc that does not make ST ends the string all the same, and begins what follows.
+    if (byte != kStringTerminator) {
+      sequence_.push_back(kEsc);
+      TakeInSequence(byte, step);
+    }
+  } else if (byte == kEsc) {
+    string_escape_ = true;
+  } else if (byte == kBel || byte == kCancel || byte == kSubstitute) {
+    in_string_ = false;
+    step.dropped = true;
+  }
+}
+
 void KeyDecoder::TakeInSequence(char byte, Step& step) {
+  if (sequence_.size() == 2 && OpensString(sequence_[1])) {
+    // A byte right behind Esc and the opener: a control string, not Alt with the opener.
+    sequence_.clear();
+    in_string_ = true;
+    return TakeInString(byte, step);
+  }
   sequence_.push_back(byte);
   const std::string_view bytes = sequence_;
   const KeyStringMatch plain = FindKeyString(terminal_keys_.plain, bytes);
@@ -139,7 +216,11 @@ void KeyDecoder::TakeInSequence(char byte, Step& step) {
       return;
     case SequenceState::kComplete:
       if (match.press) {
-        step.keys.push_back(ExtendedKeyFor(*match.press));
+        if (const std::optional<Key> key = KeyFor(*match.press)) {
+          step.keys.push_back(*key);
+        } else {
+          step.dropped = true;  // a key that the PC has no code for, such as Ctrl-1
+        }
       } else if (const std::optional<Key> key = ExactKeyString(bytes)) {
         step.keys.push_back(*key);
       } else if (!OpensSequence(bytes[1])) {
@@ -158,9 +239,9 @@ void KeyDecoder::TakeInSequence(char byte, Step& step) {
       const std::string held = std::exchange(sequence_, {});
       sequence_.reserve(kMaxSequence);
       if (held[1] == kEsc) {
-        // The first Esc was a key of its own; what follows it may still be Alt with a key.
-        step.keys.push_back(kEscKey);
-        for (const char rest : std::string_view(held).substr(1)) Take(static_cast<std::uint8_t>(rest), step);
+        // Esc Esc is Alt-Esc, unless a sequence follows (Alt with that sequence's key).
+        step.keys.push_back(kAltEsc);
+        for (const char rest : std::string_view(held).substr(2)) Take(static_cast<std::uint8_t>(rest), step);
         return;
       }
       Resolve(std::string_view(held).substr(0, held.size() - 1), step);
@@ -176,11 +257,11 @@ void KeyDecoder::Resolve(std::string_view held, Step& step) const {
     step.keys.push_back(*key);
   } else if (held.size() == 1) {
     step.keys.push_back(kEscKey);
-  } else if (held[1] == kEsc) {
-    step.keys.push_back(kEscKey);
-    Resolve(held.substr(1), step);
-  } else if (held.size() == 2 && held[1] != '[' && IsPrintable(held[1])) {
-    AddAltWith(held[1], step.keys);  // Alt-O too: ESC O alone is more likely that than a split SS3
+  } else if (held.size() == 2 && held[1] == kEsc) {
+    step.keys.push_back(kAltEsc);
+  } else if (held.size() == 2) {
+    // Alt-[ and Alt-O too: Esc and the opener alone are more likely that than a split sequence.
+    AddAltWith(held[1], step.keys);
   } else {
     step.dropped = true;  // an unfinished sequence goes whole
   }

@@ -33,8 +33,8 @@ class KeyDecoder {
 
   Decoded Feed(std::uint8_t byte);
   // The Esc timeout passed with no further byte: what is pending is resolved, so that nothing
-  // stays pending. A lone Esc is the Esc key, Esc and a character Alt with it; the start of a
-  // sequence or of a UTF-8 character is dropped.
+  // stays pending. A lone Esc is the Esc key, Esc and a key Alt with it; the start of a
+  // sequence, of a control string or of a UTF-8 character is dropped.
   Decoded TimePassed();
 
   bool Pending() const;
@@ -51,12 +51,16 @@ class KeyDecoder {
   void Take(std::uint8_t byte, Step& step);
   void TakeInSequence(char byte, Step& step);
   void TakeUtf8(std::uint8_t byte, Step& step);
+  void TakeC1(char32_t control, Step& step);
+  void TakeInString(char byte, Step& step);
   void Resolve(std::string_view held, Step& step) const;
   std::optional<Key> ExactKeyString(std::string_view bytes) const;
 
   TerminalKeys terminal_keys_;
   std::string sequence_;  // the bytes of a pending sequence, from its Esc
-  bool skipping_ = false;  // in a sequence too long to keep, up to its final byte
+  bool skipping_ = false;  // in a sequence too long to keep, or opened by C1, up to its final byte
+  bool in_string_ = false;      // in a control string, up to its terminator
+  bool string_escape_ = false;  // in it, just after an Esc: ST if a backslash follows
   Utf8Decoder utf8_;
 };
 

@@ -4,14 +4,15 @@
 
 namespace crt::keyboard {
 
-KeyReader::KeyReader(ByteSource& source, TerminalKeys terminal_keys)
-    : source_(source), decoder_(std::move(terminal_keys)) {}
+KeyReader::KeyReader(ByteSource& source, TerminalKeys terminal_keys, KeyAction act)
+    : source_(source), decoder_(std::move(terminal_keys)), act_(act) {}
 
 std::uint8_t KeyReader::Read() {
   while (codes_.empty()) {
     const std::optional<std::uint8_t> byte = source_.Next(decoder_.Pending() ? kEscTimeoutMs : -1);
     const Decoded decoded = byte ? decoder_.Feed(*byte) : decoder_.TimePassed();
     for (const Key& key : decoded.keys) {
+      if (act_ != nullptr && act_(key)) continue;
       if (key.extended) codes_.push_back(0);
       codes_.push_back(key.code);
     }

@@ -8,9 +8,10 @@
 
 namespace crt::keyboard {
 
-// Long enough for the bytes of one sequence to arrive together, short enough that a lone Esc
-// does not feel late.
-inline constexpr int kEscTimeoutMs = 40;
+// Long enough for the bytes of one sequence to arrive together over a slow link, short enough
+// that a lone Esc does not feel late. Under the kitty keyboard protocol the Esc key is a whole
+// sequence of its own and never waits.
+inline constexpr int kEscTimeoutMs = 100;
 
 // Where the bytes come from.
 class ByteSource {
@@ -21,9 +22,12 @@ class ByteSource {
   virtual std::optional<std::uint8_t> Next(int timeout_ms) = 0;
 };
 
+// A key that acts at once rather than being read (Ctrl-C as a sequence): true when it was taken.
+using KeyAction = bool (*)(Key key);
+
 class KeyReader {
  public:
-  KeyReader(ByteSource& source, TerminalKeys terminal_keys);
+  KeyReader(ByteSource& source, TerminalKeys terminal_keys, KeyAction act = nullptr);
 
   // Waits for a key and gives its character; an extended key gives 0, and its scan code at the
   // next call without reading further. Bytes are taken only until a key is complete, so keys
@@ -33,6 +37,7 @@ class KeyReader {
  private:
   ByteSource& source_;
   KeyDecoder decoder_;
+  KeyAction act_;
   std::deque<std::uint8_t> codes_;
 };
 

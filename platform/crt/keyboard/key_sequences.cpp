@@ -1,6 +1,7 @@
 #include "platform/crt/keyboard/key_sequences.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace crt::keyboard {
@@ -27,7 +28,13 @@ constexpr SequenceRow kSequences[] = {
     {'Q',   1, NamedKey::kF2,            0},
     {'R',   1, NamedKey::kF3,            0},
     {'S',   1, NamedKey::kF4,            0},
-    {'Z',   1, NamedKey::kBackTab,       0},       // ECMA-48 CBT: Shift-Tab
+    {'Z',   1, NamedKey::kTab,           kShift},  // ECMA-48 CBT: Shift-Tab
+    {'E',   1, NamedKey::kKeypadCenter,  0},       // xterm and kitty: the keypad's 5 (Begin)
+    {'j',   1, NamedKey::kKeypadStar,    0},       // VT100 application keypad, as SS3
+    {'k',   1, NamedKey::kKeypadPlus,    0},
+    {'m',   1, NamedKey::kKeypadMinus,   0},
+    {'o',   1, NamedKey::kKeypadSlash,   0},
+    {'M',   1, NamedKey::kKeypadEnter,   0},
     {'~',   1, NamedKey::kHome,          0},       // VT220 Find: Home on the Linux console, screen, tmux
     {'~',   2, NamedKey::kInsert,        0},       // VT220 Insert Here
     {'~',   3, NamedKey::kDelete,        0},       // VT220 Remove
@@ -80,17 +87,87 @@ constexpr FinalFold kSs3Folds[] = {
     {'d', 'D', kCtrl},
 };
 
+// kitty's codes for the keypad's keys, reported apart from the main keys' under its protocol.
+struct KeypadCode {
+  unsigned code;
+  NamedKey key;
+  char character;  // of a key that types one: NamedKey::kCharacter
+};
+constexpr KeypadCode kKittyKeypad[] = {
+    {57399, NamedKey::kCharacter, '0'},   {57400, NamedKey::kCharacter, '1'},
+    {57401, NamedKey::kCharacter, '2'},   {57402, NamedKey::kCharacter, '3'},
+    {57403, NamedKey::kCharacter, '4'},   {57404, NamedKey::kCharacter, '5'},
+    {57405, NamedKey::kCharacter, '6'},   {57406, NamedKey::kCharacter, '7'},
+    {57407, NamedKey::kCharacter, '8'},   {57408, NamedKey::kCharacter, '9'},
+    {57409, NamedKey::kCharacter, '.'},   {57410, NamedKey::kKeypadSlash, 0},
+    {57411, NamedKey::kKeypadStar, 0},    {57412, NamedKey::kKeypadMinus, 0},
+    {57413, NamedKey::kKeypadPlus, 0},    {57414, NamedKey::kKeypadEnter, 0},
+    {57415, NamedKey::kCharacter, '='},   {57416, NamedKey::kCharacter, ','},
+    {57417, NamedKey::kLeft, 0},          {57418, NamedKey::kRight, 0},
+    {57419, NamedKey::kUp, 0},            {57420, NamedKey::kDown, 0},
+    {57421, NamedKey::kPageUp, 0},        {57422, NamedKey::kPageDown, 0},
+    {57423, NamedKey::kHome, 0},          {57424, NamedKey::kEnd, 0},
+    {57425, NamedKey::kInsert, 0},        {57426, NamedKey::kDelete, 0},
+    {57427, NamedKey::kKeypadCenter, 0},
+};
+// kitty's codes for keys that the PC lacks (F13 on, media and modifier keys) begin here, in
+// Unicode's private use area; they are no key.
+constexpr unsigned kFirstKittyFunctionalCode = 57344;
+constexpr unsigned kLastKittyFunctionalCode = 63743;
+
 constexpr char kCsi = '[';
 constexpr char kSs3 = 'O';
 constexpr char kLinuxFunctionKey = '[';  // the Linux console's F1-F5: ESC [ [ A to ESC [ [ E
 constexpr unsigned kLinuxF1Number = 11;  // folded into the rxvt form, CSI 11~ to CSI 15~
-constexpr unsigned kMaxNumber = 999;
-constexpr unsigned kMaxModifierParameter = 16;
+constexpr char kX10Mouse = 'M';          // CSI M and three bytes: a mouse report, no key
+constexpr std::size_t kX10MouseBytes = 3;
+constexpr char kKittyFinal = 'u';        // kitty (and xterm's formatOtherKeys): CSI key;mod u
+constexpr unsigned kModifyOtherKeys = 27;  // xterm's modifyOtherKeys: CSI 27;mod;key~
+constexpr unsigned kMaxNumber = 0x10FFFF;  // a character's code at most
+// kitty counts up to eight modifiers; the PC knows the lowest four (Shift, Alt, Ctrl, Meta),
+// and the Caps Lock and Num Lock bits among the others change no code.
+constexpr unsigned kMaxModifierParameter = 256;
+constexpr std::size_t kMaxFields = 3;
 
 bool IsParameter(char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A sequence's parameter fields, each the first of its ':' sub-fields; nothing for private
+// parameters, more fields than any key has, or a field that is not a number.
+struct Fields {
+  std::array<std::optional<unsigned>, kMaxFields> values;  // empty: the field was left out
+  std::size_t count = 0;
+  unsigned Or(std::size_t index, unsigned default_value) const {
+    return index < count && values[index] ? *values[index] : default_value;
+  }
+};
+
+std::optional<Fields> SplitFields(std::string_view parameters) {
+  Fields fields;
+  if (parameters.empty()) return fields;
+  for (;;) {
+    const std::size_t separator = parameters.find(';');
+    std::string_view field = parameters.substr(0, separator);
+    field = field.substr(0, field.find(':'));
+    if (fields.count == kMaxFields) return std::nullopt;
+    if (!field.empty()) {
+      unsigned value = 0;
+      const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+      if (error != std::errc() || end != field.data() + field.size() || value > kMaxNumber) return std::nullopt;
+      fields.values[fields.count] = value;
+    }
+    ++fields.count;
+    if (separator == std::string_view::npos) return fields;
+    parameters.remove_prefix(separator + 1);
+  }
+}
+
+std::optional<Modifiers> ModifiersOf(unsigned parameter) {
+  if (parameter < 1 || parameter > kMaxModifierParameter) return std::nullopt;
+  return static_cast<Modifiers>((parameter - 1) & kAllModifiers);
+}
 
 // The number and the modifiers that a sequence's parameters give, once folded.
 struct Folded {
@@ -99,32 +176,22 @@ struct Folded {
   Modifiers modifiers = 0;
 };
 
-// A parameter field: empty for the default, else digits. Nothing when it holds anything else.
-std::optional<unsigned> ParseField(std::string_view field, unsigned default_value) {
-  if (field.empty()) return default_value;
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc() || end != field.data() + field.size() || value > kMaxNumber) return std::nullopt;
-  return value;
-}
-
-// Splits "number;modifier" (either may be missing); a lone field is the number unless
-// lone_is_modifier. Nothing for private parameters, more fields or a modifier out of range.
-std::optional<Folded> ParseParameters(std::string_view parameters, char final, bool lone_is_modifier) {
-  Folded folded{final};
-  const std::size_t separator = parameters.find(';');
-  std::optional<unsigned> number = 1;
-  std::optional<unsigned> modifier = 1;
-  if (separator == std::string_view::npos) {
-    (lone_is_modifier ? modifier : number) = ParseField(parameters, 1);
+// "number;modifier" (either may be missing); a lone field is the number unless
+// lone_is_modifier.
+std::optional<Folded> NumberAndModifier(const Fields& fields, char final, bool lone_is_modifier) {
+  unsigned number = 1;
+  unsigned modifier = 1;
+  if (fields.count == 2) {
+    number = fields.Or(0, 1);
+    modifier = fields.Or(1, 1);
+  } else if (fields.count > 2) {
+    return std::nullopt;
   } else {
-    number = ParseField(parameters.substr(0, separator), 1);
-    modifier = ParseField(parameters.substr(separator + 1), 1);
+    (lone_is_modifier ? modifier : number) = fields.Or(0, 1);
   }
-  if (!number || !modifier || *modifier < 1 || *modifier > kMaxModifierParameter) return std::nullopt;
-  folded.number = *number;
-  folded.modifiers = static_cast<Modifiers>(*modifier - 1);
-  return folded;
+  const std::optional<Modifiers> modifiers = ModifiersOf(modifier);
+  if (!modifiers) return std::nullopt;
+  return Folded{final, number, *modifiers};
 }
 
 template <std::size_t N>
@@ -147,6 +214,17 @@ std::optional<KeyPress> Lookup(const std::optional<Folded>& folded) {
   return KeyPress{row->key, static_cast<Modifiers>(row->implied | folded->modifiers)};
 }
 
+// A key reported by its character's code (or kitty's code for a keypad key) and modifiers.
+std::optional<KeyPress> CharacterPress(unsigned code, unsigned modifier_parameter) {
+  const std::optional<Modifiers> modifiers = ModifiersOf(modifier_parameter);
+  if (!modifiers) return std::nullopt;
+  for (const KeypadCode& keypad : kKittyKeypad) {
+    if (keypad.code == code) return KeyPress{keypad.key, *modifiers, static_cast<char32_t>(keypad.character)};
+  }
+  if (code >= kFirstKittyFunctionalCode && code <= kLastKittyFunctionalCode) return std::nullopt;
+  return KeyPress{NamedKey::kCharacter, *modifiers, static_cast<char32_t>(code)};
+}
+
 SequenceMatch Complete(std::optional<KeyPress> press) { return {SequenceState::kComplete, press}; }
 constexpr SequenceMatch kIncomplete{SequenceState::kIncomplete, std::nullopt};
 constexpr SequenceMatch kBroken{SequenceState::kBroken, std::nullopt};
@@ -160,11 +238,32 @@ SequenceMatch MatchLinuxFunctionKey(std::string_view body) {
   return Complete(Lookup(Folded{'~', kLinuxF1Number + static_cast<unsigned>(key - 'A')}));
 }
 
+// A whole CSI sequence without intermediates: its parameters and its final byte.
+std::optional<KeyPress> CsiPress(std::string_view parameters, char final) {
+  const std::optional<Fields> fields = SplitFields(parameters);
+  if (!fields) return std::nullopt;
+  if (final == kKittyFinal) {
+    if (fields->count == 0 || !fields->values[0]) return std::nullopt;
+    return CharacterPress(*fields->values[0], fields->Or(1, 1));
+  }
+  if (final == '~' && fields->count == 3 && fields->Or(0, 0) == kModifyOtherKeys) {
+    if (!fields->values[2]) return std::nullopt;
+    return CharacterPress(*fields->values[2], fields->Or(1, 1));
+  }
+  std::optional<Folded> folded = NumberAndModifier(*fields, final, false);
+  if (folded) FoldFinal(*folded, kCsiFolds);
+  return Lookup(folded);
+}
+
 // The bytes after ESC [: parameters, intermediates and a final byte (ECMA-48), where rxvt's
 // '$' after plain digits is a final too.
 SequenceMatch MatchCsi(std::string_view body) {
   if (body.empty()) return kIncomplete;
   if (body[0] == kLinuxFunctionKey) return MatchLinuxFunctionKey(body);
+  if (body[0] == kX10Mouse) {
+    // The report's bytes are the button and the position, each 32 and more: anything at all.
+    return body.size() <= kX10MouseBytes ? kIncomplete : Complete(std::nullopt);
+  }
   bool plain_digits = true;
   bool intermediates = false;
   for (std::size_t i = 0; i < body.size(); ++i) {
@@ -174,9 +273,7 @@ SequenceMatch MatchCsi(std::string_view body) {
     if (IsFinal(c) || rxvt_shift) {
       if (!last) return kBroken;
       if (intermediates) return Complete(std::nullopt);
-      std::optional<Folded> folded = ParseParameters(body.substr(0, i), c, false);
-      if (folded) FoldFinal(*folded, kCsiFolds);
-      return Complete(Lookup(folded));
+      return Complete(CsiPress(body.substr(0, i), c));
     }
     if (IsParameter(c)) {
       plain_digits = plain_digits && IsDigit(c);
@@ -198,7 +295,9 @@ SequenceMatch MatchSs3(std::string_view body) {
     if (IsFinal(c)) {
       if (i + 1 != body.size()) return kBroken;
       if (c == '~') return Complete(std::nullopt);
-      std::optional<Folded> folded = ParseParameters(body.substr(0, i), c, true);
+      const std::optional<Fields> fields = SplitFields(body.substr(0, i));
+      std::optional<Folded> folded;
+      if (fields) folded = NumberAndModifier(*fields, c, true);
       if (folded) FoldFinal(*folded, kSs3Folds);
       return Complete(Lookup(folded));
     }
@@ -229,6 +328,20 @@ SequenceMatch MatchSequence(std::string_view bytes) {
       return match;
     }
   }
+}
+
+bool OpensString(char byte_after_esc) {
+  // ECMA-48: OSC, DCS, APC, PM and SOS, which terminal replies and reports use.
+  return byte_after_esc == ']' || byte_after_esc == 'P' || byte_after_esc == '_' ||
+         byte_after_esc == '^' || byte_after_esc == 'X';
+}
+
+std::optional<char> SevenBitFormOf(char32_t c1_control) {
+  constexpr char32_t kFirstC1 = 0x80;
+  constexpr char32_t kLastC1 = 0x9F;
+  constexpr char32_t kOffset = 0x40;  // ECMA-48: a C1 control is Esc and its code less 0x40
+  if (c1_control < kFirstC1 || c1_control > kLastC1) return std::nullopt;
+  return static_cast<char>(c1_control - kOffset);
 }
 
 bool ContinuesSequence(char byte) { return IsParameter(byte) || IsIntermediate(byte); }

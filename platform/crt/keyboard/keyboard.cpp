@@ -1,5 +1,6 @@
 #include "platform/crt/keyboard/keyboard.h"
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/crt/console/console.h"
@@ -19,11 +20,21 @@ class ConsoleBytes final : public ByteSource {
   }
 };
 
+// Ctrl-C and Ctrl-Z, when a keyboard protocol sends them as sequences: the signals that the
+// terminal would have sent for them.
+bool SignalKey(Key key) {
+  if (key.extended) return false;
+  const int signal = console::SignalOfKey(key.code);
+  if (signal == 0) return false;
+  std::raise(signal);
+  return true;
+}
+
 }  // namespace
 
 char ReadKey() {
   static ConsoleBytes bytes;
-  static KeyReader reader(bytes, LoadTerminalKeys(std::getenv("TERM")));
+  static KeyReader reader(bytes, LoadTerminalKeys(std::getenv("TERM")), SignalKey);
   return static_cast<char>(reader.Read());
 }
 

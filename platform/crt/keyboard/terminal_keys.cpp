@@ -20,7 +20,7 @@ constexpr Capability kPlainCapabilities[] = {
     {"kcuu1", NamedKey::kUp},   {"kcud1", NamedKey::kDown},   {"kcub1", NamedKey::kLeft},
     {"kcuf1", NamedKey::kRight}, {"khome", NamedKey::kHome},  {"kend", NamedKey::kEnd},
     {"kpp", NamedKey::kPageUp}, {"knp", NamedKey::kPageDown}, {"kich1", NamedKey::kInsert},
-    {"kdch1", NamedKey::kDelete}, {"kcbt", NamedKey::kBackTab},
+    {"kdch1", NamedKey::kDelete},
 };
 
 constexpr int kFunctionKeys = 12;
@@ -48,12 +48,13 @@ void Add(std::vector<KeyString>& strings, const std::string& name, KeyPress pres
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;  // absent, or not a string
   const std::string bytes(value);
   if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
-  strings.push_back({bytes, ExtendedKeyFor(press)});
+  strings.push_back({bytes, KeyFor(press.key, press.modifiers)});
 }
 
 TerminalKeys ReadCurrentEntry() {
   TerminalKeys keys;
   for (const Capability& capability : kPlainCapabilities) Add(keys.plain, capability.name, {capability.key, 0});
+  Add(keys.plain, "kcbt", {NamedKey::kTab, kShift});  // back tab
   for (int number = 1; number <= kFunctionKeys; ++number) {
     Add(keys.plain, "kf" + std::to_string(number), {FunctionKey(number), 0});
     Add(keys.modified, "kf" + std::to_string(kFirstShiftedFunctionKey + number - 1), {FunctionKey(number), kShift});

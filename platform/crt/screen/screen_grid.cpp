@@ -1,8 +1,36 @@
 #include "platform/crt/screen/screen_grid.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace crt {
+
+namespace {
+
+// Cells compared eight bytes at a time: a scrolled row of text usually matches the row it
+// replaces over long stretches (the same date, blanks to its end).
+constexpr int kCellsPerWord = 8 / static_cast<int>(sizeof(Cell));
+
+bool WordsEqual(const Cell* a, const Cell* b) { return std::memcmp(a, b, 8) == 0; }
+
+// Pre: the count cells of a and b differ somewhere.
+int FirstDifference(const Cell* a, const Cell* b, int count) {
+  int at = 0;
+  while (at + kCellsPerWord <= count && WordsEqual(a + at, b + at)) at += kCellsPerWord;
+  while (a[at] == b[at]) ++at;
+  return at;
+}
+
+// Pre: as for FirstDifference.
+int LastDifference(const Cell* a, const Cell* b, int count) {
+  int end = count;
+  while (end >= kCellsPerWord && WordsEqual(a + end - kCellsPerWord, b + end - kCellsPerWord)) end -= kCellsPerWord;
+  int at = end - 1;
+  while (a[at] == b[at]) --at;
+  return at;
+}
+
+}  // namespace
 
 // A new grid differs from whatever the terminal shows, so every row starts dirty.
 ScreenGrid::ScreenGrid(int columns, int rows)
@@ -20,10 +48,19 @@ void ScreenGrid::Set(int column, int row, Cell cell) {
   Touch(row, column, column);
 }
 
+// A row at a time rather than cell by cell: a window scrolls by copying all its rows, once per
+// line of long output. Only the cells that differ make the row dirty, as setting them one by one
+// would.
 void ScreenGrid::CopyRow(int from_row, int to_row, int first_column, int last_column) {
-  for (int column = first_column; column <= last_column; ++column) {
-    Set(column, to_row, at(column, from_row));
-  }
+  if (from_row == to_row || first_column > last_column) return;
+  const Cell* const source = &cells_[Index(first_column, from_row)];
+  Cell* const target = &cells_[Index(first_column, to_row)];
+  const int count = last_column - first_column + 1;
+  if (std::memcmp(source, target, static_cast<std::size_t>(count) * sizeof(Cell)) == 0) return;
+  const int first = FirstDifference(source, target, count);
+  const int last = LastDifference(source, target, count);
+  std::memcpy(target + first, source + first, static_cast<std::size_t>(last - first + 1) * sizeof(Cell));
+  Touch(to_row, first_column + first, first_column + last);
 }
 
 void ScreenGrid::Fill(int row, int first_column, int last_column, Cell cell) {

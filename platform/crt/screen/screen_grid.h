@@ -4,6 +4,7 @@
 // span, so that an update of the terminal looks at what changed and nothing else.
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace crt {
@@ -13,6 +14,8 @@ struct Cell {
   std::uint8_t attr = 7;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+// Compared and copied as bytes a row at a time.
+static_assert(std::is_trivially_copyable_v<Cell> && sizeof(Cell) == 2, "a cell is its two bytes");
 
 class ScreenGrid {
  public:

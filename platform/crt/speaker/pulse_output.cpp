@@ -92,14 +92,17 @@ void PulseOutput::GiveUp() {
 }
 
 void PulseOutput::Stream(SampleClock clock) {
-  // Before the library starts its own thread, which inherits the policy.
-  RequestRealtime();
+  // Loading is ordinary work, done at the ordinary priority.
   const PulseLibrary* const pulse = LoadPulseLibrary();
   if (pulse == nullptr) {
     GiveUp();
     return;
   }
   ToneSchedule schedule(clock);
+  // Streaming must keep up with the sound card: from here on ahead of ordinary work where that is
+  // allowed, also the client library's own thread, which each connection starts and which
+  // inherits the policy.
+  RequestRealtime();
   for (;;) {
     changes_.Wait();
     pa_simple* stream = Connect(*pulse, servers_);

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <vector>
 
 #include "platform/crt/speaker/audio_thread.h"
 #include "platform/crt/speaker/wav_format.h"
@@ -75,27 +76,38 @@ class WavFile {
 
 }  // namespace
 
-void WavRecorder::Play(std::uint16_t divisor) {
+void WavRecorder::Prepare() {
   std::lock_guard lock(mutex_);
-  if (!started_ && divisor == 0) return;  // nothing to record before the first tone
-  const SampleClock::Clock::time_point when = changes_.Push(divisor);
-  if (!started_) {
-    const SampleClock clock(when);  // the first tone is sample 0
-    started_ = StartAudioThread([this, clock] { Record(clock); });
-  }
+  StartLocked();
 }
 
-void WavRecorder::Record(SampleClock clock) {
+void WavRecorder::Play(std::uint16_t divisor) {
+  std::lock_guard lock(mutex_);
+  if (!toned_ && divisor == 0) return;  // nothing to record before the first tone
+  toned_ = true;
+  changes_.Push(divisor);
+  StartLocked();
+}
+
+void WavRecorder::StartLocked() {
+  if (!started_) started_ = StartAudioThread([this] { Record(); });
+}
+
+void WavRecorder::Record() {
+  changes_.Wait();
+  SampleClock::Clock::time_point now;
+  std::vector<ChangeQueue::Change> first = changes_.Take(now);
+  const SampleClock clock(first.front().when);  // the first tone is sample 0
   const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return;
   WavFile file(fd);
   if (!file.WriteHeader()) return;
 
   ToneSchedule schedule(clock);
+  schedule.Add(first);
   std::int64_t written = 0;
   for (bool appending = true; appending;) {
     changes_.WaitFor(kCatchUpPeriod);
-    SampleClock::Clock::time_point now;
     schedule.Add(changes_.Take(now));
     appending = file.Append(schedule, written, schedule.SampleAt(now) - written);
     written = schedule.SampleAt(now);

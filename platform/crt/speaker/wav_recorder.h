@@ -16,14 +16,19 @@ class WavRecorder final : public ToneOutput {
   // The file is created (or emptied) at the first tone; one that cannot be written means silence.
   explicit WavRecorder(std::string path) : path_(std::move(path)) {}
 
+  // Starts the recording thread, which waits for the first tone.
+  void Prepare() override;
   void Play(std::uint16_t divisor) override;
 
  private:
-  void Record(SampleClock clock);
+  // Under the lock: starts the thread once.
+  void StartLocked();
+  void Record();
 
   const std::string path_;
   std::mutex mutex_;
   bool started_ = false;
+  bool toned_ = false;  // a tone was asked for: from then on silences are recorded too
   ChangeQueue changes_;
 };
 

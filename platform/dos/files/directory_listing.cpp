@@ -1,11 +1,12 @@
 #include "platform/dos/files/directory_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
+#include <cstdint>
 #include <map>
 
 namespace dos::files {
@@ -14,41 +15,34 @@ namespace {
 
 // Beyond this many directories the cache starts afresh rather than grow without end.
 constexpr std::size_t kMaxCachedDirectories = 256;
-// Host stamps advance in coarse steps, so a change made within this many seconds of reading may
-// carry the stamp the directory had when it was read: such a listing is read again every time.
-constexpr std::time_t kStampGranularitySeconds = 2;
+constexpr unsigned kIdentityFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
 
+// What changes whenever a name in the directory comes, goes or is renamed: its time stamps to the
+// nanosecond, its size, and the directory itself (device and inode). A listing is read again only
+// when one of them differs, so a directory that changes often or is stamped in the future costs
+// one reading per change, never one per call.
 struct DirectoryIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{};
-  timespec changed{};
+  std::uint32_t deviceMajor = 0, deviceMinor = 0;
+  std::uint64_t inode = 0, size = 0;
+  statx_timestamp modified{}, changed{};
 
   bool operator==(const DirectoryIdentity& other) const {
-    return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
-           changed.tv_nsec == other.changed.tv_nsec;
+    const auto same = [](const statx_timestamp& a, const statx_timestamp& b) {
+      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return deviceMajor == other.deviceMajor && deviceMinor == other.deviceMinor && inode == other.inode &&
+           size == other.size && same(modified, other.modified) && same(changed, other.changed);
   }
 };
 
 struct CachedListing {
   DirectoryIdentity identity;
-  bool settled = false;  // the directory had not changed for a while when it was read
   std::shared_ptr<const DirectoryListing> listing;
 };
 
 std::map<std::string, CachedListing>& Cache() {
   static std::map<std::string, CachedListing> cache;
   return cache;
-}
-
-DirectoryIdentity IdentityOf(const struct stat& info) {
-  return {info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
-}
-
-bool SettledAt(const DirectoryIdentity& identity, std::time_t readAt) {
-  const std::time_t latest = std::max(identity.modified.tv_sec, identity.changed.tv_sec);
-  return latest + kStampGranularitySeconds <= readAt;
 }
 
 std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) {
@@ -70,6 +64,7 @@ std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) 
   const std::vector<std::string> oldNames = AssignOldNames(hostNames);
   auto listing = std::make_shared<DirectoryListing>();
   listing->entries.reserve(hostNames.size());
+  listing->byOldName.reserve(hostNames.size());
   for (std::size_t i = 0; i < hostNames.size(); ++i) {
     listing->entries.push_back({hostNames[i], oldNames[i], SearchFormOf(oldNames[i])});
     listing->byOldName.emplace(oldNames[i], i);
@@ -80,7 +75,7 @@ std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) 
 }  // namespace
 
 const ListingEntry* DirectoryListing::Find(std::string_view name) const {
-  if (const auto found = byOldName.find(UpperAscii(name)); found != byOldName.end()) {
+  if (const auto found = byOldName.find(UpperName(name)); found != byOldName.end()) {
     return &entries[found->second];
   }
   if (const ListingEntry* exact = FindHostName(name)) return exact;
@@ -96,23 +91,22 @@ const ListingEntry* DirectoryListing::FindHostName(std::string_view hostName) co
 }
 
 std::shared_ptr<const DirectoryListing> ListDirectory(const std::string& hostDir) {
-  struct stat before {};
-  if (stat(hostDir.c_str(), &before) != 0) return nullptr;
-  if (!S_ISDIR(before.st_mode)) {
+  struct statx info {};
+  if (statx(AT_FDCWD, hostDir.c_str(), 0, kIdentityFields, &info) != 0) return nullptr;
+  if (!S_ISDIR(info.stx_mode)) {
     errno = ENOTDIR;
     return nullptr;
   }
-  const DirectoryIdentity identity = IdentityOf(before);
+  const DirectoryIdentity identity{info.stx_dev_major, info.stx_dev_minor, info.stx_ino,
+                                   info.stx_size,      info.stx_mtime,     info.stx_ctime};
   auto& cache = Cache();
-  if (const auto cached = cache.find(hostDir);
-      cached != cache.end() && cached->second.settled && cached->second.identity == identity) {
+  if (const auto cached = cache.find(hostDir); cached != cache.end() && cached->second.identity == identity) {
     return cached->second.listing;
   }
-  const std::time_t readAt = std::time(nullptr);
   std::shared_ptr<const DirectoryListing> listing = ReadListing(hostDir);
   if (listing == nullptr) return nullptr;
   if (cache.size() >= kMaxCachedDirectories) cache.clear();
-  cache[hostDir] = {identity, SettledAt(identity, readAt), listing};
+  cache[hostDir] = {identity, listing};
   return listing;
 }
 

@@ -3,9 +3,11 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <unordered_map>
 
+#include "platform/crt/cp437/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
@@ -14,6 +16,7 @@
 #include "platform/dos/files/file_stamps.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/old_path.h"
+#include "platform/dos/files/search_snapshot.h"
 
 namespace dos {
 
@@ -83,9 +86,9 @@ SearchState Load(const FindRecord& record) {
   return state;
 }
 
-// The host directories that searches are under way in, by a 16-bit index (0 for none). When the
-// table is full it starts again at 1, so only a search left unfinished through 65,535 others may
-// find its directory taken over.
+// The snapshots of the directories that searches are under way in, by a 16-bit index (0 for
+// none). When the table is full it starts again at 1, so only a search left unfinished through
+// 65,535 others may find its directory taken over. A search that ends gives its snapshot up.
 class SearchedDirectories {
  public:
   std::uint16_t IndexOf(const std::string& hostDir) {
@@ -93,22 +96,25 @@ class SearchedDirectories {
     std::size_t index = paths_.size();
     if (index <= kMaxIndex) {
       paths_.push_back(hostDir);
+      snapshots_.emplace_back();
     } else {
       next_ = next_ == kMaxIndex ? 1 : next_ + 1;
       index = next_;
       indexes_.erase(paths_[index]);
       paths_[index] = hostDir;
+      snapshots_[index].reset();
     }
     indexes_[hostDir] = static_cast<std::uint16_t>(index);
     return static_cast<std::uint16_t>(index);
   }
-  const std::string* PathOf(std::uint16_t index) const {
-    return index == 0 || index >= paths_.size() ? nullptr : &paths_[index];
+  std::shared_ptr<files::SearchSnapshot>* SnapshotAt(std::uint16_t index) {
+    return index == 0 || index >= snapshots_.size() ? nullptr : &snapshots_[index];
   }
 
  private:
   static constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint16_t>::max();
   std::vector<std::string> paths_{std::string()};
+  std::vector<std::shared_ptr<files::SearchSnapshot>> snapshots_{nullptr};
   std::unordered_map<std::string, std::uint16_t> indexes_;
   std::size_t next_ = 0;
 };
@@ -129,7 +135,7 @@ std::string LabelOf(char drive) {
     source = source.substr(0, source.find('.'));
   }
   std::string label;
-  for (const char c : files::UpperAscii(source)) {
+  for (const char c : files::UpperName(crt::cp437::FromHostText(source, crt::cp437::kMissingInName))) {
     if (label.size() == kLabelLength) break;
     label += files::IsShortName(std::string_view(&c, 1)) ? c : '_';
   }
@@ -159,48 +165,69 @@ void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struc
   record.name = std::string_view(candidate.oldName);
 }
 
+// The status of a candidate: an entry's probed on the directory's descriptor, following a link;
+// nothing for a name that is gone since the listing was read or whose target does not exist.
+bool Probe(const files::SearchSnapshot& snapshot, const Candidate& candidate, struct stat& info) {
+  if (candidate.hostName.empty()) return stat(candidate.hostPath.c_str(), &info) == 0;
+  return fstatat(snapshot.directory.get(), std::string(candidate.hostName).c_str(), &info, 0) == 0;
+}
+
+void EndSearch(std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& record) {
+  if (snapshot != nullptr && snapshot.get() == files::ActiveSearch()) files::EndActiveSearch();
+  snapshot.reset();
+  record.fill.fill(0);
+  DosError = files::kNoMoreFiles;
+}
+
 // Looks at the directory's slots from the state's position on: the label (in a drive's root, for
-// a search that asks for labels), "." and ".." (in any other directory), then the entries in
-// host-name order. Leaves the first match in the record.
+// a search that asks for labels), "." and ".." (in any other directory), then the entries of the
+// snapshot in host-name order. Leaves the first match in the record.
 void Continue(SearchState state, FindRecord& record) {
-  const std::string* hostDir = state.mark == kSearchMark ? Directories().PathOf(state.directory) : nullptr;
-  const auto listing = hostDir != nullptr ? files::ListDirectory(*hostDir) : nullptr;
-  if (listing == nullptr) {
-    record.fill.fill(0);
-    DosError = files::kNoMoreFiles;
+  std::shared_ptr<files::SearchSnapshot>* slot =
+      state.mark == kSearchMark ? Directories().SnapshotAt(state.directory) : nullptr;
+  if (slot == nullptr || *slot == nullptr || !files::Activate(*slot)) {
+    std::shared_ptr<files::SearchSnapshot> none;
+    EndSearch(slot != nullptr ? *slot : none, record);
     return;
   }
+  files::SearchSnapshot& snapshot = **slot;
+  const std::string& hostDir = snapshot.hostDir;
+  const auto& entries = snapshot.listing->entries;
   const bool labelOnly = state.attributes == VolumeID;
   const std::uint32_t labelSlots = state.atRoot != 0 && (state.attributes & VolumeID) != 0 ? 1 : 0;
   const std::uint32_t dotSlots = state.atRoot != 0 || labelOnly ? 0 : 2;
-  const std::uint32_t slots =
-      labelSlots + dotSlots + (labelOnly ? 0 : static_cast<std::uint32_t>(listing->entries.size()));
+  const std::uint32_t slots = labelSlots + dotSlots + (labelOnly ? 0 : static_cast<std::uint32_t>(entries.size()));
   for (; state.position < slots; ++state.position) {
     Candidate candidate;
     const std::uint32_t p = state.position;
     if (p < labelSlots) {
-      candidate = {LabelOf(state.drive), *hostDir, {}, true};
+      candidate = {LabelOf(state.drive), hostDir, {}, true};
     } else if (p < labelSlots + dotSlots) {
       const bool self = p == labelSlots;
-      candidate = {self ? "." : "..", self ? *hostDir : ParentOf(*hostDir), {}};
-    } else {
-      const files::ListingEntry& entry = listing->entries[p - labelSlots - dotSlots];
-      candidate = {entry.oldName, files::JoinHostPath(*hostDir, {entry.hostName}), entry.hostName};
+      candidate = {self ? "." : "..", self ? hostDir : ParentOf(hostDir), {}};
     }
-    if (!files::MatchesPattern(state.pattern, files::SearchFormOf(candidate.oldName))) continue;
+    if (p >= labelSlots + dotSlots) {
+      const files::ListingEntry& entry = entries[p - labelSlots - dotSlots];
+      if (!files::MatchesPattern(state.pattern, entry.searchForm)) continue;
+      candidate = {entry.oldName, files::JoinHostPath(hostDir, {entry.hostName}), entry.hostName};
+    } else if (!files::MatchesPattern(state.pattern, files::SearchFormOf(candidate.oldName))) {
+      continue;
+    }
     struct stat info {};
-    if (!files::StatusOf(candidate.hostPath, info)) continue;  // gone since the listing was read
+    if (!Probe(snapshot, candidate, info)) continue;
     const std::uint8_t attributes =
         candidate.label ? VolumeID : files::AttributesOf(candidate.hostPath, candidate.hostName, info);
     if ((attributes & kOnlyWhenAsked & ~state.attributes) != 0) continue;
     FillRecord(candidate, attributes, info, record);
+    if (!candidate.hostName.empty()) {
+      snapshot.lastFound = files::FoundFile{std::string(candidate.hostName), candidate.oldName, info, attributes};
+    }
     ++state.position;
     Store(state, record);
     DosError = 0;
     return;
   }
-  record.fill.fill(0);
-  DosError = files::kNoMoreFiles;
+  EndSearch(*slot, record);
 }
 
 // The code of a search directory that cannot be searched: the old system's "path not found" for a
@@ -219,9 +246,9 @@ void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
   const std::size_t nameStart = lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1;
   const std::string_view dirPart = mask.substr(0, nameStart);
   const std::string_view namePart = mask.substr(nameStart);
+  files::EndActiveSearch();
   const files::ResolvedPath resolved = files::ResolveOldPath(dirPart);
-  struct stat info {};
-  if (resolved.error != 0 || stat(resolved.host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (resolved.error != 0 || !S_ISDIR(resolved.info.st_mode)) {
     DosError = SearchFailure(resolved.error);
     return;
   }
@@ -230,9 +257,19 @@ void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
     return;
   }
   const files::OldPath parsed = files::ParseOldPath(dirPart);
+  auto listing = files::ListDirectory(resolved.host);
+  if (listing == nullptr) {
+    DosError = SearchFailure(errno == EACCES ? files::kAccessDenied : files::kPathNotFound);
+    return;
+  }
+  auto snapshot = std::make_shared<files::SearchSnapshot>();
+  snapshot->hostDir = resolved.host;
+  snapshot->listing = std::move(listing);
+  snapshot->workingDirectory = files::CurrentDirectoryOf(files::kCurrentDrive);
   SearchState state{};
   state.mark = kSearchMark;
   state.directory = Directories().IndexOf(resolved.host);
+  *Directories().SnapshotAt(state.directory) = std::move(snapshot);
   state.pattern = files::SearchPatternOf(namePart);
   state.attributes = static_cast<std::uint8_t>(attr);
   state.drive = parsed.drive;

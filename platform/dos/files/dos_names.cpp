@@ -1,6 +1,10 @@
 #include "platform/dos/files/dos_names.h"
 
+#include "platform/crt/cp437/host_text.h"
+
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace dos::files {
@@ -9,21 +13,38 @@ namespace {
 
 constexpr std::size_t kNameLength = 8;
 constexpr std::size_t kExtensionLength = 3;
-// Beyond letters and digits, the characters that an 8.3 directory entry holds. Bytes above 127
-// are left out: host names carry UTF-8 there, which the old system's code page would misread.
+// Beyond letters and digits, the characters that an 8.3 directory entry holds; every code from
+// 128 on counts too, as the PC's code page 437.
 constexpr std::string_view kShortNamePunctuation = "!#$%&'()-@^_`{}~";
-constexpr char kReplacement = '_';
+constexpr char kReplacement = crt::cp437::kMissingInName;
 constexpr char kAliasMark = '~';
 constexpr std::size_t kAliasStemLength = 6;
+constexpr unsigned char kFirstHighCode = 0x80;
 
 bool IsShortNameChar(char c) {
   const auto u = static_cast<unsigned char>(c);
-  if (u >= 0x80) return false;
+  if (u >= kFirstHighCode) return true;
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return kShortNamePunctuation.find(c) != std::string_view::npos;
 }
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The capitals of code page 437's small letters from 128 on, as the PC's country table gives
+// them: a letter whose capital the code page has gets it (é 130 -> É 144), the others lose their
+// accent (â -> A); the rest are no small letters.
+constexpr std::array<unsigned char, 38> kHighCapitals = {
+    0x80, 0x9A, 0x90, 'A',  0x8E, 'A',  0x8F, 0x80, 'E',  'E',  'E',  'I',  'I',
+    'I',  0x8E, 0x8F, 0x90, 0x92, 0x92, 'O',  0x99, 'O',  'U',  'U',  'Y',  0x99,
+    0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 'A',  'I',  'O',  'U',  0xA5, 0xA5,
+};
+
+char UpperChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (u >= kFirstHighCode && u < kFirstHighCode + kHighCapitals.size()) {
+    return static_cast<char>(kHighCapitals[u - kFirstHighCode]);
+  }
+  return c;
+}
 
 bool IsPartOf(std::string_view part, std::size_t maxLength) {
   return !part.empty() && part.size() <= maxLength && std::all_of(part.begin(), part.end(), IsShortNameChar);
@@ -85,7 +106,7 @@ std::size_t FillPatternPart(std::string_view mask, std::size_t from, char* part,
 
 }  // namespace
 
-std::string UpperAscii(std::string_view text) {
+std::string UpperName(std::string_view text) {
   std::string upper(text);
   std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
   return upper;
@@ -105,17 +126,32 @@ bool IsShortName(std::string_view name) {
 std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames) {
   std::vector<std::string> oldNames(sortedHostNames.size());
   std::unordered_set<std::string> taken;
-  // Short names first, so that no alias takes a name that a host file really has.
+  taken.reserve(sortedHostNames.size());
+  // Each name in the PC's characters; one that loses a character on the way is no short name.
+  std::vector<std::string> pcNames;
+  pcNames.reserve(sortedHostNames.size());
+  std::vector<bool> whole(sortedHostNames.size());
   for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    if (!IsShortName(sortedHostNames[i])) continue;
-    std::string upper = UpperAscii(sortedHostNames[i]);
+    crt::cp437::HostTextDecoder decoder(kReplacement);
+    pcNames.push_back(decoder.Decode(sortedHostNames[i]) + decoder.Finish());
+    whole[i] = !decoder.Lossy();
+  }
+  // Short names first, so that no alias takes a name that a host file really has.
+  for (std::size_t i = 0; i < pcNames.size(); ++i) {
+    if (!whole[i] || !IsShortName(pcNames[i])) continue;
+    std::string upper = UpperName(pcNames[i]);
     if (taken.insert(upper).second) oldNames[i] = std::move(upper);
   }
+  // An alias is made only of the stem's first characters, a number and the extension, so names
+  // that share those share one run of numbers: each takes up where the last one stopped, and a
+  // directory of names with one long prefix costs no more than one of distinct names.
+  std::unordered_map<std::string, unsigned> lastNumberOf;
   for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
     if (!oldNames[i].empty()) continue;
-    const AliasParts parts = AliasPartsOf(sortedHostNames[i]);
-    for (unsigned number = 1;; ++number) {
-      std::string alias = AliasWithNumber(parts, number);
+    const AliasParts parts = AliasPartsOf(pcNames[i]);
+    unsigned& number = lastNumberOf[parts.stem.substr(0, kAliasStemLength) + '.' + parts.extension];
+    for (;;) {
+      std::string alias = AliasWithNumber(parts, ++number);
       if (taken.insert(alias).second) {
         oldNames[i] = std::move(alias);
         break;

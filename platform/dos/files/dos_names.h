@@ -12,17 +12,19 @@ namespace dos::files {
 // with blanks; "." and ".." keep their dots in the name part.
 using SearchForm = std::array<char, 11>;
 
-// ASCII letters upper-cased; every other byte kept.
-std::string UpperAscii(std::string_view text);
+// A name in the PC's characters upper-cased: ASCII letters, and code page 437's small letters as
+// the PC's country table upper-cases them (é -> É); every other byte kept.
+std::string UpperName(std::string_view text);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
-// True for a name that 8.3 directory entries hold: 1 to 8 characters, optionally "." and 1 to 3
-// more, only characters such entries allow. Lower-case letters count (they are shown upper-cased).
+// True for a name in the PC's characters that 8.3 directory entries hold: 1 to 8 characters,
+// optionally "." and 1 to 3 more, only characters such entries allow. Lower-case letters count
+// (they are shown upper-cased).
 bool IsShortName(std::string_view name);
 
 // The old-system names of a directory's host names, in the order given (which must be host-name
-// order, so that the result is the same for the same contents on every run). A short name shows
-// upper-cased; any other name, and the later of two short names that differ only in case, gets an
+// order, so that the result is the same for the same contents on every run), in code page 437.
+// A host name that is a short name in the PC's characters shows upper-cased; any other name, and the later of two short names that differ only in case, gets an
 // alias such as "LONGNA~1.TXT" that collides with no short name and no earlier alias.
 std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames);
 

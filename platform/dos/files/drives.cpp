@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/dos/files/search_snapshot.h"
+
 namespace dos::files {
 
 namespace {
@@ -43,14 +45,23 @@ DriveMap ParseDriveMap(std::string_view setting) {
 std::optional<std::string> DriveRoot(char letter) {
   const std::size_t index = DriveIndex(letter);
   if (index >= DriveMap{}.size()) return std::nullopt;
-  const char* setting = std::getenv(std::string(kDriveMapSetting).c_str());
-  const DriveMap map = ParseDriveMap(setting != nullptr ? setting : "");
+  const char* value = std::getenv(std::string(kDriveMapSetting).c_str());
+  const std::string_view setting = value != nullptr ? value : "";
+  // The map of the setting as it was last read, parsed again only when the setting changes.
+  static std::string parsedSetting;
+  static DriveMap map = ParseDriveMap("");
+  if (setting != parsedSetting) {
+    parsedSetting = setting;
+    map = ParseDriveMap(setting);
+  }
   if (map[index].empty()) return std::nullopt;
   return map[index];
 }
 
 std::vector<std::string> CurrentDirectoryOf(char drive) {
   if (DriveIndex(drive) != DriveIndex(kCurrentDrive)) return {};
+  // One search reads the working directory once, however many of its files are looked up.
+  if (const SearchSnapshot* search = ActiveSearch()) return search->workingDirectory;
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     // A working directory that has gone away leaves the drive at its root.

@@ -47,10 +47,6 @@ std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName
   return bits;
 }
 
-bool StatusOf(const std::string& hostPath, struct stat& info) {
-  return stat(hostPath.c_str(), &info) == 0 || lstat(hostPath.c_str(), &info) == 0;
-}
-
 }  // namespace dos::files
 
 namespace dos {
@@ -61,14 +57,14 @@ std::uint16_t GetFileAttr(const rt::TextChannel& channel) {
     return 0;
   }
   const files::ResolvedPath resolved = files::ResolveOldPath(channel.name);
-  struct stat info {};
-  if (resolved.error != 0 || !files::StatusOf(resolved.host, info)) {
-    DosError = static_cast<std::int16_t>(resolved.error != 0 ? resolved.error : files::kFileNotFound);
+  if (resolved.error != 0) {
+    DosError = static_cast<std::int16_t>(resolved.error);
     return 0;
   }
-  const std::size_t slash = resolved.host.rfind('/');
   DosError = 0;
-  return files::AttributesOf(resolved.host, std::string_view(resolved.host).substr(slash + 1), info);
+  if (resolved.attributes) return *resolved.attributes;
+  const std::size_t slash = resolved.host.rfind('/');
+  return files::AttributesOf(resolved.host, std::string_view(resolved.host).substr(slash + 1), resolved.info);
 }
 
 }  // namespace dos

@@ -22,7 +22,4 @@ std::optional<std::uint8_t> ParseDosAttrib(std::string_view value);
 // what is neither a regular file nor a directory. Directory from the file's type either way.
 std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& info);
 
-// The status of a host file, following a symbolic link where it leads somewhere.
-bool StatusOf(const std::string& hostPath, struct stat& info);
-
 }  // namespace dos::files

@@ -15,8 +15,7 @@ constexpr char kListSeparator = ';';
 
 bool IsExistingFile(std::string_view oldPath) {
   const files::ResolvedPath resolved = files::ResolveOldPath(oldPath);
-  struct stat info {};
-  return resolved.error == 0 && files::StatusOf(resolved.host, info) && !S_ISDIR(info.st_mode);
+  return resolved.error == 0 && !S_ISDIR(resolved.info.st_mode);
 }
 
 // The drive's current directory by old-system names.

@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/crt/cp437/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/search_snapshot.h"
 
 namespace dos {
 
@@ -42,11 +44,13 @@ int OpenDescriptor(const std::string& hostPath, int flags, int notFound, int& re
 // found again in any case.
 int Create(const files::ResolvedPath& missing, int& result) {
   if (!files::IsShortName(missing.leaf)) return Fail(files::kPathNotFound, result);
-  std::string hostName = missing.leaf;
+  std::string hostName = crt::cp437::ToHostText(missing.leaf);
   for (char& c : hostName) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   const std::string hostPath = files::JoinHostPath(missing.parent, {hostName});
+  // The new name is in no listing that a search under way read.
+  files::EndActiveSearch();
   const int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
   if (fd >= 0) return fd;
   // Made by someone else since the directory was read: written over like any existing file.
@@ -61,13 +65,17 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   const bool forOutput = mode == rt::ChannelMode::output;
   if (resolved.error == files::kFileNotFound && forOutput) return Create(resolved, result);
   if (resolved.error != 0) return Fail(resolved.error, result);
-  struct stat info {};
-  if (!files::StatusOf(resolved.host, info)) return Fail(CodeOf(errno, files::kFileNotFound), result);
-  if (S_ISDIR(info.st_mode)) return Fail(files::kAccessDenied, result);
+  if (S_ISDIR(resolved.info.st_mode)) return Fail(files::kAccessDenied, result);
+  if (!forOutput && resolved.foundIn >= 0) {
+    // Just found by the search under way: opened on its directory's descriptor.
+    const int fd = openat(resolved.foundIn, resolved.foundName.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 ? fd : Fail(CodeOf(errno, files::kFileNotFound), result);
+  }
   if (!forOutput) return OpenDescriptor(resolved.host, O_RDONLY, files::kFileNotFound, result);
   const std::size_t slash = resolved.host.rfind('/');
   const std::uint8_t attributes =
-      files::AttributesOf(resolved.host, std::string_view(resolved.host).substr(slash + 1), info);
+      resolved.attributes ? *resolved.attributes
+                          : files::AttributesOf(resolved.host, std::string_view(resolved.host).substr(slash + 1), resolved.info);
   if ((attributes & ReadOnly) != 0) return Fail(files::kAccessDenied, result);
   return OpenDescriptor(resolved.host, O_WRONLY | O_TRUNC, files::kFileNotFound, result);
 }

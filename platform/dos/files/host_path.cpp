@@ -4,10 +4,12 @@
 
 #include <cerrno>
 
+#include "platform/crt/cp437/host_text.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/old_path.h"
+#include "platform/dos/files/search_snapshot.h"
 
 namespace dos::files {
 
@@ -28,18 +30,38 @@ std::string JoinOld(char drive, const std::vector<std::string>& components) {
   return path;
 }
 
+// The host names that a name given in the old system may have in a directory that cannot be
+// listed: the name as it is, then in lower case, as host names are usually written.
+std::vector<std::string> UnlistedCandidates(std::string_view name) {
+  std::string exact = crt::cp437::ToHostText(name);
+  std::string lower = exact;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (lower == exact) return {exact};
+  return {exact, lower};
+}
+
 // The host name that an old-system name stands for in a host directory, or the code of the
-// failure: a directory that can be searched but not read still finds a name given exactly.
+// failure: a directory that can be entered but not listed still finds a name given exactly or in
+// lower case, where its target exists.
 int FindHostName(const std::string& hostDir, const std::string& name, std::string& hostName) {
-  const auto listing = ListDirectory(hostDir);
+  if (const FoundFile* found = JustFoundAs(hostDir, name)) {
+    hostName = found->hostName;
+    return 0;
+  }
+  const auto listing = CurrentListing(hostDir);
   if (listing == nullptr) {
     const int error = errno;
-    struct stat info {};
-    if (error == EACCES && lstat(JoinHostPath(hostDir, {name}).c_str(), &info) == 0) {
-      hostName = name;
-      return 0;
+    if (error != EACCES) return ListingFailure(error);
+    for (std::string& candidate : UnlistedCandidates(name)) {
+      struct stat info {};
+      if (stat(JoinHostPath(hostDir, {candidate}).c_str(), &info) == 0) {
+        hostName = std::move(candidate);
+        return 0;
+      }
     }
-    return ListingFailure(error);
+    return kFileNotFound;
   }
   const ListingEntry* entry = listing->Find(name);
   if (entry == nullptr) return kFileNotFound;
@@ -58,19 +80,21 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
     return resolved;
   }
   std::vector<std::string> host = parsed.rooted ? std::vector<std::string>{} : CurrentDirectoryOf(parsed.drive);
+  std::string lastDir;
   for (std::size_t i = 0; i < parsed.components.size(); ++i) {
     const std::string& component = parsed.components[i];
     if (component == "." || component == "..") {
       ApplyDots(host, component);
+      lastDir.clear();
       continue;
     }
-    const std::string hostDir = JoinHostPath(*root, host);
+    std::string hostDir = JoinHostPath(*root, host);
     std::string hostName;
     const int error = FindHostName(hostDir, component, hostName);
     const bool last = i + 1 == parsed.components.size();
     if (error == kFileNotFound && last) {
       resolved.error = kFileNotFound;
-      resolved.parent = hostDir;
+      resolved.parent = std::move(hostDir);
       resolved.leaf = component;
       return resolved;
     }
@@ -79,12 +103,19 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
       return resolved;
     }
     host.push_back(std::move(hostName));
+    lastDir = std::move(hostDir);
   }
   resolved.host = JoinHostPath(*root, host);
-  struct stat info {};
-  // The path ended in a directory reached without looking it up (the root, "." or ".."); a
-  // component looked up was seen in its directory's listing, which may since have gone stale.
-  if (lstat(resolved.host.c_str(), &info) != 0) {
+  if (const FoundFile* found = lastDir.empty() ? nullptr : JustFound(lastDir, host.back())) {
+    resolved.info = found->info;
+    resolved.attributes = found->attributes;
+    resolved.foundIn = ActiveSearch()->directory.get();
+    resolved.foundName = found->hostName;
+    return resolved;
+  }
+  // The path ended in a directory reached without looking it up (the root, "." or ".."), or a
+  // component looked up in a listing that may since have gone stale, or a link to nothing.
+  if (stat(resolved.host.c_str(), &resolved.info) != 0) {
     resolved.error = errno == ENOENT && !parsed.components.empty() ? kFileNotFound : kPathNotFound;
     resolved.host.clear();
   }
@@ -95,21 +126,26 @@ namespace {
 
 using EntryLookup = const ListingEntry* (DirectoryListing::*)(std::string_view) const;
 
+// How a component that does not exist shows.
+using MissingName = std::string (*)(std::string_view component);
+
+std::string HostComponentShown(std::string_view component) { return UpperName(crt::cp437::FromHostText(component)); }
+
 // Walks the components down from the host root while they exist, each found by the lookup; those
-// found show by their old-system names, the rest upper-cased.
+// found show by their old-system names, the rest as the missing form gives them.
 std::vector<std::string> OldNamesAlong(std::string_view hostRoot, const std::vector<std::string>& components,
-                                       EntryLookup lookup) {
+                                       EntryLookup lookup, MissingName missingName) {
   std::vector<std::string> oldNames;
   std::vector<std::string> host;
   bool existing = true;
   for (const std::string& component : components) {
     const ListingEntry* entry = nullptr;
     if (existing) {
-      const auto listing = ListDirectory(JoinHostPath(hostRoot, host));
+      const auto listing = CurrentListing(JoinHostPath(hostRoot, host));
       if (listing != nullptr) entry = ((*listing).*lookup)(component);
     }
     existing = entry != nullptr;
-    oldNames.push_back(existing ? entry->oldName : UpperAscii(component));
+    oldNames.push_back(existing ? entry->oldName : missingName(component));
     if (existing) host.push_back(entry->hostName);
   }
   return oldNames;
@@ -119,11 +155,11 @@ std::vector<std::string> OldNamesAlong(std::string_view hostRoot, const std::vec
 
 std::vector<std::string> OldNamesOfHostComponents(std::string_view hostRoot,
                                                   const std::vector<std::string>& hostComponents) {
-  return OldNamesAlong(hostRoot, hostComponents, &DirectoryListing::FindHostName);
+  return OldNamesAlong(hostRoot, hostComponents, &DirectoryListing::FindHostName, HostComponentShown);
 }
 
 std::vector<std::string> ShownOldNames(std::string_view hostRoot, const std::vector<std::string>& components) {
-  return OldNamesAlong(hostRoot, components, &DirectoryListing::Find);
+  return OldNamesAlong(hostRoot, components, &DirectoryListing::Find, UpperName);
 }
 
 std::string OldFormOfHostPath(std::string_view hostPath) {

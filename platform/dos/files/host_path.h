@@ -2,6 +2,10 @@
 // Old-system paths on the host: resolving a path ("C:\DIR\FILE.TXT", drive optional, "\" or "/",
 // any case, aliases, "." and "..") to the host file it names, and the old-system form of a host
 // directory.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +22,19 @@ inline constexpr int kInvalidDrive = 15;
 inline constexpr int kNoMoreFiles = 18;
 
 struct ResolvedPath {
-  // 0: `host` names an existing file or directory. kFileNotFound: every directory on the way
+  // 0: `host` names an existing file or directory (through a symbolic link, one whose target
+  // exists). kFileNotFound: every directory on the way
   // exists, `parent` is the host path of the last one and `leaf` the missing last name as given.
   // kPathNotFound: a directory on the way is missing or is not a directory. kInvalidDrive: the
   // drive letter is not mapped. kAccessDenied: a directory on the way cannot be read.
   int error = 0;
   std::string host;
+  struct stat info {};  // of `host`, where error is 0
+  // Its attributes where a search under way has just found it, so need not be asked for again;
+  // then also the search's directory, open, and the file's name in it.
+  std::optional<std::uint8_t> attributes;
+  int foundIn = -1;
+  std::string foundName;
   std::string parent;
   std::string leaf;
 };

@@ -13,14 +13,16 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/dos/system/child_terminal_type.h"
+#include "platform/dos/system/machine_state.h"
 #include "platform/dos/system/program_file.h"
 #include "platform/dos/system/unique_fd.h"
 
 namespace dos::system {
 namespace {
 
-// The child's terminal passes plain text to the PC screen, which acts on no escape sequences.
-constexpr std::string_view kChildTerminalType = "TERM=dumb";
+// Where the terminal type's entry is kept, beside the machine's state.
+constexpr std::string_view kTerminfoDirectory = "terminfo";
 // Without a process descriptor to wait on, how often the relay looks whether the child ended.
 constexpr int kExitPollMilliseconds = 10;
 // Keys typed faster than the child reads them are held up to this many bytes.
@@ -51,12 +53,17 @@ std::optional<PseudoTerminal> OpenPseudoTerminal(int columns, int rows) {
   return terminal;
 }
 
+// The host's environment with the terminal type of the screen that shows the child's output.
 std::vector<std::string> ChildEnvironment() {
+  const std::string terminfo = StateDirectory() + "/" + std::string(kTerminfoDirectory);
+  const bool described = ProvideTerminalEntry(terminfo);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with("TERM=")) environment.emplace_back(*entry);
+    const std::string_view text(*entry);
+    if (!text.starts_with("TERM=") && !text.starts_with("TERMINFO=")) environment.emplace_back(text);
   }
-  environment.emplace_back(kChildTerminalType);
+  environment.emplace_back("TERM=" + std::string(described ? kChildTerminalType : kPlainTerminalType));
+  if (described) environment.emplace_back("TERMINFO=" + terminfo);
   return environment;
 }
 
@@ -104,13 +111,14 @@ void Reap(pid_t child) {
   }
 }
 
-// Shows what the terminal holds now. Returns false once no program holds the terminal open.
-bool ShowAvailable(int master, const ChildTerminal& terminal) {
+// Shows what the terminal holds now, its answers queued for the child. Returns false once no
+// program holds the terminal open.
+bool ShowAvailable(int master, const ChildTerminal& terminal, std::string& backlog) {
   std::array<char, kRelayChunk> chunk{};
   for (;;) {
     const ssize_t got = read(master, chunk.data(), chunk.size());
     if (got > 0) {
-      terminal.showOutput(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+      backlog += terminal.showOutput(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -155,7 +163,7 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
     if (poll(watched.data(), count, timeout) < 0) continue;
     if (giveUp != nullptr && giveUp->revents != 0) return;
     if (output != nullptr && (output->revents & (POLLIN | kGone)) != 0) {
-      terminalOpen = ShowAvailable(master, terminal);
+      terminalOpen = ShowAvailable(master, terminal, backlog);
     }
     if (output != nullptr && terminalOpen && (output->revents & POLLOUT) != 0) {
       FeedChild(master, backlog);
@@ -166,7 +174,7 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
   }
   // What the child wrote before it ended; a program that it left behind may keep writing, but the
   // relay ends with the child.
-  if (terminalOpen) ShowAvailable(master, terminal);
+  if (terminalOpen) ShowAvailable(master, terminal, backlog);
 }
 
 

@@ -21,12 +21,14 @@ struct ChildTerminal {
   int giveUpFd = -1;
   // The child's standard output: -1 for its terminal, else this descriptor (a redirection target).
   int standardOutputFd = -1;
-  // Receives, in order, every byte that the child writes to its terminal.
-  std::function<void(std::string_view)> showOutput;
+  // Receives, in order, every byte that the child writes to its terminal, and returns what the
+  // terminal answers (a cursor position report), passed to the child before any later key.
+  std::function<std::string(std::string_view)> showOutput;
 };
 
 // Runs the program at the host path with the arguments (argv[0] is the path), the host's
-// environment with TERM set for a plain terminal, and the working directory. Returns once the
+// environment with TERM set to the type of the console that shows its output, and the working
+// directory. Returns once the
 // child has ended and its terminal output has been shown: 0, or the old system's code when the
 // program could not be started (8 for no memory or process, else the code of exec's errno).
 int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments,

@@ -1,17 +1,23 @@
 #include "platform/dos/system/machine_state.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/dos/system/calendar.h"
+#include "platform/dos/system/host_clock.h"
 #include "platform/dos/system/unique_fd.h"
 
 namespace dos::system {
@@ -22,6 +28,14 @@ constexpr std::string_view kBootIdFile = "/proc/sys/kernel/random/boot_id";
 constexpr std::string_view kStateDirectory = "kalvinor";
 constexpr std::string_view kStateName = "state";
 constexpr std::string_view kLockSuffix = ".lock";
+constexpr std::string_view kTemporarySuffix = ".new";
+// Another program holds the lock only for one read, change and write: a lock held longer than this
+// is not let go soon, and the state then lives in the process.
+constexpr std::chrono::milliseconds kLockWait{1000};
+constexpr std::chrono::milliseconds kLockRetry{1};
+// The years that the machine's clock shows; an offset that leads elsewhere is damage.
+constexpr int kFirstClockYear = 1980;
+constexpr int kLastClockYear = 2099;
 constexpr std::size_t kLargestStateFile = 4096;  // anything longer is not ours
 constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateDirectory = 0700;
@@ -32,19 +46,32 @@ constexpr std::string_view kClockOffsetKey = "clock-offset-ns";
 constexpr std::string_view kBreakKey = "break-checking";
 constexpr std::string_view kVerifyKey = "verify-checking";
 
-// The whole file, or nothing when it cannot be read or is too large to be a state file.
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return std::nullopt;
-  std::string text;
+// Opens a file only where it is a regular file reached without a symbolic link: a FIFO, a device
+// or a directory in its place never blocks the program, a link never leads it elsewhere.
+UniqueFd OpenRegularFile(const std::string& path, int flags) {
+  UniqueFd fd(open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateFile));
+  struct stat info {};
+  if (fd.valid() && (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    fd.Reset();
+    errno = EINVAL;
+  }
+  return fd;
+}
+
+enum class FileText { read, missing, unreadable };
+
+// The whole file: missing, unreadable, or read when it is small enough to be a state file.
+FileText ReadSmallFile(const std::string& path, std::string& text) {
+  const UniqueFd fd = OpenRegularFile(path, O_RDONLY);
+  if (!fd.valid()) return errno == ENOENT ? FileText::missing : FileText::unreadable;
   std::array<char, 512> chunk{};
   for (;;) {
     const ssize_t got = read(fd.get(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return text;
+    if (got < 0) return FileText::unreadable;
+    if (got == 0) return FileText::read;
     text.append(chunk.data(), static_cast<std::size_t>(got));
-    if (text.size() > kLargestStateFile) return std::nullopt;
+    if (text.size() > kLargestStateFile) return FileText::unreadable;
   }
 }
 
@@ -116,26 +143,99 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes the text to a fresh file beside the state file, forces it to disk and renames it over
-// the state file, so that a reader sees either the old file or the new one, never a mixture.
+// Signals that end the program wait while they are blocked, so that it never ends between
+// giving the new file a name and renaming it over the state file.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+// Writes the text to a file without a name in the state file's directory, then names it and
+// renames it over the state file, so that a reader sees either the old file or the new one, never
+// a mixture, and an end during the write leaves nothing behind. Nothing is forced to disk: the
+// state counts only until the host restarts, and a crash that loses what the host has not yet
+// written restarts it, so a flush would only hold the lock longer.
 bool ReplaceFile(const std::string& path, std::string_view text) {
-  std::string temporary = path + ".XXXXXX";
-  const UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd.valid()) return false;
-  const bool written = WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
+  const std::string directory = DirectoryOf(path);
+  const std::string temporary = path + std::string(kTemporarySuffix);
+  UniqueFd fd(open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateFile));
+  // A file system without unnamed files: the named one is made with the signals held throughout.
+  std::optional<SignalsHeld> heldThroughout;
+  if (!fd.valid()) {
+    heldThroughout.emplace();
+    fd.Reset(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPrivateFile));
+    if (!fd.valid()) return false;
+  }
+  const bool named = heldThroughout.has_value();
+  if (!WriteAll(fd.get(), text)) {
+    if (named) unlink(temporary.c_str());
     return false;
   }
-  const UniqueFd directory(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.valid()) fsync(directory.get());
+  {
+    const SignalsHeld held;
+    if (!named) {
+      const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
+      unlink(temporary.c_str());  // left by a run that was killed outright
+      if (linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+      unlink(temporary.c_str());
+      return false;
+    }
+  }
   return true;
 }
 
-MachineState StateOfFile(const std::string& path, std::string_view bootId) {
-  const std::optional<std::string> text = ReadSmallFile(path);
-  if (!text) return {};
-  return ParseState(*text, bootId).value_or(MachineState{});
+// The host's local time plus the offset, when that lies in the years the machine's clock can
+// show; nothing otherwise, the offset then being damage.
+bool OffsetInRange(std::int64_t offset, std::int64_t hostNow) {
+  std::int64_t moment = 0;
+  if (__builtin_add_overflow(hostNow, offset, &moment)) return false;
+  const int year = DateFromDays(DayOf(moment)).year;
+  return year >= kFirstClockYear && year <= kLastClockYear;
+}
+
+// The state that the file holds: the defaults when it is missing, damaged, from another boot or
+// with an offset out of range; nothing when it cannot be read, or when the host's boot id cannot
+// be, so that no earlier state can be told from this boot's.
+std::optional<MachineState> StateOfFile(const std::string& path, std::string_view bootId) {
+  if (bootId.empty()) return std::nullopt;
+  std::string text;
+  switch (ReadSmallFile(path, text)) {
+    case FileText::missing: return MachineState{};
+    case FileText::unreadable: return std::nullopt;
+    case FileText::read: break;
+  }
+  const std::optional<MachineState> state = ParseState(text, bootId);
+  if (!state || !OffsetInRange(state->clockOffset, HostLocalNow())) return MachineState{};
+  return state;
+}
+
+// Holds the lock file's lock, waiting at most kLockWait for another program to let it go.
+bool LockWithin(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  return true;
+}
+
+// Where the state lives for the rest of the run once its file has failed: in the process.
+std::optional<MachineState>& StateInProcess() {
+  static std::optional<MachineState> state;
+  return state;
 }
 
 }  // namespace
@@ -170,7 +270,8 @@ std::optional<MachineState> ParseState(std::string_view text, std::string_view b
 }
 
 std::string HostBootId() {
-  std::string id = ReadSmallFile(std::string(kBootIdFile)).value_or("");
+  std::string id;
+  if (ReadSmallFile(std::string(kBootIdFile), id) != FileText::read) return {};
   while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
   // The id goes on one line of the state file; one that could break the line is not used.
   if (id.find_first_of("\n\r") != std::string::npos) return {};
@@ -191,21 +292,38 @@ std::string StateFilePath() {
   return base.append("/").append(kStateDirectory).append("/").append(kStateName);
 }
 
-MachineState LoadMachineState() { return StateOfFile(StateFilePath(), HostBootId()); }
-
-void UpdateMachineState(const std::function<void(MachineState&)>& change) {
+std::string StateDirectory() {
   const std::string path = StateFilePath();
   MakeParentDirectories(path);
-  const UniqueFd lock(open((path + std::string(kLockSuffix)).c_str(),
-                           O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFile));
-  if (!lock.valid()) return;
-  while (flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return;
+  return DirectoryOf(path);
+}
+
+MachineState LoadMachineState() {
+  std::optional<MachineState>& inProcess = StateInProcess();
+  if (!inProcess) {
+    if (std::optional<MachineState> fromFile = StateOfFile(StateFilePath(), HostBootId())) return *fromFile;
+    inProcess = MachineState{};
   }
+  return *inProcess;
+}
+
+void UpdateMachineState(const std::function<void(MachineState&)>& change) {
+  std::optional<MachineState>& inProcess = StateInProcess();
+  if (inProcess) {
+    change(*inProcess);
+    return;
+  }
+  const std::string path = StateFilePath();
   const std::string bootId = HostBootId();
-  MachineState state = StateOfFile(path, bootId);
-  change(state);
-  ReplaceFile(path, FormatState(state, bootId));
+  MakeParentDirectories(path);
+  const UniqueFd lock = OpenRegularFile(path + std::string(kLockSuffix), O_RDWR | O_CREAT);
+  const bool locked = lock.valid() && LockWithin(lock.get());
+  // Without the lock the file is still read, so the change applies to what it holds.
+  std::optional<MachineState> state = StateOfFile(path, bootId);
+  MachineState changed = state.value_or(MachineState{});
+  change(changed);
+  if (locked && state && ReplaceFile(path, FormatState(changed, bootId))) return;
+  inProcess = changed;
 }
 
 }  // namespace dos::system

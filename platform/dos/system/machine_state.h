@@ -30,13 +30,20 @@ std::string HostBootId();
 // The state file: the setting when it is set, else "kalvinor/state" under $XDG_RUNTIME_DIR, else
 // under ~/.local/state.
 std::string StateFilePath();
+// The directory of the state file, made private to the user where it is missing: the place for
+// what else the program keeps of its own.
+std::string StateDirectory();
 
-// The state as the file holds it; the defaults when the file is missing, unreadable, damaged or
-// from another boot.
+// The state as the file holds it; the defaults when the file is missing, damaged, from another
+// boot or with a clock offset outside the years 1980 to 2099. The state file and its lock file are
+// used only where they are regular files reached without a symbolic link.
 MachineState LoadMachineState();
 // Reads, changes and writes back the state under the file's lock, so that programs setting it at
-// the same time never lose or corrupt each other's change. The file is replaced atomically. When
-// it cannot be written the change is lost, silently: the old system's calls report nothing.
+// the same time never lose or corrupt each other's change. The file is replaced atomically, and a
+// program that ends during the write leaves no file of its own behind. When the file cannot be
+// read or written, the lock not had within a second or the host's boot id not read, the state
+// lives in the process for the rest of the run, silently: the old system's calls report nothing,
+// and what is set still reads back.
 void UpdateMachineState(const std::function<void(MachineState&)>& change);
 
 }  // namespace dos::system

@@ -7,13 +7,15 @@
 #include <string_view>
 
 #include "platform/crt/console/console.h"
+#include "platform/crt/cp437/host_text.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/search_snapshot.h"
+#include "platform/dos/system/child_console.h"
 #include "platform/dos/system/child_process.h"
 #include "platform/dos/system/command_tail.h"
 #include "platform/dos/system/program_file.h"
-#include "platform/dos/system/screen_text.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
@@ -39,29 +41,33 @@ bool StandardOutputRedirected() {
   return machine::PrefixByte(machine::kPrefixHandleTable + 1) != machine::kConsoleAsInherited;
 }
 
-// Where the child's terminal output is written: StdOut while it is the screen; else a channel of
-// its own on the screen writer, opened when the first text comes, so that a child that writes
-// only to its redirected standard output leaves the screen alone.
+// Where the child's terminal output is written, as the old system's console driver showed it:
+// StdOut while it is the screen; else a channel of its own on the screen writer, opened when the
+// first text comes, so that a child that writes only to its redirected standard output leaves the
+// screen alone.
 class ScreenSink {
  public:
   explicit ScreenSink(bool standardOutputRedirected) : ownChannel_(standardOutputRedirected) {}
   ScreenSink(const ScreenSink&) = delete;
   ScreenSink& operator=(const ScreenSink&) = delete;
   ~ScreenSink() {
-    Show(decoder_.Finish());
+    console_.Show(decoder_.Finish());
     if (opened_) rt::Close(channel_);
   }
 
-  void Take(std::string_view bytes) { Show(decoder_.Decode(bytes)); }
+  // Shows a piece of the child's output; returns what the screen answers the child.
+  std::string Take(std::string_view bytes) {
+    std::string answer = console_.Show(decoder_.Decode(bytes));
+    // The child may wait for a key after this text, so the screen shows it now.
+    crt::console::Update();
+    return answer;
+  }
 
  private:
-  void Show(std::string_view text) {
-    if (text.empty()) return;
+  void Write(std::string_view text) {
     rt::TextChannel& target = ownChannel_ ? OwnChannel() : rt::StdOut;
     rt::PutText(target, text);
     rt::EndStatement(target);
-    // The child may wait for a key after this text, so the screen shows it now.
-    crt::console::Update();
   }
 
   rt::TextChannel& OwnChannel() {
@@ -76,7 +82,8 @@ class ScreenSink {
   bool ownChannel_;
   bool opened_ = false;
   rt::TextChannel channel_;
-  system::ScreenTextDecoder decoder_;
+  crt::cp437::HostTextDecoder decoder_;
+  system::ChildConsole console_{[this](std::string_view text) { Write(text); }};
 };
 
 // The resolver's codes as a program load reports them: a drive that does not exist is a path
@@ -94,7 +101,7 @@ int RunResolved(const std::string& hostPath, std::string_view tail) {
   terminal.typedAhead = crt::console::TakeAllInput();
   terminal.giveUpFd = rt::EndRequestFd();
   terminal.standardOutputFd = redirected ? STDOUT_FILENO : -1;
-  terminal.showOutput = [&sink](std::string_view bytes) { sink.Take(bytes); };
+  terminal.showOutput = [&sink](std::string_view bytes) { return sink.Take(bytes); };
   return system::RunChild(hostPath, system::SplitTail(tail), terminal);
 }
 
@@ -103,6 +110,8 @@ int Run(std::string_view path, std::string_view tail) {
   if (program.error != 0) return LoadErrorOf(program.error);
   if (const int refused = system::CheckProgramFile(program.host); refused != 0) return refused;
 
+  // The child may change any directory: what a search under way read no longer stands for it.
+  files::EndActiveSearch();
   // What this program wrote comes before anything of the child's, on the screen and in a file.
   rt::FlushAll();
   crt::console::Update();

@@ -1,4 +1,4 @@
-#include "platform/dos/system/screen_text.h"
+#include "platform/crt/cp437/host_text.h"
 
 #include <cstdint>
 #include <optional>
@@ -6,10 +6,8 @@
 
 #include "platform/crt/cp437/cp437.h"
 
-namespace dos::system {
+namespace crt::cp437 {
 namespace {
-
-constexpr char kMissingGlyph = '?';
 
 // The length of the UTF-8 sequence that starts with the byte, 0 when it cannot start one.
 std::size_t SequenceLength(unsigned char lead) {
@@ -39,7 +37,7 @@ std::optional<char32_t> CharacterOf(std::string_view sequence) {
 
 }  // namespace
 
-std::string ScreenTextDecoder::Decode(std::string_view bytes) {
+std::string HostTextDecoder::Decode(std::string_view bytes) {
   pending_.append(bytes);
   std::string shown;
   std::size_t i = 0;
@@ -62,14 +60,40 @@ std::string ScreenTextDecoder::Decode(std::string_view bytes) {
       shown += pending_[i++];
       continue;
     }
-    const std::optional<std::uint8_t> code = crt::cp437::FromUnicode(*character);
-    shown += code ? static_cast<char>(*code) : kMissingGlyph;
+    const std::optional<std::uint8_t> code = FromUnicode(*character);
+    lossy_ = lossy_ || !code;
+    shown += code ? static_cast<char>(*code) : missing_;
     i += length;
   }
   pending_.erase(0, i);
   return shown;
 }
 
-std::string ScreenTextDecoder::Finish() { return std::exchange(pending_, {}); }
+std::string HostTextDecoder::Finish() { return std::exchange(pending_, {}); }
 
-}  // namespace dos::system
+std::string FromHostText(std::string_view utf8, char missing) {
+  HostTextDecoder decoder(missing);
+  std::string text = decoder.Decode(utf8);
+  return text + decoder.Finish();
+}
+
+std::string ToHostText(std::string_view cp437) {
+  std::string utf8;
+  for (const char c : cp437) {
+    const auto code = static_cast<unsigned char>(c);
+    const char32_t character = code < 0x80 ? code : kToUnicode[code];
+    if (character < 0x80) {
+      utf8 += static_cast<char>(character);
+    } else if (character < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (character >> 6));
+      utf8 += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (character >> 12));
+      utf8 += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (character & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+}  // namespace crt::cp437

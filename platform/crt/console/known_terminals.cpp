@@ -1,0 +1,48 @@
+#include "platform/crt/console/known_terminals.h"
+
+#include <string_view>
+
+namespace crt::console {
+namespace {
+
+// A terminal as it names itself: by the start of its XTVERSION text, or by its id in the
+// secondary device attributes from a version on. Many terminals answer DA2 as a VT100 or VT220
+// would (id 0 or 1), so only ids that one terminal uses count.
+struct KnownTerminal {
+  std::string_view version_prefix;  // empty: not told by XTVERSION
+  unsigned secondary_id;            // 0: not told by DA2
+  unsigned first_version;           // DA2's version number from which it shows 24-bit colour
+  std::string_view evidence;
+};
+constexpr KnownTerminal kDirectColorTerminals[] = {
+    {"XTerm(", 41, 282,
+     "xterm: direct colour since patch 282; xterm 379 answers XTVERSION XTerm(379) and DA2 "
+     "41;379;0 (its VT420 identity and the patch number)"},
+    {"", 85, 0,
+     "rxvt-unicode: 24-bit colour since 9.22; 9.30 answers DA2 85;95;0 ('U' and a fixed number) "
+     "and neither XTVERSION nor DECRQSS"},
+    {"", 65, 3600,
+     "VTE (GNOME Terminal, xfce4-terminal): 24-bit colour since 0.36; 0.70.6 answers DA2 65;7006;1 "
+     "and no XTVERSION"},
+    {"kitty(", 0, 0, "kitty: 24-bit colour in every release; 0.26.5 answers XTVERSION kitty(0.26.5)"},
+    {"Konsole", 0, 0, "konsole: XTVERSION Konsole version; 24-bit colour since its 2.x releases"},
+    {"WezTerm", 0, 0, "WezTerm: XTVERSION WezTerm version; 24-bit colour in every release"},
+    {"foot(", 0, 0, "foot: XTVERSION foot(version); 24-bit colour in every release"},
+};
+
+bool Names(const KnownTerminal& known, const TerminalReport& report) {
+  if (!known.version_prefix.empty() && report.version.starts_with(known.version_prefix)) return true;
+  return known.secondary_id != 0 && report.secondary && report.secondary->id == known.secondary_id &&
+         report.secondary->version >= known.first_version;
+}
+
+}  // namespace
+
+bool KnownToShowDirectColor(const TerminalReport& report) {
+  for (const KnownTerminal& known : kDirectColorTerminals) {
+    if (Names(known, report)) return true;
+  }
+  return false;
+}
+
+}  // namespace crt::console

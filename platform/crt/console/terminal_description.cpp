@@ -1,0 +1,75 @@
+#include "platform/crt/console/terminal_description.h"
+
+namespace crt::console {
+namespace {
+
+constexpr std::string_view kKittyPush = "\x1b[>1u";  // push the flags: disambiguate escape codes
+constexpr std::string_view kKittyPop = "\x1b[<u";    // pop them, back to what was there
+constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeOff = "\x1b[?1036l";
+constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;2m";
+constexpr std::string_view kModifyOtherKeysBack = "\x1b[>4m";  // back to the terminal's setting
+constexpr std::string_view kSynchronizedBegin = "\x1b[?2026h";
+constexpr std::string_view kSynchronizedEnd = "\x1b[?2026l";
+
+constexpr std::string_view kXtermVersion = "XTerm(";
+constexpr unsigned kXtermSecondaryId = 41;
+
+// xterm's keyboard modes where a terminal sends Alt as an 8-bit character and reports the mode
+// that changes it (xterm and mlterm by default), and on xterm whatever it reports. VTE reports
+// "meta sends escape" as set, always, and has no modifyOtherKeys.
+bool UsesXtermKeyboardModes(const TerminalReport& report) {
+  const bool xterm = report.version.starts_with(kXtermVersion) ||
+                     (report.secondary && report.secondary->id == kXtermSecondaryId);
+  return report.meta_sends_escape == ModeState::kReset || (xterm && CanChange(report.meta_sends_escape));
+}
+
+bool TurnsMetaOn(const TerminalDescription& terminal) {
+  return terminal.keyboard == KeyboardProtocol::kXtermModifiers &&
+         terminal.meta_sends_escape_found == ModeState::kReset;
+}
+
+}  // namespace
+
+TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool erase_fills) {
+  TerminalDescription terminal;
+  terminal.depth = depth;
+  terminal.utf8 = utf8;
+  terminal.erase_fills = erase_fills;
+  terminal.synchronized_output = CanChange(report.synchronized_output);
+  terminal.left_right_margins = CanChange(report.left_right_margins);
+  terminal.meta_sends_escape_found = report.meta_sends_escape;
+  if (report.kitty_keyboard) {
+    terminal.keyboard = KeyboardProtocol::kKitty;
+  } else if (UsesXtermKeyboardModes(report)) {
+    terminal.keyboard = KeyboardProtocol::kXtermModifiers;
+  }
+  return terminal;
+}
+
+std::string KeyboardOn(const TerminalDescription& terminal) {
+  std::string bytes;
+  if (terminal.keyboard == KeyboardProtocol::kKitty) bytes += kKittyPush;
+  if (TurnsMetaOn(terminal)) bytes += kMetaSendsEscapeOn;
+  if (terminal.keyboard == KeyboardProtocol::kXtermModifiers) bytes += kModifyOtherKeysOn;
+  return bytes;
+}
+
+std::string TerminalBack(const TerminalDescription& terminal) {
+  std::string bytes;
+  if (terminal.keyboard == KeyboardProtocol::kKitty) bytes += kKittyPop;
+  if (terminal.keyboard == KeyboardProtocol::kXtermModifiers) bytes += kModifyOtherKeysBack;
+  if (TurnsMetaOn(terminal)) bytes += kMetaSendsEscapeOff;
+  if (terminal.synchronized_output) bytes += kSynchronizedEnd;
+  return bytes;
+}
+
+std::string_view UpdateBegin(const TerminalDescription& terminal) {
+  return terminal.synchronized_output ? kSynchronizedBegin : std::string_view();
+}
+
+std::string_view UpdateEnd(const TerminalDescription& terminal) {
+  return terminal.synchronized_output ? kSynchronizedEnd : std::string_view();
+}
+
+}  // namespace crt::console

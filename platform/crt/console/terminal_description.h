@@ -1,0 +1,41 @@
+#pragma once
+// The one description of the terminal that start-up makes from its terminfo entry, the settings
+// and the terminal's own answers, and that the renderer and the keyboard read: nothing is asked
+// twice.
+#include <string>
+#include <string_view>
+
+#include "platform/crt/console/settings.h"
+#include "platform/crt/console/terminal_query.h"
+
+namespace crt::console {
+
+// How the keyboard reports keys that legacy encodings lose (Alt-Backspace, Ctrl-Tab, Ctrl-\).
+enum class KeyboardProtocol {
+  kLegacy,          // as the terminal sends keys by default
+  kKitty,           // kitty's protocol, "disambiguate escape codes"
+  kXtermModifiers,  // xterm's "meta sends escape" and modifyOtherKeys level 2
+};
+
+struct TerminalDescription {
+  ColorDepth depth = ColorDepth::k16;
+  bool utf8 = false;
+  bool erase_fills = false;          // erasing fills with the current background (terminfo bce)
+  bool synchronized_output = false;  // mode 2026: an update shows at once, whole
+  bool left_right_margins = false;   // DECLRMM can be set: a window scrolls within its columns
+  KeyboardProtocol keyboard = KeyboardProtocol::kLegacy;
+  ModeState meta_sends_escape_found = ModeState::kNotReported;  // to be given back as found
+};
+
+TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool erase_fills);
+
+// What turns the keyboard protocol on, and what gives the terminal back as it was found: the
+// protocol off, synchronized output ended.
+std::string KeyboardOn(const TerminalDescription& terminal);
+std::string TerminalBack(const TerminalDescription& terminal);
+
+// Around the bytes of one update where the terminal has synchronized output.
+std::string_view UpdateBegin(const TerminalDescription& terminal);
+std::string_view UpdateEnd(const TerminalDescription& terminal);
+
+}  // namespace crt::console

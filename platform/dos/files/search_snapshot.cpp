@@ -1,0 +1,57 @@
+#include "platform/dos/files/search_snapshot.h"
+
+#include <fcntl.h>
+
+namespace dos::files {
+
+namespace {
+
+std::shared_ptr<SearchSnapshot>& Active() {
+  static std::shared_ptr<SearchSnapshot> active;
+  return active;
+}
+
+}  // namespace
+
+SearchSnapshot* ActiveSearch() { return Active().get(); }
+
+bool Activate(const std::shared_ptr<SearchSnapshot>& snapshot) {
+  std::shared_ptr<SearchSnapshot>& active = Active();
+  if (active != snapshot) {
+    if (active != nullptr) active->directory.Reset();
+    active = snapshot;
+  }
+  if (!snapshot->directory.valid()) {
+    snapshot->directory.Reset(open(snapshot->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (snapshot->directory.valid()) return true;
+  EndActiveSearch();
+  return false;
+}
+
+void EndActiveSearch() {
+  std::shared_ptr<SearchSnapshot>& active = Active();
+  if (active != nullptr) active->directory.Reset();
+  active.reset();
+}
+
+std::shared_ptr<const DirectoryListing> CurrentListing(const std::string& hostDir) {
+  if (const SearchSnapshot* active = ActiveSearch(); active != nullptr && active->hostDir == hostDir) {
+    return active->listing;
+  }
+  return ListDirectory(hostDir);
+}
+
+const FoundFile* JustFound(const std::string& hostDir, const std::string& hostName) {
+  const SearchSnapshot* active = ActiveSearch();
+  if (active == nullptr || active->hostDir != hostDir || !active->lastFound) return nullptr;
+  return active->lastFound->hostName == hostName ? &*active->lastFound : nullptr;
+}
+
+const FoundFile* JustFoundAs(const std::string& hostDir, std::string_view oldName) {
+  const SearchSnapshot* active = ActiveSearch();
+  if (active == nullptr || active->hostDir != hostDir || !active->lastFound) return nullptr;
+  return active->lastFound->oldName == oldName ? &*active->lastFound : nullptr;
+}
+
+}  // namespace dos::files

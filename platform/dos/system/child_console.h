@@ -1,0 +1,56 @@
+#pragma once
+// A child's terminal output as the old system's console driver showed it: text in code page 437
+// at the cursor, tabs to the next multiple of 8 columns, and the control sequences of the terminal
+// type that the child is given (child_terminal_type.h describes them to it): cursor position and
+// moves, lines inserted and deleted, erase in line and display, colours and intensity, blink,
+// reverse, save and restore of the cursor, and the report of the cursor's position. Other
+// sequences are taken whole and shown as nothing.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::system {
+
+class ChildConsole {
+ public:
+  // Text goes to `showText`, which writes it at the cursor in the current text attribute; the
+  // facility's cursor, window and attribute carry out the rest.
+  explicit ChildConsole(std::function<void(std::string_view)> showText);
+  // Gives the text attribute back as it was before the child.
+  ~ChildConsole();
+  ChildConsole(const ChildConsole&) = delete;
+  ChildConsole& operator=(const ChildConsole&) = delete;
+
+  // Shows a piece of output in code page 437; a sequence split between pieces is completed by the
+  // next. Returns what the console answers the child (a cursor position report), usually nothing.
+  std::string Show(std::string_view text);
+
+ private:
+  enum class State { text, escape, escapeIntermediate, control, controlString };
+
+  void Flush();
+  void Tab();
+  void Control(char final);
+  void SelectGraphicRendition();
+  void EraseInDisplay(int mode);
+  void EraseInLine(int mode);
+  void ApplyAttribute();
+  int Parameter(std::size_t index, int byDefault) const;
+
+  std::function<void(std::string_view)> showText_;
+  std::uint8_t attributeBefore_;
+  State state_ = State::text;
+  std::string run_;
+  std::string parameters_;
+  std::string answer_;
+  std::vector<int> values_;
+  bool privateMarker_ = false;
+  std::uint8_t savedColumn_ = 1, savedRow_ = 1;
+  // The colours and renditions that make up the attribute.
+  std::uint8_t foreground_, background_;
+  bool bold_, blink_, reverse_ = false, concealed_ = false, underline_ = false;
+};
+
+}  // namespace dos::system

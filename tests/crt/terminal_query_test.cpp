@@ -1,0 +1,217 @@
+// Asking the terminal at start-up: which queries go to which terminal, the replies told from the
+// keys typed meanwhile, and what the answers make of the terminal.
+#include "platform/crt/console/terminal_query.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/crt/console/known_terminals.h"
+#include "platform/crt/console/terminal_description.h"
+#include "platform/crt/keyboard/key_decoder.h"
+#include "tests/keyboard/decode_helpers.h"
+
+namespace crt::console {
+namespace {
+
+using keyboard::Printable;
+
+TEST(QueryBatch, EachTerminalGetsOnlyWhatItSkips) {
+  EXPECT_EQ(QueryBatch(ReachOf(""), true), "");
+  EXPECT_EQ(QueryBatch(ReachOf("dumb"), true), "");
+  for (const char* cautious : {"linux", "vt100", "vt220", "screen", "screen-256color"}) {
+    EXPECT_EQ(QueryBatch(ReachOf(cautious), true), "\x1b[c") << cautious;
+  }
+  for (const char* term : {"xterm-256color", "rxvt-unicode-256color", "xterm-kitty", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    const std::string batch = QueryBatch(ReachOf(term), true);
+    for (const char* query : {"\x1b[>0q", "\x1b[>c", "\x1bP$qm\x1b\\", "\x1bP+q524742\x1b\\", "\x1b[?u",
+                              "\x1b[?2026$p", "\x1b[?1036$p", "\x1b[?69$p"}) {
+      EXPECT_NE(batch.find(query), std::string::npos) << Printable(query);
+    }
+    EXPECT_TRUE(batch.ends_with("\x1b[c"));  // the reply that every terminal gives, last
+    EXPECT_NE(batch.find("\x1b[m", batch.find("\x1b[48:2")), std::string::npos);  // the colour reset
+  }
+  const std::string without_colors = QueryBatch(QueryReach::kAll, false);
+  EXPECT_EQ(without_colors.find("$qm"), std::string::npos);
+  EXPECT_EQ(without_colors.find("+q"), std::string::npos);
+  EXPECT_EQ(without_colors.find("48:2"), std::string::npos);
+}
+
+struct ScanRow {
+  const char* what;
+  std::vector<std::string> chunks;
+  std::string typed;
+  bool finished;
+  std::function<bool(const TerminalReport&)> says;
+};
+
+TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
+  const ScanRow rows[] = {
+      {"xterm 379, with XTGETTCAP allowed",
+       {"\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:2::1:2:3m\x1b\\\x1bP1+r524742=382F38\x1b\\"
+        "\x1b[?2026;0$y\x1b[?1036;2$y\x1b[?69;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+       "",
+       true,
+       [](const TerminalReport& r) {
+         return r.version == "XTerm(379)" && r.secondary && r.secondary->id == 41 &&
+                r.secondary->version == 379 && r.sgr_direct_color && r.rgb_capability && !r.kitty_keyboard &&
+                r.synchronized_output == ModeState::kNotReported && r.meta_sends_escape == ModeState::kReset &&
+                r.left_right_margins == ModeState::kReset;
+       }},
+      {"kitty",
+       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?0u\x1b[?2026;2$y\x1b[?62;c"},
+       "",
+       true,
+       [](const TerminalReport& r) {
+         return r.kitty_keyboard && r.synchronized_output == ModeState::kReset && !r.sgr_direct_color;
+       }},
+      // What these terminals answered to the batch, recorded under Xvfb.
+      {"kitty 0.26.5",
+       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u"
+        "\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?62;c"},
+       "",
+       true,
+       [](const TerminalReport& r) {
+         return r.kitty_keyboard && r.sgr_direct_color && !r.rgb_capability &&
+                r.meta_sends_escape == ModeState::kNotReported && KnownToShowDirectColor(r);
+       }},
+      {"rxvt-unicode 9.30",
+       {"\x1b[>85;95;0c\x1b[?2026;0$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?1;2c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.sgr_direct_color && KnownToShowDirectColor(r); }},
+      {"xfce4-terminal on VTE 0.70.6",
+       {"\x1b[>65;7006;1c\x1bP0$r\x1b\\\x1b[?2026;4$y\x1b[?1036;1$y\x1b[?69;4$y\x1b[?65;1;9c"},
+       "",
+       true,
+       [](const TerminalReport& r) {
+         return r.synchronized_output == ModeState::kPermanentlyReset && r.meta_sends_escape == ModeState::kSet &&
+                !r.sgr_direct_color && KnownToShowDirectColor(r);
+       }},
+      {"a terminal that maps 24-bit colour to its palette",
+       {"\x1bP1$r0;48;5;16m\x1b\\\x1bP0+r\x1b\\\x1b[?1;2c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.sgr_direct_color && !r.rgb_capability; }},
+      {"keys typed between the replies",
+       {"a\x1b[A\x1b[?1u\x1bOPb\x1b\x1b[B\x1b[?62cc\x1b[?9u"},
+       "a\x1b[A\x1bOPb\x1b\x1b[Bc\x1b[?9u",  // after the primary attributes everything is keys
+       true,
+       [](const TerminalReport& r) { return r.kitty_keyboard; }},
+      {"replies split anywhere",
+       {"\x1b", "[?20", "26;1$", "y\x1bP>|fo", "ot(1.13)\x1b", "\\\x1b[?6", "2c"},
+       "",
+       true,
+       [](const TerminalReport& r) {
+         return r.synchronized_output == ModeState::kSet && r.version == "foot(1.13)";
+       }},
+      {"a string ended by BEL", {"\x1bP>|Term 1\x07\x1b[?1c"}, "", true,
+       [](const TerminalReport& r) { return r.version == "Term 1"; }},
+      {"no answer yet", {"x"}, "x", false, [](const TerminalReport& r) { return !r.answered; }},
+      {"a reply cut off by the deadline", {"\x1bP>|XTe"}, "\x1bP>|XTe", false,
+       [](const TerminalReport& r) { return r.version.empty(); }},
+  };
+  for (const ScanRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    ReplyScanner scanner;
+    for (const std::string& chunk : row.chunks) scanner.Feed(chunk);
+    EXPECT_EQ(scanner.Finished(), row.finished);
+    EXPECT_TRUE(row.says(scanner.report()));
+    EXPECT_EQ(Printable(scanner.TakeKeyBytes()), Printable(row.typed));
+  }
+}
+
+// What the deadline cut off goes to the keyboard, which drops the reply whole when the rest comes.
+TEST(ReplyScanner, AReplyCutOffByTheDeadlineNeverReachesAMenu) {
+  ReplyScanner scanner;
+  scanner.Feed("q\x1bP>|XTe");
+  keyboard::KeyDecoder decoder;
+  const std::string late = scanner.TakeKeyBytes() + "rm(379)\x1b\\\x1b[?1;2cz";
+  EXPECT_EQ(keyboard::Decode(decoder, {late}),
+            (std::vector<keyboard::Key>{keyboard::Character('q'), keyboard::Character('z')}));
+}
+
+TEST(TerminalDescription, TheBestKeyboardProtocolAndWhatGivesTheTerminalBack) {
+  struct Row {
+    const char* what;
+    TerminalReport report;
+    KeyboardProtocol protocol;
+    std::string on;
+    std::string back;
+  };
+  const Row rows[] = {
+      {"kitty", {.kitty_keyboard = true, .meta_sends_escape = ModeState::kReset},
+       KeyboardProtocol::kKitty, "\x1b[>1u", "\x1b[<u"},
+      {"xterm", {.meta_sends_escape = ModeState::kReset}, KeyboardProtocol::kXtermModifiers,
+       "\x1b[?1036h\x1b[>4;2m", "\x1b[>4m\x1b[?1036l"},
+      {"xterm with meta sending Esc already", {.version = "XTerm(379)", .meta_sends_escape = ModeState::kSet},
+       KeyboardProtocol::kXtermModifiers, "\x1b[>4;2m", "\x1b[>4m"},
+      {"VTE, whose Alt always sends Esc",
+       {.secondary = SecondaryAttributes{65, 7006}, .meta_sends_escape = ModeState::kSet},
+       KeyboardProtocol::kLegacy, "", ""},
+      {"a terminal that knows neither", {.meta_sends_escape = ModeState::kNotReported},
+       KeyboardProtocol::kLegacy, "", ""},
+      {"synchronized output", {.synchronized_output = ModeState::kReset}, KeyboardProtocol::kLegacy, "",
+       "\x1b[?2026l"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TerminalDescription terminal = Describe(row.report, ColorDepth::kTrueColor, true, false);
+    EXPECT_EQ(terminal.keyboard, row.protocol);
+    EXPECT_EQ(Printable(KeyboardOn(terminal)), Printable(row.on));
+    EXPECT_EQ(Printable(TerminalBack(terminal)), Printable(row.back));
+  }
+}
+
+TEST(TerminalDescription, SynchronizedOutputAndMarginsWhereTheModesCanChange) {
+  const TerminalDescription plain = Describe({}, ColorDepth::k16, true, false);
+  EXPECT_FALSE(plain.synchronized_output);
+  EXPECT_FALSE(plain.left_right_margins);
+  EXPECT_EQ(UpdateBegin(plain), "");
+  EXPECT_EQ(UpdateEnd(plain), "");
+  const TerminalDescription able = Describe(
+      {.synchronized_output = ModeState::kReset, .left_right_margins = ModeState::kReset}, ColorDepth::k16, true,
+      false);
+  EXPECT_TRUE(able.synchronized_output);
+  EXPECT_TRUE(able.left_right_margins);
+  EXPECT_EQ(UpdateBegin(able), "\x1b[?2026h");
+  EXPECT_EQ(UpdateEnd(able), "\x1b[?2026l");
+  const TerminalDescription fixed = Describe(
+      {.synchronized_output = ModeState::kPermanentlyReset, .left_right_margins = ModeState::kNotReported},
+      ColorDepth::k16, true, false);
+  EXPECT_FALSE(fixed.synchronized_output);
+  EXPECT_FALSE(fixed.left_right_margins);
+}
+
+TEST(KnownTerminals, ThoseThatNameThemselvesAsShowingDirectColour) {
+  struct Row {
+    std::string version;
+    std::optional<SecondaryAttributes> secondary;
+    bool known;
+  };
+  const Row rows[] = {
+      {"XTerm(379)", std::nullopt, true},
+      {"", SecondaryAttributes{41, 379}, true},   // xterm without XTVERSION's answer
+      {"", SecondaryAttributes{41, 200}, false},  // an xterm from before direct colour
+      {"", SecondaryAttributes{85, 95}, true},    // rxvt-unicode
+      {"", SecondaryAttributes{65, 7000}, true},  // VTE 0.70
+      {"kitty(0.26.5)", SecondaryAttributes{1, 4000}, true},
+      {"", SecondaryAttributes{1, 115}, false},   // a VT220 as many say they are
+      {"", SecondaryAttributes{0, 100}, false},
+      {"tmux 3.3a", SecondaryAttributes{84, 0}, false},
+      {"", std::nullopt, false},
+  };
+  for (const Row& row : rows) {
+    TerminalReport report;
+    report.version = row.version;
+    report.secondary = row.secondary;
+    EXPECT_EQ(KnownToShowDirectColor(report), row.known)
+        << row.version << " " << (row.secondary ? row.secondary->id : 0);
+  }
+}
+
+}  // namespace
+}  // namespace crt::console

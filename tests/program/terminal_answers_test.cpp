@@ -1,0 +1,170 @@
+// The program on terminals that answer its start-up queries in different ways: at once, never,
+// with keys typed in between, or late; the keyboard protocol that the answers choose, given back
+// on the way out; and the exact VGA colours where the terminal says it shows them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/keyboard/decode_helpers.h"
+#include "tests/program/program_test.h"
+
+namespace program_tests {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using crt::keyboard::Printable;
+
+constexpr std::string_view kPrimaryQuery = "\x1b[c";
+
+// A terminal that answers the start-up batch, once it sees its closing query, with these bytes.
+std::function<std::string(std::string_view)> AnswersWith(std::string replies) {
+  return [replies](std::string_view output) {
+    return output.find(kPrimaryQuery) != std::string_view::npos ? replies : std::string();
+  };
+}
+
+// What xterm 379 and kitty 0.26.5 answered to the batch under Xvfb, in their default settings.
+const std::string kXtermReplies =
+    "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?2026;0$y\x1b[?1036;2$y"
+    "\x1b[?69;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+const std::string kKittyReplies =
+    "\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u"
+    "\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?62;c";
+
+class TerminalAnswersTest : public ProgramTest {
+ protected:
+  harness::Options Answering(std::string replies) {
+    harness::Options options = Options();
+    options.answer = AnswersWith(std::move(replies));
+    return options;
+  }
+  // How long the main menu takes to show.
+  Clock::duration TimeToMainMenu(const harness::Options& options) {
+    const Clock::time_point start = Clock::now();
+    Start(options);
+    EXPECT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << Dump();
+    const Clock::duration taken = Clock::now() - start;
+    EXPECT_TRUE(session_->WaitQuiet()) << Dump();
+    return taken;
+  }
+  const std::string& Output() { return session_->Output(); }
+};
+
+TEST_F(TerminalAnswersTest, ATerminalThatNeverAnswersCostsAtMostTheBoundedWait) {
+  const Clock::duration answered = TimeToMainMenu(Answering(kXtermReplies));
+  session_.reset();
+  harness::Options silent = Options();
+  silent.answer = [](std::string_view) { return std::string(); };
+  const Clock::duration unanswered = TimeToMainMenu(silent);
+  // 150 ms of waiting, and a margin for a loaded machine that is still far below a wait that
+  // lasts until some key comes.
+  EXPECT_LT(unanswered - answered, std::chrono::milliseconds(150 + 250 * harness::kSlowdown));
+  // It goes on as a terminal without a keyboard protocol, and keys work.
+  EXPECT_EQ(Output().find("\x1b[>1u"), std::string::npos);
+  EnterMenu('1');
+}
+
+TEST_F(TerminalAnswersTest, AKeyTypedWhileTheTerminalIsAskedIsKept) {
+  Start(Answering("\x1b[>1;4000;26c\x1b[?0u1\x1b[?2026;2$y\x1b[?62;c"));
+  ASSERT_TRUE(session_->WaitForTextOnRow("--- CRT-Test ---", 1)) << Dump();
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
+}
+
+TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
+  Start();
+  WaitForMainMenu();
+  EnterMenu('1');
+  const char* const late[] = {
+      "\x1bP>|XTerm(379)\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1bP1+r524742\x1b\\",
+      "\x1b[?64;1;2c",           "\x1b[>41;379;0c",             "\x1b[?2026;2$y",
+      "\x1b[?1u",                "\x1b]11;rgb:0000/0000/0000\x07", "\x1b]10;rgb:aa/aa/aa\x1b\\",
+      "\x1b_Gi=1;OK\x1b\\",      "\x1b[I",                      "\x1b[O",
+      "\x1b[M 0!",               "\x1b[<0;16;5M",               "\x1b[?1;2$y",
+      "\xc2\x9b" "1;5A",         "\x9b" "2~",                   "\x1b[99;9;9;9~",
+  };
+  for (const char* reply : late) {
+    SCOPED_TRACE("typed: " + Printable(reply));
+    const std::size_t before = Output().size();
+    session_->Type(reply);
+    ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+    EXPECT_EQ(Output().size(), before) << "the program answered: " << Printable(Output().substr(before));
+  }
+  Press("x");
+  EXPECT_EQ(Row(22), " select... x  <120>") << Dump();
+}
+
+TEST_F(TerminalAnswersTest, KeysThatOnceQuitNowGiveThePcsCodes) {
+  Start();
+  WaitForMainMenu();
+  EnterMenu('1');
+  const struct {
+    const char* bytes;
+    const char* echo;
+  } keys[] = {
+      {"\x1b\x7f", ">> \xe2\x99\xab  <14>"},  // Alt-Backspace
+      {"\x1b[9;5u", ">> \xc3\xb6  <148>"},    // kitty's Ctrl-Tab
+      {"\x1c", "\xe2\x88\x9f  <28>"},         // Ctrl-\, no longer a way out
+      {"\x1b[1;3A", ">> \xc3\xbf  <152>"},    // Alt-Up
+  };
+  for (const auto& key : keys) {
+    SCOPED_TRACE("typed: " + Printable(key.bytes));
+    Press(key.bytes);
+    EXPECT_TRUE(Row(22).starts_with(std::string(" select... ") + key.echo)) << Dump();
+    EXPECT_TRUE(Row(1).find("--- CRT-Test ---") != std::string::npos) << Dump();
+  }
+}
+
+TEST_F(TerminalAnswersTest, KittyFlagsPushedThenPoppedAndUpdatesSynchronized) {
+  Start(Answering(kKittyReplies));
+  WaitForMainMenu();
+  const std::size_t pushed = Output().find("\x1b[>1u");
+  ASSERT_NE(pushed, std::string::npos) << Printable(Output());
+  EXPECT_NE(Output().find("\x1b[?2026h", pushed), std::string::npos);
+  // Ctrl-Z as kitty sends it suspends: the flags popped, and pushed again on resume. (The
+  // harness's program leads an orphaned process group, which the kernel lets go on at once.)
+  const std::size_t before_suspend = Output().size();
+  session_->Type("\x1b[122;5u");
+  ASSERT_TRUE(session_->WaitFor([&](const harness::Screen&) {
+    return Output().find("\x1b[>1u", before_suspend) != std::string::npos;
+  })) << Printable(Output().substr(before_suspend));
+  EXPECT_LT(Output().find("\x1b[<u", before_suspend), Output().find("\x1b[>1u", before_suspend));
+  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << Dump();
+  session_->Type("\x1b[99;5u");  // Ctrl-C as kitty sends it
+  EXPECT_EQ(session_->WaitExit(), harness::Exited(255));
+  const std::string& output = Output();
+  EXPECT_GT(output.rfind("\x1b[<u"), output.rfind("\x1b[>1u"));
+  EXPECT_GT(output.rfind("\x1b[?2026l"), output.rfind("\x1b[?2026h"));
+  EXPECT_EQ(session_->TerminalModes(), session_->InitialTerminalModes());
+}
+
+TEST_F(TerminalAnswersTest, XtermKeyboardModesTurnedOnAndGivenBack) {
+  Start(Answering(kXtermReplies));
+  WaitForMainMenu();
+  const std::size_t on = Output().find("\x1b[?1036h\x1b[>4;2m");
+  ASSERT_NE(on, std::string::npos) << Printable(Output());
+  EXPECT_EQ(Output().find("\x1b[?2026h"), std::string::npos);  // xterm 379 has no mode 2026
+  Press("\x1b[27;3;127~");  // Alt-Backspace under modifyOtherKeys
+  Press("0");
+  EXPECT_EQ(session_->WaitExit(), harness::Exited(0));
+  EXPECT_GT(Output().rfind("\x1b[>4m\x1b[?1036l"), on);
+}
+
+// The main menu's magenta header row: exact where the terminal shows 24-bit colour, without
+// COLORTERM or any setting saying so; from the 256-colour palette where it does not answer.
+TEST_F(TerminalAnswersTest, ExactVgaColoursWhereTheTerminalSaysItShowsThem) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "xterm's answers" : "no answers");
+    harness::Options options = Answering(answers ? kXtermReplies : "");
+    options.environment["COLORTERM"] = std::nullopt;
+    Start(options);
+    WaitForMainMenu();
+    const harness::Colour header = Screen().Cell(1, 1).bg;
+    EXPECT_EQ(header.index == -1, answers) << "palette index " << header.index;
+    EXPECT_EQ(header.pc, 5);
+    session_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace program_tests

@@ -1,0 +1,31 @@
+#pragma once
+// The terminal emulators that the program is tried in, each under its default settings, and how
+// each is told to run a command in a window of 80 × 25 cells with a given title.
+#include <array>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "tests/realterm/host_process.h"
+
+namespace realterm {
+
+enum class Emulator { Xterm, Urxvt, Kitty, Xfce4Terminal };
+inline constexpr int kEmulatorCount = 4;
+
+struct EmulatorInfo {
+  Emulator id;
+  std::string_view name;  // as in test names and messages
+  std::string_view package;  // the Debian package that brings it
+};
+extern const std::array<EmulatorInfo, kEmulatorCount> kEmulators;
+// For test messages: the name.
+inline void PrintTo(const EmulatorInfo& emulator, std::ostream* out) { *out << emulator.name; }
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+
+// The command line that opens the emulator's window, titled `title`, running `command`.
+Arguments EmulatorCommand(Emulator emulator, const std::string& title, const Arguments& command);
+
+}  // namespace realterm

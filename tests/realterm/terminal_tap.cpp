@@ -1,0 +1,160 @@
+// Runs a program in a pseudo-terminal of its own inside the terminal that starts this, passes
+// everything through unchanged both ways, and keeps a copy of what the program wrote, so that a
+// test can read the program's screen back while the program's standard output stays a terminal.
+// Before the program starts and after it ends, it asks the terminal for the modes that the
+// program may change while it runs, so that a test can compare them.
+//
+//   terminal_tap DIR PROGRAM
+//
+// DIR/screen receives the program's output (anew for each run), DIR/modes a line with the
+// terminal's answers before the run and one after. The exit code is the program's, or 128 and
+// the signal that ended it.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// DECRQM for "meta sends escape" (1036) and synchronized output (2026), the kitty keyboard
+// protocol's flags, xterm's modifyOtherKeys (XTQMODKEYS), and the primary device attributes,
+// which every terminal answers, last.
+constexpr std::string_view kModeQueries = "\033[?1036$p\033[?2026$p\033[?u\033[?4m\033[c";
+constexpr auto kAnswerLimit = std::chrono::seconds(3);
+
+volatile sig_atomic_t resized = 0;
+
+void OnResize(int) { resized = 1; }
+
+// Esc as \e, other bytes that do not print in hex.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1B) {
+      out += "\\e";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// Whether the answers end with the primary device attributes: CSI ? ... c.
+bool HasDeviceAttributes(const std::string& answers) {
+  return answers.ends_with('c') && answers.rfind("\033[?") != std::string::npos;
+}
+
+void RecordModes(const std::string& directory) {
+  [[maybe_unused]] const ssize_t sent = write(1, kModeQueries.data(), kModeQueries.size());
+  std::string answers;
+  const auto deadline = Clock::now() + kAnswerLimit;
+  while (!HasDeviceAttributes(answers) && Clock::now() < deadline) {
+    pollfd ready{0, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) continue;
+    char chunk[256];
+    const ssize_t got = read(0, chunk, sizeof chunk);
+    if (got <= 0) break;
+    answers.append(chunk, static_cast<std::size_t>(got));
+  }
+  std::ofstream(directory + "/modes", std::ios::app) << Printable(answers) << "\n";
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t done = write(fd, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+// Passes bytes both ways until the program's side of the pseudo-terminal is closed.
+void Relay(int master, std::ofstream& screen) {
+  for (;;) {
+    if (resized) {
+      resized = 0;
+      winsize size{};
+      if (ioctl(0, TIOCGWINSZ, &size) == 0) ioctl(master, TIOCSWINSZ, &size);
+    }
+    pollfd ready[2] = {{0, POLLIN, 0}, {master, POLLIN, 0}};
+    if (poll(ready, 2, -1) < 0) continue;  // a resize
+    char chunk[4096];
+    if (ready[0].revents & POLLIN) {
+      const ssize_t got = read(0, chunk, sizeof chunk);
+      if (got > 0) WriteAll(master, chunk, static_cast<std::size_t>(got));
+    }
+    if (ready[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t got = read(master, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      WriteAll(1, chunk, static_cast<std::size_t>(got));
+      screen.write(chunk, got).flush();
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: terminal_tap DIR PROGRAM\n");
+    return 2;
+  }
+  const std::string directory = argv[1];
+  termios found{};
+  if (tcgetattr(0, &found) != 0) {
+    std::perror("terminal_tap: standard input");
+    return 2;
+  }
+  // Each run draws on a screen of its own: a test that sees this run's first answers reads no
+  // older screen.
+  std::ofstream screen(directory + "/screen", std::ios::binary | std::ios::trunc);
+  termios raw = found;
+  cfmakeraw(&raw);
+  tcsetattr(0, TCSANOW, &raw);
+  RecordModes(directory);
+
+  winsize size{};
+  ioctl(0, TIOCGWINSZ, &size);
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, &found, &size);
+  if (child == 0) {
+    execl(argv[2], argv[2], static_cast<char*>(nullptr));
+    std::perror("terminal_tap: the program");
+    _exit(127);
+  }
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  sigaction(SIGWINCH, &resize, nullptr);
+  int status = 0;
+  if (child > 0) {
+    Relay(master, screen);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  RecordModes(directory);
+  tcsetattr(0, TCSANOW, &found);
+  if (child < 0) return 127;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
