@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cctype>
+#include <optional>
 
 #include "platform/dos/host_files.h"
 
@@ -25,12 +26,16 @@ class HandleDriver final : public ChannelDriver {
  public:
   enum class Ownership : bool { borrowed, owned };
 
-  HandleDriver(int fd, Ownership ownership) : fd_(fd), ownership_(ownership), device_(!IsRegularFile(fd)) {}
+  HandleDriver(int fd, Ownership ownership) : fd_(fd), ownership_(ownership) {}
   HandleDriver(const HandleDriver&) = delete;
   HandleDriver& operator=(const HandleDriver&) = delete;
   ~HandleDriver() override { Release(); }
 
-  bool IsDevice() const override { return device_; }
+  // Asked only when a write statement ends, so a file opened to be read costs no fstat.
+  bool IsDevice() const override {
+    if (!device_) device_ = !IsRegularFile(fd_);
+    return *device_;
+  }
   int Write(std::string_view text) override { return WriteAll(fd_, text) ? 0 : kDiskWriteError; }
   int Close() override { return Release() ? 0 : kDiskWriteError; }
   int Handle() const override { return fd_; }
@@ -53,7 +58,7 @@ class HandleDriver final : public ChannelDriver {
 
   int fd_;
   Ownership ownership_;
-  bool device_;
+  mutable std::optional<bool> device_;  // found out at the first question
 };
 
 bool SameName(std::string_view name, std::string_view device) {
