@@ -46,6 +46,22 @@ TEST(KeyDecoder, PlainAndControlKeysGiveTheirCodes) {
   });
 }
 
+// xterm under modifyOtherKeys with Backspace sending DEL: Ctrl-H comes as a sequence, and BS is
+// what Ctrl-Backspace sends.
+TEST(KeyDecoder, BsIsCtrlBackspaceWhereTheTerminalSaysSo) {
+  const std::vector<Row> rows = {
+      {{"\b"}, {C(127)}},              // Ctrl-Backspace
+      {{"\x7f"}, {C(8)}},              // Backspace
+      {{"\033[27;5;104~"}, {C(8)}},    // Ctrl-H
+      {{"\033\x7f"}, {X(14)}},         // Alt-Backspace
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("input: " + Printable(row.chunks));
+    KeyDecoder decoder({}, true);
+    EXPECT_EQ(Decode(decoder, row.chunks), row.keys);
+  }
+}
+
 TEST(KeyDecoder, Utf8CharactersOfCodePage437GiveTheirCodesOthersAreDropped) {
   ExpectRows({
       {{"\xc3\xa9"}, {C(130)}},          // e acute, two bytes

@@ -21,8 +21,8 @@ constexpr TerminalSends Same(std::string_view other) { return {Passing::SameAs, 
 // Shift-F10, scrolls with Shift and Home, End, PgUp, PgDn, pastes with Shift-Ins, copies with
 // Ctrl-Ins and zooms out with Ctrl-minus. rxvt-unicode sends Shift-F1 and Shift-F2 as F11 and
 // F12; rxvt-unicode and xfce4-terminal send Ctrl-Tab, Ctrl-Enter and Ctrl-Backspace as Tab,
-// Enter and Ctrl-H; xterm sends Ctrl-Backspace as BS too, which with modifyOtherKeys no other
-// key sends, but which is Ctrl-H on every terminal without it.
+// Enter and Ctrl-H. xterm sends Ctrl-Backspace as BS, which with modifyOtherKeys (Ctrl-H a
+// sequence) no other key sends, so the program takes it as Ctrl-Backspace there.
 constexpr KeyRow kTable[] = {
     // key                 PC code     xterm urxvt kitty xfce4-terminal
     {"Return",             Char(13),   {S, S, S, S}},
@@ -177,7 +177,7 @@ constexpr KeyRow kTable[] = {
     {"shift+Tab",          Ext(15),    {S, S, S, S}},
     {"ctrl+2",             Ext(3),     {S, S, S, S}},
     {"ctrl+Return",        Char(10),   {S, Same("Return"), S, Same("Return")}},
-    {"ctrl+BackSpace",     Char(127),  {Same("ctrl+h"), Same("ctrl+h"), S, Same("ctrl+h")}},
+    {"ctrl+BackSpace",     Char(127),  {S, Same("ctrl+h"), S, Same("ctrl+h")}},
     {"ctrl+6",             Char(30),   {S, S, S, S}},
     {"ctrl+minus",         Char(31),   {S, S, S, K}},
     {"ctrl+backslash",     Char(28),   {S, S, S, S}},  // a key, not the quit signal

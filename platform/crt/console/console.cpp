@@ -38,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTerminalPath[] = "/dev/tty";
 constexpr auto kUpdateInterval = std::chrono::milliseconds(20);
 constexpr char kBell = '\a';
+// What a Backspace key sends where the terminal's erase character is DEL.
+constexpr cc_t kDeleteByte = 0x7f;
 // How long the writes on the way out may wait for a terminal that does not read, all together;
 // and each change of the keyboard's protocol, which a signal handler may write too.
 constexpr int kExitWriteMs = 200;
@@ -457,6 +459,9 @@ void Bell() {
 
 int InputFd() { return terminal; }
 
+bool BsIsCtrlBackspace() {
+  return description.keyboard == KeyboardProtocol::kXtermModifiers && found_modes.c_cc[VERASE] == kDeleteByte;
+}
 
 int SignalOfKey(std::uint8_t character) {
   if (!owned.load() || (raw_modes.c_lflag & ISIG) == 0) return 0;

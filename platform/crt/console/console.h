@@ -51,6 +51,10 @@ void Bell();
 
 // The terminal's descriptor: raw key bytes, for a child program that reads them itself.
 int InputFd();
+// Under xterm's modifyOtherKeys Ctrl with a letter arrives as a sequence, so the byte BS no longer
+// stands for Ctrl-H: where the Backspace key sends DEL (the terminal's erase character), BS is
+// what xterm sends for Ctrl-Backspace.
+bool BsIsCtrlBackspace();
 // The signal that the character's key sends where the terminal turns keys into signals
 // (SIGINT for Ctrl-C, SIGTSTP for Ctrl-Z), 0 for other keys. A keyboard protocol reports
 // these keys as sequences, and they act as the signals all the same.

@@ -17,6 +17,8 @@ constexpr std::uint8_t kFirstNonAscii = 0x80;
 constexpr std::uint8_t kRawCsi = 0x9B;
 constexpr std::uint8_t kRawSs3 = 0x8F;
 constexpr Key kBackspace = Character(8);  // terminals send DEL or BS for it
+constexpr char kBs = '\b';
+constexpr Key kCtrlBackspace = Character(127);
 constexpr Key kEscKey = Character(27);
 constexpr Key kAltEsc = Extended(1);
 // What ends a control string: BEL (xterm's OSC), Esc \ (ST), and CAN and SUB, which cancel it.
@@ -77,7 +79,8 @@ Decoded KeyDecoder::Step::Finish() && {
   return {outcome, std::move(keys)};
 }
 
-KeyDecoder::KeyDecoder(TerminalKeys terminal_keys) : terminal_keys_(std::move(terminal_keys)) {
+KeyDecoder::KeyDecoder(TerminalKeys terminal_keys, bool bs_is_ctrl_backspace)
+    : terminal_keys_(std::move(terminal_keys)), bs_is_ctrl_backspace_(bs_is_ctrl_backspace) {
   sequence_.reserve(kMaxSequence);
 }
 
@@ -124,6 +127,9 @@ void KeyDecoder::Take(std::uint8_t byte, Step& step) {
       return;
     case kNul:
       step.keys.push_back(kCtrlAt);
+      return;
+    case static_cast<std::uint8_t>(kBs):
+      step.keys.push_back(bs_is_ctrl_backspace_ ? kCtrlBackspace : Character(byte));
       return;
     case kDel:
       step.keys.push_back(kBackspace);

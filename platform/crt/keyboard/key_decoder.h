@@ -29,7 +29,9 @@ struct Decoded {
 
 class KeyDecoder {
  public:
-  explicit KeyDecoder(TerminalKeys terminal_keys = {});
+  // bs_is_ctrl_backspace: the terminal sends BS for Ctrl-Backspace and never for Ctrl-H (see
+  // console::BsIsCtrlBackspace).
+  explicit KeyDecoder(TerminalKeys terminal_keys = {}, bool bs_is_ctrl_backspace = false);
 
   Decoded Feed(std::uint8_t byte);
   // The Esc timeout passed with no further byte: what is pending is resolved, so that nothing
@@ -57,6 +59,7 @@ class KeyDecoder {
   std::optional<Key> ExactKeyString(std::string_view bytes) const;
 
   TerminalKeys terminal_keys_;
+  bool bs_is_ctrl_backspace_;
   std::string sequence_;  // the bytes of a pending sequence, from its Esc
   bool skipping_ = false;  // in a sequence too long to keep, or opened by C1, up to its final byte
   bool in_string_ = false;      // in a control string, up to its terminator

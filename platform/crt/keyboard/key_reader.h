@@ -27,7 +27,8 @@ using KeyAction = bool (*)(Key key);
 
 class KeyReader {
  public:
-  KeyReader(ByteSource& source, TerminalKeys terminal_keys, KeyAction act = nullptr);
+  // bs_is_ctrl_backspace: as for KeyDecoder.
+  KeyReader(ByteSource& source, TerminalKeys terminal_keys, KeyAction act = nullptr, bool bs_is_ctrl_backspace = false);
 
   // Waits for a key and gives its character; an extended key gives 0, and its scan code at the
   // next call without reading further. Bytes are taken only until a key is complete, so keys

@@ -34,7 +34,7 @@ bool SignalKey(Key key) {
 
 char ReadKey() {
   static ConsoleBytes bytes;
-  static KeyReader reader(bytes, LoadTerminalKeys(std::getenv("TERM")), SignalKey);
+  static KeyReader reader(bytes, LoadTerminalKeys(std::getenv("TERM")), SignalKey, console::BsIsCtrlBackspace());
   return static_cast<char>(reader.Read());
 }
 
