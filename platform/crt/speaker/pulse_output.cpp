@@ -46,7 +46,8 @@ pa_simple* Connect(const PulseLibrary& pulse, const std::string& servers) {
   pa_buffer_attr buffer{};
   buffer.maxlength = kServerDefault;
   buffer.tlength = BytesIn(kTargetBuffer);
-  // Playing starts as soon as one block is there.
+  // Playing starts once the whole buffer is there: the samples are at hand when a stream starts
+  // (it trails the clock), and a stream that began on one block would run dry at once.
   buffer.prebuf = BytesIn(kTargetBuffer);
   buffer.minreq = BytesIn(kBlock);
   buffer.fragsize = kServerDefault;
