@@ -138,6 +138,31 @@ TEST_F(TerminalAnswersTest, KittyFlagsPushedThenPoppedAndUpdatesSynchronized) {
   EXPECT_EQ(session_->TerminalModes(), session_->InitialTerminalModes());
 }
 
+// Under either keyboard protocol Ctrl-C is a sequence, typed here behind keys that each run the
+// sound test, a quarter of a second: it ends the program at once all the same.
+TEST_F(TerminalAnswersTest, CtrlCAsASequenceBehindKeysTypedFarAheadEndsAtOnce) {
+  const struct {
+    const char* terminal;
+    const std::string& replies;
+    const char* ctrl_c;
+  } cases[] = {
+      {"kitty", kKittyReplies, "\x1b[99;5u"},
+      {"xterm", kXtermReplies, "\x1b[27;5;99~"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    Start(Answering(c.replies));
+    WaitForMainMenu();
+    EnterMenu('1');
+    const Clock::time_point start = Clock::now();
+    session_->Type(std::string(8 * 1024, '9') + c.ctrl_c);
+    EXPECT_EQ(session_->WaitExit(harness::Duration(1'000 * harness::kSlowdown)), harness::Exited(255));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1'000 * harness::kSlowdown));
+    EXPECT_EQ(session_->TerminalModes(), session_->InitialTerminalModes());
+    session_.reset();
+  }
+}
+
 TEST_F(TerminalAnswersTest, XtermKeyboardModesTurnedOnAndGivenBack) {
   Start(Answering(kXtermReplies));
   WaitForMainMenu();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -155,6 +156,10 @@ Clock::time_point flush_clock_start;
 InputQueue input;
 bool input_lent = false;  // a child program reads the keys from the terminal itself
 bool hung_up = false;
+// Under a keyboard protocol: what the interrupt key sends, and the last bytes taken, in which it
+// may have begun.
+std::string interrupt_sequence;
+std::string interrupt_window;
 
 void StartFlushClock() { flush_clock_start = Clock::now(); }
 
@@ -254,6 +259,21 @@ void ServiceEvents() {
   if (resumed.exchange(false)) renderer->Repaint();
 }
 
+// Under a keyboard protocol Ctrl-C is a sequence among the keys, which the keyboard decodes only
+// when it gets to it. The console looks for it as the bytes come, so that keys typed far ahead
+// never hold it back, and interrupts as the terminal's own Ctrl-C would.
+void WatchForInterrupt(std::string_view bytes) {
+  if (interrupt_sequence.empty()) return;
+  interrupt_window.append(bytes);
+  if (interrupt_window.find(interrupt_sequence) != std::string::npos) {
+    interrupt_window.clear();
+    std::raise(SIGINT);
+    return;
+  }
+  const std::size_t keep = interrupt_sequence.size() - 1;
+  if (interrupt_window.size() > keep) interrupt_window.erase(0, interrupt_window.size() - keep);
+}
+
 // Takes what the terminal holds of typed keys now, without waiting. End of input or a read error
 // means that the terminal has hung up: the program is asked to end as on a hang-up.
 void DrainInput() {
@@ -262,7 +282,9 @@ void DrainInput() {
   for (;;) {
     const ssize_t got = read(terminal, chunk.data(), chunk.size());
     if (got > 0) {
-      input.Push(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+      const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
+      input.Push(bytes);
+      WatchForInterrupt(bytes);
     } else if (got < 0 && errno == EAGAIN) {
       return;
     } else if (got == 0 || errno != EINTR) {
@@ -401,6 +423,7 @@ void Open() {
   facts.terminal_direct_color = report.sgr_direct_color || report.rgb_capability || KnownToShowDirectColor(report);
   setup = *ResolveSetup(facts).setup;
   description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.erase_fills);
+  if ((raw_modes.c_lflag & ISIG) != 0) interrupt_sequence = InterruptKeySequence(description, raw_modes.c_cc[VINTR]);
   keyboard_on.Set(KeyboardOn(description));
   terminal_back.Set(TerminalBack(description));
   keyboard_taken.store(false);

@@ -64,6 +64,24 @@ std::string TerminalBack(const TerminalDescription& terminal) {
   return bytes;
 }
 
+std::string InterruptKeySequence(const TerminalDescription& terminal, unsigned char interrupt_character) {
+  // Ctrl with a letter: the character is 1 for Ctrl-A to 26 for Ctrl-Z, the letter's code 96 more.
+  constexpr unsigned char kCtrlA = 1;
+  constexpr unsigned char kCtrlZ = 26;
+  constexpr unsigned kLetterOffset = 'a' - kCtrlA;
+  if (interrupt_character < kCtrlA || interrupt_character > kCtrlZ) return {};
+  const std::string letter = std::to_string(interrupt_character + kLetterOffset);
+  switch (terminal.keyboard) {
+    case KeyboardProtocol::kKitty:
+      return "\x1b[" + letter + ";5u";  // CSI code ; Ctrl u
+    case KeyboardProtocol::kXtermModifiers:
+      return "\x1b[27;5;" + letter + "~";  // CSI 27 ; Ctrl ; code ~
+    case KeyboardProtocol::kLegacy:
+      break;
+  }
+  return {};
+}
+
 std::string_view UpdateBegin(const TerminalDescription& terminal) {
   return terminal.synchronized_output ? kSynchronizedBegin : std::string_view();
 }

@@ -34,6 +34,11 @@ TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, boo
 std::string KeyboardOn(const TerminalDescription& terminal);
 std::string TerminalBack(const TerminalDescription& terminal);
 
+// What the keyboard protocol in force sends for the key whose character interrupts (Ctrl-C as a
+// rule), so that the console can see it among keys typed far ahead; empty without a protocol,
+// where the terminal itself turns the key into a signal.
+std::string InterruptKeySequence(const TerminalDescription& terminal, unsigned char interrupt_character);
+
 // Around the bytes of one update where the terminal has synchronized output.
 std::string_view UpdateBegin(const TerminalDescription& terminal);
 std::string_view UpdateEnd(const TerminalDescription& terminal);
