@@ -34,7 +34,7 @@ char NextKey() {
     while (read(console::InputFd(), &key, 1) != 1) poll(&readable, 1, -1);
     return key;
   }
-  if (!console::WaitForInput(-1)) rt::Halt(3);
+  if (console::WaitForInput(-1) != console::WaitResult::kReady) rt::Halt(3);
   return static_cast<char>(*console::TakeInput());
 }
 

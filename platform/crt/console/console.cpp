@@ -361,16 +361,17 @@ std::optional<timespec> TimeLeft(const timespec& deadline) {
 
 // Waits until a byte is queued or the timeout passes, repainting after a resize or a resume;
 // ends the program when it is asked to end.
-bool PollInput(int timeout_ms) {
+enum class PollResult { kReady, kTimedOut, kFailed };
+PollResult PollInput(int timeout_ms) {
   const timespec deadline = DeadlineAfter(std::max(timeout_ms, 0));
   for (;;) {
     DrainInput();
     rt::EndIfRequested();
-    if (!input.Empty()) return true;
+    if (!input.Empty()) return PollResult::kReady;
     const int left = timeout_ms < 0 ? -1 : MillisecondsUntil(deadline);
-    if (left == 0) return false;
+    if (left == 0) return PollResult::kTimedOut;
     std::array<pollfd, 3> watched = Watched();
-    if (poll(watched.data(), watched.size(), left) < 0 && errno != EINTR) return false;
+    if (poll(watched.data(), watched.size(), left) < 0 && errno != EINTR) return PollResult::kFailed;
     if (watched[1].revents != 0 || EventsPending()) Update();
   }
 }
@@ -493,11 +494,17 @@ int SignalOfKey(std::uint8_t character) {
   return 0;
 }
 
-bool WaitForInput(int timeout_ms) {
+WaitResult WaitForInput(int timeout_ms) {
   Update();
-  const bool readable = PollInput(timeout_ms);
+  const PollResult result = PollInput(timeout_ms);
   StartFlushClock();
-  return readable;
+  if (result == PollResult::kFailed) {
+    // No key can come any more: as when the terminal hangs up.
+    hung_up = true;
+    rt::RequestEnd(SIGHUP);
+    rt::EndIfRequested();
+  }
+  return result == PollResult::kReady ? WaitResult::kReady : WaitResult::kTimedOut;
 }
 
 std::optional<std::uint8_t> TakeInput() { return input.Pop(); }

@@ -65,8 +65,11 @@ int SignalOfKey(std::uint8_t character);
 // program when it has been asked to end (rt::EndIfRequested).
 //
 // Waits until a byte is queued or the timeout passes (negative: no timeout), repainting after a
-// resize or a resume meanwhile. Brings the terminal up to date first. Returns true when one is.
-bool WaitForInput(int timeout_ms);
+// resize or a resume meanwhile. Brings the terminal up to date first. A terminal that can no
+// longer be watched (the wait itself fails) ends the program as a hang-up does, so a failed wait
+// is never taken for "nothing yet".
+enum class WaitResult { kReady, kTimedOut };
+WaitResult WaitForInput(int timeout_ms);
 // The oldest queued byte; nothing when the queue is empty.
 std::optional<std::uint8_t> TakeInput();
 // Every queued byte, oldest first: the keys typed ahead, for a child program that takes over.

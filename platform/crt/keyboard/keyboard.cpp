@@ -15,7 +15,7 @@ namespace {
 class ConsoleBytes final : public ByteSource {
  public:
   std::optional<std::uint8_t> Next(int timeout_ms) override {
-    if (!console::WaitForInput(timeout_ms)) return std::nullopt;
+    if (console::WaitForInput(timeout_ms) != console::WaitResult::kReady) return std::nullopt;
     return console::TakeInput();
   }
 };
