@@ -23,11 +23,11 @@ constexpr auto C = Character;
 constexpr auto X = Extended;
 
 // Every row must deliver its keys with nothing left pending: a complete key is never held back
-// for a timeout that the row does not script.
-void ExpectRows(const std::vector<Row>& rows) {
+// for a timeout that the row does not script. Each row starts from a copy of `fresh`.
+void ExpectRows(const std::vector<Row>& rows, const KeyDecoder& fresh = KeyDecoder()) {
   for (const Row& row : rows) {
     SCOPED_TRACE("input: " + Printable(row.chunks));
-    KeyDecoder decoder;
+    KeyDecoder decoder = fresh;
     EXPECT_EQ(Decode(decoder, row.chunks), row.keys);
     EXPECT_FALSE(decoder.Pending());
   }
@@ -49,17 +49,14 @@ TEST(KeyDecoder, PlainAndControlKeysGiveTheirCodes) {
 // xterm under modifyOtherKeys with Backspace sending DEL: Ctrl-H comes as a sequence, and BS is
 // what Ctrl-Backspace sends.
 TEST(KeyDecoder, BsIsCtrlBackspaceWhereTheTerminalSaysSo) {
-  const std::vector<Row> rows = {
-      {{"\b"}, {C(127)}},              // Ctrl-Backspace
-      {{"\x7f"}, {C(8)}},              // Backspace
-      {{"\033[27;5;104~"}, {C(8)}},    // Ctrl-H
-      {{"\033\x7f"}, {X(14)}},         // Alt-Backspace
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE("input: " + Printable(row.chunks));
-    KeyDecoder decoder({}, true);
-    EXPECT_EQ(Decode(decoder, row.chunks), row.keys);
-  }
+  ExpectRows(
+      {
+          {{"\b"}, {C(127)}},            // Ctrl-Backspace
+          {{"\x7f"}, {C(8)}},            // Backspace
+          {{"\033[27;5;104~"}, {C(8)}},  // Ctrl-H
+          {{"\033\x7f"}, {X(14)}},       // Alt-Backspace
+      },
+      KeyDecoder({}, true));
 }
 
 TEST(KeyDecoder, Utf8CharactersOfCodePage437GiveTheirCodesOthersAreDropped) {
