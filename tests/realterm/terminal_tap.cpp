@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/keyboard/decode_helpers.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,24 +41,6 @@ constexpr auto kAnswerLimit = std::chrono::seconds(3);
 volatile sig_atomic_t resized = 0;
 
 void OnResize(int) { resized = 1; }
-
-// Esc as \e, other bytes that do not print in hex.
-std::string Printable(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0x1B) {
-      out += "\\e";
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 // Whether the answers end with the primary device attributes: CSI ? ... c.
 bool HasDeviceAttributes(const std::string& answers) {
@@ -75,7 +59,7 @@ void RecordModes(const std::string& directory) {
     if (got <= 0) break;
     answers.append(chunk, static_cast<std::size_t>(got));
   }
-  std::ofstream(directory + "/modes", std::ios::app) << Printable(answers) << "\n";
+  std::ofstream(directory + "/modes", std::ios::app) << crt::keyboard::Printable(answers) << "\n";
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
