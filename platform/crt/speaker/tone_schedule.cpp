@@ -18,12 +18,10 @@ std::int64_t SampleClock::SampleAt(Clock::time_point when) const {
   return seconds * kSampleRate + rest * kSampleRate / kNanosPerSecond;
 }
 
-SampleClock::Clock::time_point ChangeQueue::Push(std::uint16_t divisor) {
+void ChangeQueue::Push(std::uint16_t divisor) {
   std::lock_guard lock(mutex_);
-  const auto now = SampleClock::Clock::now();
-  changes_.push_back({now, divisor});
+  changes_.push_back({SampleClock::Clock::now(), divisor});
   pushed_.notify_one();
-  return now;
 }
 
 std::vector<ChangeQueue::Change> ChangeQueue::Take(SampleClock::Clock::time_point& now) {

@@ -32,8 +32,8 @@ class ChangeQueue {
     SampleClock::Clock::time_point when;
     std::uint16_t divisor;  // 0: silence
   };
-  // Stamps the change with the present moment, which it returns, and wakes a waiting thread.
-  SampleClock::Clock::time_point Push(std::uint16_t divisor);
+  // Stamps the change with the present moment and wakes a waiting thread.
+  void Push(std::uint16_t divisor);
   // Every change pushed so far, and a moment after all of them.
   std::vector<Change> Take(SampleClock::Clock::time_point& now);
   // Until a change is there, or the timeout passes.
