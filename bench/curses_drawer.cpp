@@ -68,7 +68,7 @@ void CursesDrawer::Draw(const crt::ScreenGrid& grid) {
     }
   }
   first_ = false;
-  move(std::min(grid.cursor_row, LINES - 1), std::min(grid.cursor_column, COLS - 1));
+  move(std::min(grid.cursorRow, LINES - 1), std::min(grid.cursorColumn, COLS - 1));
   refresh();
 }
 

@@ -30,9 +30,9 @@ IdealEncoder::IdealEncoder(crt::console::ColorDepth depth, int columns, int rows
 
 int IdealEncoder::MoveCost(int column, int row) const {
   if (column == column_ && row == row_) return 0;
-  const int from_here = Vertical(row_, row) + Horizontal(column_, column);
-  const int from_line_start = 1 + Vertical(row_, row) + Horizontal(0, column);  // CR first
-  return std::min({Position(column, row), from_here, from_line_start});
+  const int fromHere = Vertical(row_, row) + Horizontal(column_, column);
+  const int fromLineStart = 1 + Vertical(row_, row) + Horizontal(0, column);  // CR first
+  return std::min({Position(column, row), fromHere, fromLineStart});
 }
 
 long IdealEncoder::Bytes(const crt::ScreenGrid& frame) {
@@ -62,9 +62,9 @@ long IdealEncoder::Bytes(const crt::ScreenGrid& frame) {
       column += run - 1;
     }
   }
-  bytes += MoveCost(frame.cursor_column, frame.cursor_row);
-  column_ = frame.cursor_column;
-  row_ = frame.cursor_row;
+  bytes += MoveCost(frame.cursorColumn, frame.cursorRow);
+  column_ = frame.cursorColumn;
+  row_ = frame.cursorRow;
   return bytes;
 }
 

@@ -61,7 +61,7 @@ struct Config {
   int columns;
   int rows;
   ColorDepth depth;
-  const char* color_setting;
+  const char* colorSetting;
 };
 constexpr Config kConfigs[] = {
     {80, 25, ColorDepth::k16, "16"},
@@ -93,34 +93,34 @@ ScreenGrid AsGrid(const harness::Screen& screen) {
                     static_cast<std::uint8_t>(attr >= 0 ? attr : 7)});
     }
   }
-  grid.cursor_column = screen.Cursor().column - 1;
-  grid.cursor_row = screen.Cursor().row - 1;
+  grid.cursorColumn = screen.Cursor().column - 1;
+  grid.cursorRow = screen.Cursor().row - 1;
   return grid;
 }
 
 // Types the key, then reads the answer burst by burst until it has been quiet for a while.
 Answer Record(harness::Session& session, const Step& step) {
   Answer answer;
-  const long writes_before = session.WriteCalls();
-  const std::size_t bytes_before = session.Output().size();
+  const long writesBefore = session.WriteCalls();
+  const std::size_t bytesBefore = session.Output().size();
   if (*step.key != '\0') session.Type(step.key);
-  session.WaitFor([&](const harness::Screen&) { return session.Output().size() > bytes_before; },
+  session.WaitFor([&](const harness::Screen&) { return session.Output().size() > bytesBefore; },
                   std::chrono::milliseconds(2000));
-  std::size_t seen = bytes_before;
-  auto last_growth = Clock::now();
+  std::size_t seen = bytesBefore;
+  auto lastGrowth = Clock::now();
   for (;;) {
     session.WaitQuiet(std::chrono::duration_cast<harness::Duration>(kBurstGap),
                       harness::Duration(2000));
     if (session.Output().size() != seen) {
       seen = session.Output().size();
-      last_growth = Clock::now();
+      lastGrowth = Clock::now();
       answer.screens.push_back(AsGrid(session.Screen()));
-    } else if (Clock::now() - last_growth > kAnswerGap) {
+    } else if (Clock::now() - lastGrowth > kAnswerGap) {
       break;
     }
   }
-  answer.writes = session.WriteCalls() - writes_before;
-  answer.bytes = static_cast<long>(seen - bytes_before);
+  answer.writes = session.WriteCalls() - writesBefore;
+  answer.bytes = static_cast<long>(seen - bytesBefore);
   return answer;
 }
 
@@ -130,7 +130,7 @@ std::vector<Answer> RunProgram(const Config& config, const std::filesystem::path
   options.columns = config.columns;
   options.rows = config.rows;
   options.workingDirectory = work;
-  options.environment["KALVINOR_COLOR"] = config.color_setting;
+  options.environment["KALVINOR_COLOR"] = config.colorSetting;
   options.environment["KALVINOR_SPEAKER"] = "off";
   options.environment["KALVINOR_STATE"] = (work / "state").string();
   harness::Session session(options);
@@ -148,13 +148,13 @@ void Copy(const ScreenGrid& screen, ScreenGrid& grid) {
       grid.Set(column, row, screen.at(column, row));
     }
   }
-  grid.cursor_column = screen.cursor_column;
-  grid.cursor_row = screen.cursor_row;
+  grid.cursorColumn = screen.cursorColumn;
+  grid.cursorRow = screen.cursorRow;
 }
 
 struct Totals {
   long writes = 0, program = 0, renderer = 0, curses = 0, ideal = 0;
-  double worst_against_curses = 0;
+  double worstAgainstCurses = 0;
 };
 
 double Ratio(long a, long b) { return b == 0 ? 0.0 : static_cast<double>(a) / static_cast<double>(b); }
@@ -168,15 +168,15 @@ void Replay(const Config& config, const std::vector<Answer>& answers) {
   bench::CursesDrawer curses(sink.slave(), config.depth);
   bench::IdealEncoder ideal(config.depth, config.columns, config.rows);
 
-  std::printf("\n%dx%d, %s colours\n", config.columns, config.rows, config.color_setting);
+  std::printf("\n%dx%d, %s colours\n", config.columns, config.rows, config.colorSetting);
   std::printf("%-28s %6s %8s %8s %8s %8s %7s %7s\n", "answer", "writes", "program", "renderer",
               "ncurses", "ideal", "/ncurs", "/ideal");
   Totals totals;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const Answer& answer = answers[i];
     long rendered = 0;
-    long ideal_bytes = 0;
-    const long curses_before = sink.Bytes();
+    long idealBytes = 0;
+    const long cursesBefore = sink.Bytes();
     for (const ScreenGrid& screen : answer.screens) {
       Copy(screen, grid);
       std::string out;
@@ -184,26 +184,26 @@ void Replay(const Config& config, const std::vector<Answer>& answers) {
       renderer.PlaceCursor(grid, out);
       rendered += static_cast<long>(out.size());
       curses.Draw(screen);
-      ideal_bytes += ideal.Bytes(screen);
+      idealBytes += ideal.Bytes(screen);
     }
-    const long curses_bytes = sink.Bytes() - curses_before;
+    const long cursesBytes = sink.Bytes() - cursesBefore;
     std::printf("%-28s %6ld %8ld %8ld %8ld %8ld %7.2f %7.2f\n", kSteps[i].answer, answer.writes,
-                answer.bytes, rendered, curses_bytes, ideal_bytes,
-                Ratio(answer.bytes, curses_bytes), Ratio(answer.bytes, ideal_bytes));
+                answer.bytes, rendered, cursesBytes, idealBytes,
+                Ratio(answer.bytes, cursesBytes), Ratio(answer.bytes, idealBytes));
     totals.writes += answer.writes;
     totals.program += answer.bytes;
     totals.renderer += rendered;
-    totals.curses += curses_bytes;
-    totals.ideal += ideal_bytes;
-    totals.worst_against_curses =
-        std::max(totals.worst_against_curses, Ratio(answer.bytes, curses_bytes));
+    totals.curses += cursesBytes;
+    totals.ideal += idealBytes;
+    totals.worstAgainstCurses =
+        std::max(totals.worstAgainstCurses, Ratio(answer.bytes, cursesBytes));
   }
   std::printf("%-28s %6ld %8ld %8ld %8ld %8ld %7.2f %7.2f\n", "all answers", totals.writes,
               totals.program, totals.renderer, totals.curses, totals.ideal,
               Ratio(totals.program, totals.curses), Ratio(totals.program, totals.ideal));
   std::printf("renderer alone: %.2f of ncurses, %.2f of ideal; worst answer %.2f of ncurses\n",
               Ratio(totals.renderer, totals.curses), Ratio(totals.renderer, totals.ideal),
-              totals.worst_against_curses);
+              totals.worstAgainstCurses);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ void GlyphTable(ScreenGrid& grid, int step) {
     const auto attr = static_cast<std::uint8_t>((step * 17 + code / 16) & 0x7F);
     grid.Set(20 + (code % 16) * 2, 4 + code / 16, Cell{static_cast<std::uint8_t>(code), attr});
   }
-  grid.cursor_column = 0;
-  grid.cursor_row = 22;
+  grid.cursorColumn = 0;
+  grid.cursorRow = 22;
 }
 
 void ScrollWindow(ScreenGrid& grid, int step) {
@@ -69,8 +69,8 @@ void ScrollWindow(ScreenGrid& grid, int step) {
     const std::size_t i = static_cast<std::size_t>(column - 10);
     grid.Set(column, 20, Cell{static_cast<std::uint8_t>(i < line.size() ? line[i] : ' '), 0x1E});
   }
-  grid.cursor_column = 10 + static_cast<int>(line.size());
-  grid.cursor_row = 20;
+  grid.cursorColumn = 10 + static_cast<int>(line.size());
+  grid.cursorRow = 20;
 }
 
 void FullScreenColours(ScreenGrid& grid, int step) {
@@ -80,16 +80,16 @@ void FullScreenColours(ScreenGrid& grid, int step) {
   for (std::size_t i = 0; i < title.size(); ++i) {
     grid.Set(30 + static_cast<int>(i), 0, Cell{static_cast<std::uint8_t>(title[i]), attr});
   }
-  grid.cursor_column = 0;
-  grid.cursor_row = 2;
+  grid.cursorColumn = 0;
+  grid.cursorRow = 2;
 }
 
 void SingleCells(ScreenGrid& grid, int step) {
   const int column = (step * 7) % kColumns;
   const int row = (step * 3) % kRows;
   grid.Set(column, row, Cell{static_cast<std::uint8_t>('A' + step % 26), 0x07});
-  grid.cursor_column = (column + 1) % kColumns;
-  grid.cursor_row = row;
+  grid.cursorColumn = (column + 1) % kColumns;
+  grid.cursorRow = row;
 }
 
 const std::vector<Scene> kScenes = {
@@ -102,8 +102,8 @@ const std::vector<Scene> kScenes = {
 struct Figures {
   long bytes = 0;
   long writes = 0;
-  long changed_cells = 0;
-  double cpu_ms = 0;
+  long changedCells = 0;
+  double cpuMs = 0;
 };
 
 // Cells whose character or attribute differ from the last update's.
@@ -123,20 +123,20 @@ Figures Run(const Scene& scene, bench::PtySink& pty, int fd, const Drawer& draw)
   ScreenGrid grid(kColumns, kRows);
   draw(grid);
   Figures figures;
-  const long bytes_before = pty.Bytes();
+  const long bytesBefore = pty.Bytes();
   write_calls = 0;
   counted_fd = fd;
   for (int step = 0; step < scene.steps; ++step) {
     const ScreenGrid before = grid;
     scene.change(grid, step);
-    figures.changed_cells += Changes(grid, before);
+    figures.changedCells += Changes(grid, before);
     const double start = ThreadCpuMilliseconds();
     draw(grid);
-    figures.cpu_ms += ThreadCpuMilliseconds() - start;
+    figures.cpuMs += ThreadCpuMilliseconds() - start;
   }
   counted_fd = -1;
   figures.writes = write_calls.load();
-  figures.bytes = pty.Bytes() - bytes_before;
+  figures.bytes = pty.Bytes() - bytesBefore;
   return figures;
 }
 
@@ -160,36 +160,36 @@ Drawer OursOn(int fd, console::ColorDepth depth) {
 
 void Print(const char* name, const Figures& ours, const Figures& ours24, const Figures& curses,
            int steps) {
-  const auto per_cell = [](const Figures& f) {
-    return f.changed_cells == 0
+  const auto perCell = [](const Figures& f) {
+    return f.changedCells == 0
                ? 0.0
-               : static_cast<double>(f.bytes) / static_cast<double>(f.changed_cells);
+               : static_cast<double>(f.bytes) / static_cast<double>(f.changedCells);
   };
   std::printf("%-28s %9.2f %9.2f %9.2f %6.2f | %5.2f %5.2f | %7.4f %7.4f %6.2f\n", name,
-              per_cell(ours), per_cell(ours24), per_cell(curses), per_cell(ours) / per_cell(curses),
+              perCell(ours), perCell(ours24), perCell(curses), perCell(ours) / perCell(curses),
               static_cast<double>(ours.writes) / steps, static_cast<double>(curses.writes) / steps,
-              ours.cpu_ms / steps, curses.cpu_ms / steps, ours.cpu_ms / curses.cpu_ms);
+              ours.cpuMs / steps, curses.cpuMs / steps, ours.cpuMs / curses.cpuMs);
 }
 
 }  // namespace
 
 int main() {
   std::setlocale(LC_ALL, "C.UTF-8");
-  bench::PtySink ours_pty(kColumns, kRows);
-  bench::PtySink ours24_pty(kColumns, kRows);
-  bench::PtySink curses_pty(kColumns, kRows);
-  const Drawer ours = OursOn(ours_pty.slave(), console::ColorDepth::k16);
-  const Drawer ours24 = OursOn(ours24_pty.slave(), console::ColorDepth::kTrueColor);
-  bench::CursesDrawer drawer(curses_pty.slave(), console::ColorDepth::k16);
+  bench::PtySink oursPty(kColumns, kRows);
+  bench::PtySink ours24Pty(kColumns, kRows);
+  bench::PtySink cursesPty(kColumns, kRows);
+  const Drawer ours = OursOn(oursPty.slave(), console::ColorDepth::k16);
+  const Drawer ours24 = OursOn(ours24Pty.slave(), console::ColorDepth::kTrueColor);
+  bench::CursesDrawer drawer(cursesPty.slave(), console::ColorDepth::k16);
   const Drawer curses = [&drawer](ScreenGrid& grid) { drawer.Draw(grid); };
   std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "scene", "bytes/cell", "24-bit",
               "ncurses", "ratio", "wr/up", "nc", "cpu ms", "nc ms", "ratio");
   std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "", "ours 16", "ours", "16", "",
               "ours", "", "ours", "", "");
   for (const Scene& scene : kScenes) {
-    const Figures a = Run(scene, ours_pty, ours_pty.slave(), ours);
-    const Figures b = Run(scene, ours24_pty, ours24_pty.slave(), ours24);
-    const Figures c = Run(scene, curses_pty, drawer.fd(), curses);
+    const Figures a = Run(scene, oursPty, oursPty.slave(), ours);
+    const Figures b = Run(scene, ours24Pty, ours24Pty.slave(), ours24);
+    const Figures c = Run(scene, cursesPty, drawer.fd(), curses);
     Print(scene.name, a, b, c, scene.steps);
   }
   return 0;

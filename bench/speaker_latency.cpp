@@ -54,13 +54,13 @@ class Listener {
   // comes within a second.
   double HeardAfter(Clock::time_point since) {
     heard_.store(false);
-    quiet_since_armed_.store(false);
+    quietSinceArmed_.store(false);
     armed_.store(true);
     while (!heard_.load()) {
       if (Clock::now() - since > 1s) return -1;
       std::this_thread::sleep_for(100us);
     }
-    return std::chrono::duration<double, std::milli>(heard_at_.load() - since).count();
+    return std::chrono::duration<double, std::milli>(heardAt_.load() - since).count();
   }
 
  private:
@@ -72,9 +72,9 @@ class Listener {
                                         [](std::int16_t s) { return s > kThreshold || s < -kThreshold; });
       chunks_.fetch_add(1);
       // Only a tone that follows a silence counts: the last one may still be on its way.
-      if (!sounding) quiet_since_armed_.store(armed_.load());
-      if (sounding && armed_.load() && quiet_since_armed_.load()) {
-        heard_at_.store(Clock::now());
+      if (!sounding) quietSinceArmed_.store(armed_.load());
+      if (sounding && armed_.load() && quietSinceArmed_.load()) {
+        heardAt_.store(Clock::now());
         armed_.store(false);
         heard_.store(true);
       }
@@ -84,9 +84,9 @@ class Listener {
   pa_simple* stream_ = nullptr;
   std::atomic<bool> armed_{false};
   std::atomic<bool> heard_{false};
-  std::atomic<bool> quiet_since_armed_{false};
+  std::atomic<bool> quietSinceArmed_{false};
   std::atomic<long> chunks_{0};
-  std::atomic<Clock::time_point> heard_at_{};
+  std::atomic<Clock::time_point> heardAt_{};
 };
 
 double Tone(Listener& listener) {

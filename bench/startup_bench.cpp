@@ -23,7 +23,7 @@ constexpr int kRuns = 21;
 
 struct Figures {
   double milliseconds = 0;
-  long peak_kib = 0;
+  long peakKib = 0;
 };
 
 // The peak resident set so far ("VmHWM" in /proc/PID/status), in KiB.
@@ -51,7 +51,7 @@ std::string AnswerAtOnce(std::string_view output) {
 std::string NeverAnswer(std::string_view) { return {}; }
 
 // answer: how the terminal answers; empty, as libvterm does.
-Figures Run(const std::string& program, const char* quit_key, const Answer& answer = {}) {
+Figures Run(const std::string& program, const char* quitKey, const Answer& answer = {}) {
   harness::Options options;
   options.program = program;
   options.environment["KALVINOR_SPEAKER"] = "off";
@@ -61,8 +61,8 @@ Figures Run(const std::string& program, const char* quit_key, const Answer& answ
   session.WaitFor(MenuComplete);
   Figures figures;
   figures.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  figures.peak_kib = PeakKib(session.Pid());
-  session.Type(quit_key);
+  figures.peakKib = PeakKib(session.Pid());
+  session.Type(quitKey);
   session.WaitExit();
   return figures;
 }
@@ -76,26 +76,26 @@ T Median(std::vector<T> values) {
 }  // namespace
 
 int main() {
-  std::vector<double> ours_ms, curses_ms, at_once_ms, never_ms;
-  std::vector<long> ours_kib, curses_kib;
+  std::vector<double> oursMs, cursesMs, atOnceMs, neverMs;
+  std::vector<long> oursKib, cursesKib;
   for (int run = 0; run < kRuns; ++run) {
     const Figures ours = Run(KALVINOR_PROGRAM_PATH, "0");
     const Figures curses = Run(CURSES_MENU_PATH, "q");
-    ours_ms.push_back(ours.milliseconds);
-    ours_kib.push_back(ours.peak_kib);
-    curses_ms.push_back(curses.milliseconds);
-    curses_kib.push_back(curses.peak_kib);
-    at_once_ms.push_back(Run(KALVINOR_PROGRAM_PATH, "0", AnswerAtOnce).milliseconds);
-    never_ms.push_back(Run(KALVINOR_PROGRAM_PATH, "0", NeverAnswer).milliseconds);
+    oursMs.push_back(ours.milliseconds);
+    oursKib.push_back(ours.peakKib);
+    cursesMs.push_back(curses.milliseconds);
+    cursesKib.push_back(curses.peakKib);
+    atOnceMs.push_back(Run(KALVINOR_PROGRAM_PATH, "0", AnswerAtOnce).milliseconds);
+    neverMs.push_back(Run(KALVINOR_PROGRAM_PATH, "0", NeverAnswer).milliseconds);
   }
-  const double ms = Median(ours_ms), nc_ms = Median(curses_ms);
-  const long kib = Median(ours_kib), nc_kib = Median(curses_kib);
+  const double ms = Median(oursMs), ncMs = Median(cursesMs);
+  const long kib = Median(oursKib), ncKib = Median(cursesKib);
   std::printf("medians of %d runs      program   ncurses   ratio\n", kRuns);
-  std::printf("to the complete menu %8.2f ms %6.2f ms %7.2f\n", ms, nc_ms, ms / nc_ms);
-  std::printf("peak resident memory %7ld KiB %5ld KiB %7.2f\n", kib, nc_kib,
-              static_cast<double>(kib) / static_cast<double>(nc_kib));
-  const double at_once = Median(at_once_ms), never = Median(never_ms);
-  std::printf("to the complete menu, terminal answering at once %8.2f ms\n", at_once);
-  std::printf("to the complete menu, terminal never answering   %8.2f ms  (%+.1f ms)\n", never, never - at_once);
+  std::printf("to the complete menu %8.2f ms %6.2f ms %7.2f\n", ms, ncMs, ms / ncMs);
+  std::printf("peak resident memory %7ld KiB %5ld KiB %7.2f\n", kib, ncKib,
+              static_cast<double>(kib) / static_cast<double>(ncKib));
+  const double atOnce = Median(atOnceMs), never = Median(neverMs);
+  std::printf("to the complete menu, terminal answering at once %8.2f ms\n", atOnce);
+  std::printf("to the complete menu, terminal never answering   %8.2f ms  (%+.1f ms)\n", never, never - atOnce);
   return 0;
 }

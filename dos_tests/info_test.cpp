@@ -26,13 +26,13 @@ void ShowDateTime() {
 }
 
 void ShowBreakVerify() {
-  const auto ShowYesNo = [](bool flag, std::string_view label) {
+  const auto showYesNo = [](bool flag, std::string_view label) {
     WriteLn(StdOut, label, flag ? "yes" : "no");
   };
   const bool breakChecking = GetBreakChecking();
   const bool verifyChecking = GetVerifyChecking();
-  ShowYesNo(breakChecking, "Ctrl-Break Checking: ");
-  ShowYesNo(verifyChecking, "Verify Checking: ");
+  showYesNo(breakChecking, "Ctrl-Break Checking: ");
+  showYesNo(verifyChecking, "Verify Checking: ");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ configure_and_test() {
 
 echo "== build with warnings as errors"
 configure_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== the naming rule"
+bash scripts/check-naming.sh build/ci
 echo "== build under the sanitizers"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   configure_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVINOR_SANITIZE=ON -DKALVINOR_BENCH=OFF

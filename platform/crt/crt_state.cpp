@@ -59,7 +59,7 @@ Region WindowRegion() {
   return Region{left, top, right, bottom};
 }
 
-void SetOutputHooks(OutputHooks new_hooks) { hooks = new_hooks; }
+void SetOutputHooks(OutputHooks newHooks) { hooks = newHooks; }
 const OutputHooks& Hooks() { return hooks; }
 
 }  // namespace crt

@@ -19,7 +19,7 @@ constexpr std::uint8_t kColorsOfBackground = 7;
 // the console device has left the cursor on a row outside the window.
 std::optional<Region> RowsFromCursor() {
   const Region window = WindowRegion();
-  const int row = Screen().cursor_row;
+  const int row = Screen().cursorRow;
   if (!window.HoldsRow(row)) return std::nullopt;
   return Region{window.left, row, window.right, window.bottom};
 }
@@ -29,15 +29,15 @@ std::optional<Region> RowsFromCursor() {
 void ClearWindow() {
   const Region window = WindowRegion();
   ClearRegion(Screen(), window, textAttr);
-  Screen().cursor_column = window.left;
-  Screen().cursor_row = window.top;
+  Screen().cursorColumn = window.left;
+  Screen().cursorRow = window.top;
 }
 
 void ClearToLineEnd() {
   const Region window = WindowRegion();
   ScreenGrid& grid = Screen();
-  if (grid.cursor_column > window.right) return;
-  ClearRegion(grid, Region{grid.cursor_column, grid.cursor_row, window.right, grid.cursor_row},
+  if (grid.cursorColumn > window.right) return;
+  ClearRegion(grid, Region{grid.cursorColumn, grid.cursorRow, window.right, grid.cursorRow},
               textAttr);
 }
 
@@ -46,17 +46,17 @@ void MoveCursor(std::uint8_t x, std::uint8_t y) {
   const int column = window.left + x - 1;
   const int row = window.top + y - 1;
   if (x < 1 || y < 1 || column > window.right || row > window.bottom) return;
-  Screen().cursor_column = column;
-  Screen().cursor_row = row;
+  Screen().cursorColumn = column;
+  Screen().cursorRow = row;
 }
 
 // Byte arithmetic, as the values are bytes: a cursor left of or above the window wraps round.
 std::uint8_t CursorColumn() {
-  return static_cast<std::uint8_t>(Screen().cursor_column - WindowRegion().left + 1);
+  return static_cast<std::uint8_t>(Screen().cursorColumn - WindowRegion().left + 1);
 }
 
 std::uint8_t CursorRow() {
-  return static_cast<std::uint8_t>(Screen().cursor_row - WindowRegion().top + 1);
+  return static_cast<std::uint8_t>(Screen().cursorRow - WindowRegion().top + 1);
 }
 
 void SetWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
@@ -65,8 +65,8 @@ void SetWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y
   if (y1 < 1 || y1 > y2 || y2 > grid.rows()) return;
   windowMin = WindowCorner(x1 - 1, y1 - 1);
   windowMax = WindowCorner(x2 - 1, y2 - 1);
-  Screen().cursor_column = x1 - 1;
-  Screen().cursor_row = y1 - 1;
+  Screen().cursorColumn = x1 - 1;
+  Screen().cursorRow = y1 - 1;
 }
 
 void SetTextColor(std::uint8_t color) {

@@ -51,8 +51,8 @@ int main() {
   Text(grid, 0, 0, "ready", 0x1E);
   // A mark in the last column, which must never wrap onto the next row.
   grid.Set(size.columns - 1, 0, Cell{'#', 0x4F});
-  grid.cursor_column = 0;
-  grid.cursor_row = 2;
+  grid.cursorColumn = 0;
+  grid.cursorRow = 2;
   for (;;) {
     const char key = NextKey();
     switch (key) {
@@ -67,7 +67,7 @@ int main() {
         Text(grid, 0, 1, "slept ", 0x07);
         break;
       case 'h':  // the cursor beyond the terminal's edge, where it is hidden
-        grid.cursor_column = size.columns - 1;
+        grid.cursorColumn = size.columns - 1;
         break;
       case 'l':  // the interrupt keys lent to a child program
         console::LendInterruptKeys();

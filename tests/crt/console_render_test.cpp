@@ -92,8 +92,8 @@ void ExpectShows(const harness::Screen& screen, const ScreenGrid& grid, ColorDep
           << screen.Dump();
     }
   }
-  if (grid.cursor_column < columns && grid.cursor_row < rows) {
-    EXPECT_EQ(screen.Cursor(), (harness::Position{grid.cursor_column + 1, grid.cursor_row + 1}))
+  if (grid.cursorColumn < columns && grid.cursorRow < rows) {
+    EXPECT_EQ(screen.Cursor(), (harness::Position{grid.cursorColumn + 1, grid.cursorRow + 1}))
         << what;
     EXPECT_TRUE(screen.CursorVisible()) << what;
   } else {
@@ -112,12 +112,12 @@ ScreenGrid CodeTable() {
 }
 
 TEST(ConsoleRender, EveryCodeShowsItsGlyphInItsAttribute) {
-  for (const bool erase_fills : {false, true}) {
+  for (const bool eraseFills : {false, true}) {
     ScreenGrid grid = CodeTable();
-    Terminal terminal({ColorDepth::kTrueColor, true, erase_fills}, {16, 16});
+    Terminal terminal({ColorDepth::kTrueColor, true, eraseFills}, {16, 16});
     terminal.Update(grid);
     ExpectShows(terminal.screen(), grid, ColorDepth::kTrueColor,
-                erase_fills ? "with erase" : "without erase");
+                eraseFills ? "with erase" : "without erase");
   }
 }
 
@@ -144,9 +144,9 @@ TEST(ConsoleRender, TrueColourIsTheExactVgaPalette) {
   const harness::Cell brown = terminal.screen().Cell(7, 1);  // attribute 6
   EXPECT_EQ(brown.fg.index, -1);
   EXPECT_EQ(Rgb(brown.fg), (harness::Rgb{0xAA, 0x55, 0x00}));
-  const harness::Cell dark_grey_on_cyan = terminal.screen().Cell(9, 4);  // attribute 0x38
-  EXPECT_EQ(Rgb(dark_grey_on_cyan.fg), (harness::Rgb{0x55, 0x55, 0x55}));
-  EXPECT_EQ(Rgb(dark_grey_on_cyan.bg), (harness::Rgb{0x00, 0xAA, 0xAA}));
+  const harness::Cell darkGreyOnCyan = terminal.screen().Cell(9, 4);  // attribute 0x38
+  EXPECT_EQ(Rgb(darkGreyOnCyan.fg), (harness::Rgb{0x55, 0x55, 0x55}));
+  EXPECT_EQ(Rgb(darkGreyOnCyan.bg), (harness::Rgb{0x00, 0xAA, 0xAA}));
 }
 
 // The palette index that each PC colour gets, per depth.
@@ -162,15 +162,15 @@ const DepthCase kIndexedDepths[] = {
 };
 
 TEST(ConsoleRender, IndexedDepthsUseTheirPaletteIndexes) {
-  for (const DepthCase& depth_case : kIndexedDepths) {
+  for (const DepthCase& depthCase : kIndexedDepths) {
     ScreenGrid grid = CodeTable();
-    Terminal terminal({depth_case.depth, true, false}, {16, 16});
+    Terminal terminal({depthCase.depth, true, false}, {16, 16});
     terminal.Update(grid);
     for (int code = 1; code < 128; ++code) {
       const harness::Cell cell = terminal.screen().Cell(code % 16 + 1, code / 16 + 1);
-      EXPECT_EQ(cell.fg.index, depth_case.index[static_cast<std::size_t>(code & 15)])
+      EXPECT_EQ(cell.fg.index, depthCase.index[static_cast<std::size_t>(code & 15)])
           << "code " << code;
-      EXPECT_EQ(cell.bg.index, depth_case.index[static_cast<std::size_t>(code >> 4 & 7)])
+      EXPECT_EQ(cell.bg.index, depthCase.index[static_cast<std::size_t>(code >> 4 & 7)])
           << "code " << code;
     }
   }
@@ -274,8 +274,8 @@ void BlanksOfOtherKinds(ScreenGrid& grid, std::mt19937& random) {
   }
 }
 void MoveCursor(ScreenGrid& grid, std::mt19937& random) {
-  grid.cursor_column = static_cast<int>(random() % 20);
-  grid.cursor_row = static_cast<int>(random() % 6);
+  grid.cursorColumn = static_cast<int>(random() % 20);
+  grid.cursorRow = static_cast<int>(random() % 6);
 }
 void TextRuns(ScreenGrid& grid, std::mt19937& random) {
   const int row = static_cast<int>(random() % 6);
@@ -307,7 +307,7 @@ const ScriptCase kScripts[] = {
 // What the terminal can do beyond writing glyphs and moving the cursor, from nothing to all.
 struct Abilities {
   const char* name;
-  bool erase_fills, erase_runs, repeat, scroll_region, left_right_margins;
+  bool eraseFills, eraseRuns, repeat, scrollRegion, leftRightMargins;
 };
 const Abilities kAbilities[] = {
     {"no erase", false, false, false, false, false},
@@ -323,11 +323,11 @@ const Abilities kAbilities[] = {
 RenderOptions With(ColorDepth depth, const Abilities& abilities) {
   return {depth,
           true,
-          abilities.erase_fills,
-          abilities.erase_runs,
+          abilities.eraseFills,
+          abilities.eraseRuns,
           abilities.repeat,
-          abilities.scroll_region,
-          abilities.left_right_margins};
+          abilities.scrollRegion,
+          abilities.leftRightMargins};
 }
 
 TEST(ConsoleRender, IncrementalUpdatesShowWhatAFullDrawShows) {
@@ -407,7 +407,7 @@ const CheaperCase kCheaperCases[] = {
 TEST(ConsoleRender, CheaperControlsShowTheSameForFewerBytes) {
   for (const ColorDepth depth : {ColorDepth::kTrueColor, ColorDepth::k16}) {
     for (const CheaperCase& test : kCheaperCases) {
-      std::size_t bytes_without = 0;
+      std::size_t bytesWithout = 0;
       for (const bool with : {false, true}) {
         ScreenGrid grid = TextLines();
         const Abilities& abilities = with ? test.abilities : kAbilities[0];
@@ -418,11 +418,11 @@ TEST(ConsoleRender, CheaperControlsShowTheSameForFewerBytes) {
         const std::string what = std::string(test.what) + (with ? "" : ", without");
         ExpectShows(terminal.screen(), grid, depth, what);
         if (!with) {
-          bytes_without = bytes.size();
+          bytesWithout = bytes.size();
           continue;
         }
         EXPECT_NE(bytes.find(test.control), std::string::npos) << what << ": " << ::testing::PrintToString(bytes);
-        EXPECT_LT(bytes.size(), bytes_without) << what;
+        EXPECT_LT(bytes.size(), bytesWithout) << what;
       }
     }
   }
@@ -431,9 +431,9 @@ TEST(ConsoleRender, CheaperControlsShowTheSameForFewerBytes) {
 // A window scroll moves no region where the terminal lacks left and right margins, nor where
 // the scroll took every row away.
 TEST(ConsoleRender, ARegionMovesOnlyWhereTheTerminalCanMoveIt) {
-  const Abilities without_margins = {"scroll margins", true, true, true, true, false};
+  const Abilities withoutMargins = {"scroll margins", true, true, true, true, false};
   ScreenGrid grid = TextLines();
-  Terminal terminal(With(ColorDepth::k16, without_margins), {40, 8});
+  Terminal terminal(With(ColorDepth::k16, withoutMargins), {40, 8});
   terminal.Update(grid);
   WindowScrolledUp(grid);
   std::string bytes = terminal.Update(grid);
@@ -451,8 +451,8 @@ TEST(ConsoleRender, OnlyWhatChangedIsSent) {
   terminal.Update(grid);
   EXPECT_EQ(terminal.Update(grid), "");
   grid.Set(40, 12, Cell{'x', 0x07});
-  grid.cursor_column = 41;
-  grid.cursor_row = 12;
+  grid.cursorColumn = 41;
+  grid.cursorRow = 12;
   // A move and the character; the cursor is then in place.
   EXPECT_EQ(terminal.Update(grid), "\x1b[13;41Hx");
   // Nothing differs, although the span is dirty.
@@ -461,7 +461,7 @@ TEST(ConsoleRender, OnlyWhatChangedIsSent) {
   EXPECT_EQ(terminal.Update(grid), "");
   // Only the foreground changes.
   grid.Set(41, 12, Cell{'z', 0x0E});
-  grid.cursor_column = 42;
+  grid.cursorColumn = 42;
   EXPECT_EQ(terminal.Update(grid), "\x1b[38;2;255;255;85mz");
 }
 
@@ -473,8 +473,8 @@ TEST(ConsoleRender, AScreenLargerThanTheTerminalIsClippedAndNeverWraps) {
                Cell{static_cast<std::uint8_t>('a' + column), static_cast<std::uint8_t>(row + 1)});
     }
   }
-  grid.cursor_column = 15;
-  grid.cursor_row = 1;
+  grid.cursorColumn = 15;
+  grid.cursorRow = 1;
   Terminal terminal({ColorDepth::kTrueColor, true, true}, {20, 6});
   terminal.Update(grid);
   terminal.Resize({10, 4});

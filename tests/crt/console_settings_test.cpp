@@ -19,46 +19,46 @@ const Case kCases[] = {
     {"no size told", {.terminal = {0, 0}}, 80, 25, ColorDepth::k16},
     {"a terminal beyond what the BIOS holds", {.terminal = {300, 260}}, 256, 256, ColorDepth::k16},
     {"the screen setting wins",
-     {.screen_setting = "80x50", .terminal = {200, 60}},
+     {.screenSetting = "80x50", .terminal = {200, 60}},
      80,
      50,
      ColorDepth::k16},
-    {"upper-case X", {.screen_setting = "40X25"}, 40, 25, ColorDepth::k16},
-    {"the largest screen", {.screen_setting = "256x256"}, 256, 256, ColorDepth::k16},
+    {"upper-case X", {.screenSetting = "40X25"}, 40, 25, ColorDepth::k16},
+    {"the largest screen", {.screenSetting = "256x256"}, 256, 256, ColorDepth::k16},
     {"COLORTERM truecolor",
-     {.colorterm = "truecolor", .terminfo_colors = 8},
+     {.colorterm = "truecolor", .terminfoColors = 8},
      80,
      25,
      ColorDepth::kTrueColor},
     {"COLORTERM 24bit", {.colorterm = "24bit"}, 80, 25, ColorDepth::kTrueColor},
-    {"terminfo 256", {.colorterm = "yes", .terminfo_colors = 256}, 80, 25, ColorDepth::k256},
-    {"terminfo 88", {.terminfo_colors = 88}, 80, 25, ColorDepth::k16},
-    {"terminfo RGB", {.terminfo_colors = 256, .terminfo_direct_color = true}, 80, 25, ColorDepth::kTrueColor},
+    {"terminfo 256", {.colorterm = "yes", .terminfoColors = 256}, 80, 25, ColorDepth::k256},
+    {"terminfo 88", {.terminfoColors = 88}, 80, 25, ColorDepth::k16},
+    {"terminfo RGB", {.terminfoColors = 256, .terminfoDirectColor = true}, 80, 25, ColorDepth::kTrueColor},
     {"the terminal confirms 24-bit colour",
-     {.terminfo_colors = 256, .terminal_direct_color = true},
+     {.terminfoColors = 256, .terminalDirectColor = true},
      80,
      25,
      ColorDepth::kTrueColor},
     {"the setting over what the terminal says",
-     {.color_setting = "256", .terminal_direct_color = true},
+     {.colorSetting = "256", .terminalDirectColor = true},
      80,
      25,
      ColorDepth::k256},
-    {"NO_COLOR", {.colorterm = "truecolor", .no_color = "1"}, 80, 25, ColorDepth::kNone},
-    {"NO_COLOR empty", {.colorterm = "truecolor", .no_color = ""}, 80, 25, ColorDepth::kTrueColor},
+    {"NO_COLOR", {.colorterm = "truecolor", .noColor = "1"}, 80, 25, ColorDepth::kNone},
+    {"NO_COLOR empty", {.colorterm = "truecolor", .noColor = ""}, 80, 25, ColorDepth::kTrueColor},
     {"the colour setting wins",
-     {.color_setting = "256", .colorterm = "truecolor", .no_color = "1"},
+     {.colorSetting = "256", .colorterm = "truecolor", .noColor = "1"},
      80,
      25,
      ColorDepth::k256},
     {"colour setting none",
-     {.color_setting = "none", .terminfo_colors = 256},
+     {.colorSetting = "none", .terminfoColors = 256},
      80,
      25,
      ColorDepth::kNone},
-    {"colour setting truecolor", {.color_setting = "truecolor"}, 80, 25, ColorDepth::kTrueColor},
+    {"colour setting truecolor", {.colorSetting = "truecolor"}, 80, 25, ColorDepth::kTrueColor},
     {"colour setting 16",
-     {.color_setting = "16", .colorterm = "truecolor"},
+     {.colorSetting = "16", .colorterm = "truecolor"},
      80,
      25,
      ColorDepth::k16},
@@ -76,23 +76,23 @@ TEST(ConsoleSettings, SizeAndDepthComeFromSettingsThenClues) {
 
 // The terminal is asked about colours only while nothing else has decided.
 TEST(ConsoleSettings, TheDepthIsOpenOnlyWhileNoSettingOrClueDecides) {
-  EXPECT_TRUE(DepthIsOpen({.terminfo_colors = 256}));
+  EXPECT_TRUE(DepthIsOpen({.terminfoColors = 256}));
   EXPECT_TRUE(DepthIsOpen({.colorterm = "yes"}));
-  EXPECT_FALSE(DepthIsOpen({.color_setting = "16"}));
+  EXPECT_FALSE(DepthIsOpen({.colorSetting = "16"}));
   EXPECT_FALSE(DepthIsOpen({.colorterm = "truecolor"}));
-  EXPECT_FALSE(DepthIsOpen({.no_color = "1"}));
-  EXPECT_FALSE(DepthIsOpen({.terminfo_direct_color = true}));
+  EXPECT_FALSE(DepthIsOpen({.noColor = "1"}));
+  EXPECT_FALSE(DepthIsOpen({.terminfoDirectColor = true}));
 }
 
 TEST(ConsoleSettings, AWrongSettingIsNamedInTheMessage) {
   for (const char* screen : {"", "80", "80x", "x25", "0x25", "80x0", "257x25", "80x257", "80x25x",
                              " 80x25", "-80x25", "80*25", "8a0x25"}) {
-    const SetupOrError result = ResolveSetup({.screen_setting = screen});
+    const SetupOrError result = ResolveSetup({.screenSetting = screen});
     EXPECT_FALSE(result.setup) << '"' << screen << '"';
     EXPECT_NE(result.error.find("KALVINOR_SCREEN="), std::string::npos) << result.error;
   }
   for (const char* color : {"", "24bit", "TrueColor", "8", "mono"}) {
-    const SetupOrError result = ResolveSetup({.color_setting = color});
+    const SetupOrError result = ResolveSetup({.colorSetting = color});
     EXPECT_FALSE(result.setup) << '"' << color << '"';
     EXPECT_NE(result.error.find("expected truecolor, 256, 16 or none"), std::string::npos)
         << result.error;

@@ -214,8 +214,8 @@ TEST(ConsoleTerminal, AWrongSettingStopsBeforeTheTerminalIsTouched) {
 // Without a controlling terminal: a new session, standard input and output on /dev/null and
 // standard error on a pipe.
 TEST(ConsoleTerminal, WithoutATerminalItSaysSoAndEndsWithOne) {
-  int error_pipe[2];
-  ASSERT_EQ(pipe2(error_pipe, O_CLOEXEC), 0);
+  int errorPipe[2];
+  ASSERT_EQ(pipe2(errorPipe, O_CLOEXEC), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -223,20 +223,20 @@ TEST(ConsoleTerminal, WithoutATerminalItSaysSoAndEndsWithOne) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
-    dup2(error_pipe[1], STDERR_FILENO);
+    dup2(errorPipe[1], STDERR_FILENO);
     execl(CONSOLE_DRIVER_PATH, CONSOLE_DRIVER_PATH, static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(error_pipe[1]);
+  close(errorPipe[1]);
   std::string message;
   char buffer[256];
-  pollfd readable{error_pipe[0], POLLIN, 0};
+  pollfd readable{errorPipe[0], POLLIN, 0};
   while (poll(&readable, 1, 10'000) > 0) {
-    const ssize_t got = read(error_pipe[0], buffer, sizeof buffer);
+    const ssize_t got = read(errorPipe[0], buffer, sizeof buffer);
     if (got <= 0) break;
     message.append(buffer, static_cast<std::size_t>(got));
   }
-  close(error_pipe[0]);
+  close(errorPipe[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));

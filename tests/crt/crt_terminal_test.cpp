@@ -79,9 +79,9 @@ TEST(CrtTerminal, EveryCodeThroughTheConsoleShowsItsGlyph) {
     const int row = 1 + code / 32;
     // Code 0 shows as a blank, as on the PC; 255 is the no-break space.
     const bool blank = code == 0;
-    const bool shows_background_only = blank || code == 32;
+    const bool showsBackgroundOnly = blank || code == 32;
     EXPECT_EQ(screen.Cell(column, row).cp437, blank ? ' ' : code) << "code " << code;
-    EXPECT_EQ(view.Attr(column, row), shows_background_only ? 0 : 7) << "code " << code;
+    EXPECT_EQ(view.Attr(column, row), showsBackgroundOnly ? 0 : 7) << "code " << code;
   }
   // Bell, backspace, carriage return and line feed act: "ab", back over b with c, "d" at the
   // row's start, "e" a row down.

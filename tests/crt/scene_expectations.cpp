@@ -59,20 +59,20 @@ void ExpectWindowScene(const ScreenView& screen) {
   EXPECT_EQ(screen.Row(15).substr(10, 29), " LowVideo HighVideo NormVideo");
   EXPECT_EQ(screen.Row(16).substr(49, 18), "blinktext at 40,24");
 
-  const std::string frame_row = "7x9 39x61 7x10";
-  const std::string inner_blue = "7x9 39x1 23x59 39x1 7x10";
+  const std::string frameRow = "7x9 39x61 7x10";
+  const std::string innerBlue = "7x9 39x1 23x59 39x1 7x10";
   const std::string expected[] = {
-      frame_row,
+      frameRow,
       "7x9 39x1 31x6 15x53 39x1 7x10",             // "window", then cleared to black
       "7x9 39x1 15x5 23x54 39x1 7x10",             // line2 in white on black
       "7x9 39x1 63x59 39x1 7x10",                  // line3 deleted, an empty cyan line inserted
       "7x9 39x1 15x5 23x54 39x1 7x10",             // line4 back on its row
       "7x9 39x1 55x9 63x10 7x10 23x30 39x1 7x10",  // low, high and normal video
       "7x9 39x1 23x39 138x18 23x2 39x1 7x10",      // the blinking text at the window's 40,6
-      inner_blue,
-      inner_blue,
-      inner_blue,
-      frame_row,
+      innerBlue,
+      innerBlue,
+      innerBlue,
+      frameRow,
   };
   for (int row = 10; row <= 20; ++row) ExpectAttrs(screen, row, expected[row - 10]);
 }

@@ -43,7 +43,7 @@ void WindowScene(TextWriter out) {
   out(" I am back");
 }
 
-void ScrollScene(TextWriter out, void (*after_line)()) {
+void ScrollScene(TextWriter out, void (*afterLine)()) {
   SetWindow(10, 10, 70, 24);
   SetTextBackground(14);
   SetTextColor(1);
@@ -55,7 +55,7 @@ void ScrollScene(TextWriter out, void (*after_line)()) {
   SetTextColor(15);
   for (int i = 1; i <= 20; ++i) {
     out("line " + std::string(i < 10 ? " " : "") + std::to_string(i) + "\r\n");
-    after_line();
+    afterLine();
   }
 }
 

@@ -14,7 +14,7 @@ using TextWriter = void (*)(std::string_view text);
 // On a whole 80 x 25 screen in the start-up colours.
 void WindowScene(TextWriter out);
 // `after_line` runs after each of the twenty lines: the driver pauses there.
-void ScrollScene(TextWriter out, void (*after_line)());
+void ScrollScene(TextWriter out, void (*afterLine)());
 
 // A screen to check, 1-based: a row's characters as code page 437 codes, and a cell's attribute
 // byte, -1 where it shows no PC colours.

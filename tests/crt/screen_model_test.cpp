@@ -29,8 +29,8 @@ TEST(ScreenSetUp, ClampsTheSizeAndSetsTheVideoMode) {
   struct Case {
     int columns, rows;
     bool color;
-    int grid_columns, grid_rows;
-    std::uint16_t last_mode;
+    int gridColumns, gridRows;
+    std::uint16_t lastMode;
   };
   const Case cases[] = {
       {80, 25, true, 80, 25, 3},       {80, 25, false, 80, 25, 7},
@@ -40,10 +40,10 @@ TEST(ScreenSetUp, ClampsTheSizeAndSetsTheVideoMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows << " color " << c.color);
     SetUpScreen(c.columns, c.rows, c.color);
-    EXPECT_EQ(Screen().columns(), c.grid_columns);
-    EXPECT_EQ(Screen().rows(), c.grid_rows);
-    EXPECT_EQ(lastMode, c.last_mode);
-    EXPECT_EQ(windowMax, WindowCorner(c.grid_columns - 1, c.grid_rows - 1));
+    EXPECT_EQ(Screen().columns(), c.gridColumns);
+    EXPECT_EQ(Screen().rows(), c.gridRows);
+    EXPECT_EQ(lastMode, c.lastMode);
+    EXPECT_EQ(windowMax, WindowCorner(c.gridColumns - 1, c.gridRows - 1));
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(ScreenModel, MoveCursorIgnoresPositionsOutsideTheWindow) {
 
 TEST_F(ScreenModel, ColourOperations) {
   using Operation = void (*)(std::uint8_t);
-  const Operation text_color = SetTextColor;
+  const Operation textColor = SetTextColor;
   const Operation background = SetTextBackground;
   const Operation low = [](std::uint8_t) { LowVideo(); };
   const Operation high = [](std::uint8_t) { HighVideo(); };
@@ -109,12 +109,12 @@ TEST_F(ScreenModel, ColourOperations) {
     std::uint8_t start, argument, result;
   };
   const Case cases[] = {
-      {"light green with blink", text_color, 7, 138, 138},
-      {"below 16 turns blink off", text_color, 138, 10, 10},
-      {"keeps the background", text_color, 0x17, 15, 0x1F},
-      {"drops the old blink", text_color, 0x9F, 14, 0x1E},
-      {"bits 4-7 set: low four bits and blink", text_color, 0x20, 0x1C, 0x20 + 12 + 128},
-      {"255 is white with blink", text_color, 0x47, 255, 0x40 + 15 + 128},
+      {"light green with blink", textColor, 7, 138, 138},
+      {"below 16 turns blink off", textColor, 138, 10, 10},
+      {"keeps the background", textColor, 0x17, 15, 0x1F},
+      {"drops the old blink", textColor, 0x9F, 14, 0x1E},
+      {"bits 4-7 set: low four bits and blink", textColor, 0x20, 0x1C, 0x20 + 12 + 128},
+      {"255 is white with blink", textColor, 0x47, 255, 0x40 + 15 + 128},
       {"only three bits: yellow gives brown", background, 0x0F, 14, 0x6F},
       {"keeps blink and foreground", background, 0x8F, 3, 0xBF},
       {"black", background, 0x7F, 0, 0x0F},
@@ -167,7 +167,7 @@ TEST_F(ScreenModel, DeleteAndInsertLineAtTheWindowsTopAndBottomRows) {
     Operation operation;
     std::uint8_t row;  // in the window, rows 2 to 5 of the screen
     std::vector<std::string> screen;
-    int blank_row;
+    int blankRow;
   };
   const std::string a(20, 'a');
   const std::string f(20, 'f');
@@ -200,7 +200,7 @@ TEST_F(ScreenModel, DeleteAndInsertLineAtTheWindowsTopAndBottomRows) {
     for (int row = 1; row <= 6; ++row) {
       EXPECT_EQ(Row(row), c.screen[static_cast<std::size_t>(row - 1)]) << "row " << row;
     }
-    EXPECT_EQ(Attrs(c.blank_row), "7x2 55x6 7x12");
+    EXPECT_EQ(Attrs(c.blankRow), "7x2 55x6 7x12");
     EXPECT_EQ(Cursor(), std::make_pair(4, c.row + 1));
   }
 }

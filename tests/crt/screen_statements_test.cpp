@@ -14,36 +14,36 @@ class Statements : public SmallScreen {
   void SetUp() override {
     SmallScreen::SetUp();
     rt::InstallConsoleDevice(ConsoleDeviceOpener());
-    rt::Bind(console_out, "CON");
-    rt::OpenWrite(console_out);
-    rt::BindTo(screen_out, ScreenChannelOpener());
-    rt::OpenWrite(screen_out);
+    rt::Bind(consoleOut_, "CON");
+    rt::OpenWrite(consoleOut_);
+    rt::BindTo(screenOut_, ScreenChannelOpener());
+    rt::OpenWrite(screenOut_);
     ASSERT_EQ(rt::LastIoResult(), 0);
   }
   void TearDown() override {
-    rt::Close(console_out);
-    rt::Close(screen_out);
+    rt::Close(consoleOut_);
+    rt::Close(screenOut_);
   }
 
-  rt::TextChannel console_out;
-  rt::TextChannel screen_out;
+  rt::TextChannel consoleOut_;
+  rt::TextChannel screenOut_;
 };
 
 TEST_F(Statements, CursorValuesInsideAStatementAreFromBeforeIt) {
   SetWindow(3, 2, 20, 6);
   MoveCursor(1, 3);
-  rt::Write(console_out, "pos=", rt::Width(CursorColumn(), 3), rt::Width(CursorRow(), 3));
+  rt::Write(consoleOut_, "pos=", rt::Width(CursorColumn(), 3), rt::Width(CursorRow(), 3));
   EXPECT_EQ(Row(4), "  pos=  1  3        ");
-  rt::WriteLn(screen_out, "at", rt::Width(CursorColumn(), 3));
+  rt::WriteLn(screenOut_, "at", rt::Width(CursorColumn(), 3));
   EXPECT_EQ(Row(4), "  pos=  1  3at 11   ");
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 4);
 }
 
 TEST_F(Statements, EachStatementReachesTheScreenWhenItEnds) {
-  rt::PutText(screen_out, "abc");
+  rt::PutText(screenOut_, "abc");
   EXPECT_EQ(Row(1), std::string(20, ' '));
-  rt::EndStatement(screen_out);
+  rt::EndStatement(screenOut_);
   EXPECT_EQ(Row(1).substr(0, 3), "abc");
   EXPECT_EQ(updates, 1);
 }

@@ -21,8 +21,8 @@ TEST_F(ScreenWriter, ControlCodes) {
   struct Case {
     const char* what;
     std::string text;
-    std::uint8_t start_column;
-    std::string first_row;  // the window's first row afterwards
+    std::uint8_t startColumn;
+    std::string firstRow;  // the window's first row afterwards
     int column, row;        // the cursor afterwards, screen position
     int rings;
   };
@@ -39,9 +39,9 @@ TEST_F(ScreenWriter, ControlCodes) {
     SCOPED_TRACE(c.what);
     SetUp();
     SmallWindow();
-    MoveCursor(c.start_column, 1);
+    MoveCursor(c.startColumn, 1);
     Out(c.text);
-    EXPECT_EQ(WindowPart(Row(2)), c.first_row);
+    EXPECT_EQ(WindowPart(Row(2)), c.firstRow);
     EXPECT_EQ(Cursor(), std::make_pair(c.column, c.row));
     EXPECT_EQ(bells, c.rings);
   }

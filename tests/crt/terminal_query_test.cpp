@@ -34,10 +34,10 @@ TEST(QueryBatch, EachTerminalGetsOnlyWhatItSkips) {
     EXPECT_TRUE(batch.ends_with("\x1b[c"));  // the reply that every terminal gives, last
     EXPECT_NE(batch.find("\x1b[m", batch.find("\x1b[48:2")), std::string::npos);  // the colour reset
   }
-  const std::string without_colors = QueryBatch(QueryReach::kAll, false);
-  EXPECT_EQ(without_colors.find("$qm"), std::string::npos);
-  EXPECT_EQ(without_colors.find("+q"), std::string::npos);
-  EXPECT_EQ(without_colors.find("48:2"), std::string::npos);
+  const std::string withoutColors = QueryBatch(QueryReach::kAll, false);
+  EXPECT_EQ(withoutColors.find("$qm"), std::string::npos);
+  EXPECT_EQ(withoutColors.find("+q"), std::string::npos);
+  EXPECT_EQ(withoutColors.find("48:2"), std::string::npos);
 }
 
 struct ScanRow {
@@ -57,16 +57,16 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        true,
        [](const TerminalReport& r) {
          return r.version == "XTerm(379)" && r.secondary && r.secondary->id == 41 &&
-                r.secondary->version == 379 && r.sgr_direct_color && r.rgb_capability && !r.kitty_keyboard &&
-                r.synchronized_output == ModeState::kNotReported && r.meta_sends_escape == ModeState::kReset &&
-                r.left_right_margins == ModeState::kReset;
+                r.secondary->version == 379 && r.sgrDirectColor && r.rgbCapability && !r.kittyKeyboard &&
+                r.synchronizedOutput == ModeState::kNotReported && r.metaSendsEscape == ModeState::kReset &&
+                r.leftRightMargins == ModeState::kReset;
        }},
       {"kitty",
        {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?0u\x1b[?2026;2$y\x1b[?62;c"},
        "",
        true,
        [](const TerminalReport& r) {
-         return r.kitty_keyboard && r.synchronized_output == ModeState::kReset && !r.sgr_direct_color;
+         return r.kittyKeyboard && r.synchronizedOutput == ModeState::kReset && !r.sgrDirectColor;
        }},
       // What these terminals answered to the batch, recorded under Xvfb.
       {"kitty 0.26.5",
@@ -75,38 +75,38 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        "",
        true,
        [](const TerminalReport& r) {
-         return r.kitty_keyboard && r.sgr_direct_color && !r.rgb_capability &&
-                r.meta_sends_escape == ModeState::kNotReported && KnownToShowDirectColor(r);
+         return r.kittyKeyboard && r.sgrDirectColor && !r.rgbCapability &&
+                r.metaSendsEscape == ModeState::kNotReported && KnownToShowDirectColor(r);
        }},
       {"rxvt-unicode 9.30",
        {"\x1b[>85;95;0c\x1b[?2026;0$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?1;2c"},
        "",
        true,
-       [](const TerminalReport& r) { return !r.sgr_direct_color && KnownToShowDirectColor(r); }},
+       [](const TerminalReport& r) { return !r.sgrDirectColor && KnownToShowDirectColor(r); }},
       {"xfce4-terminal on VTE 0.70.6",
        {"\x1b[>65;7006;1c\x1bP0$r\x1b\\\x1b[?2026;4$y\x1b[?1036;1$y\x1b[?69;4$y\x1b[?65;1;9c"},
        "",
        true,
        [](const TerminalReport& r) {
-         return r.synchronized_output == ModeState::kPermanentlyReset && r.meta_sends_escape == ModeState::kSet &&
-                !r.sgr_direct_color && KnownToShowDirectColor(r);
+         return r.synchronizedOutput == ModeState::kPermanentlyReset && r.metaSendsEscape == ModeState::kSet &&
+                !r.sgrDirectColor && KnownToShowDirectColor(r);
        }},
       {"a terminal that maps 24-bit colour to its palette",
        {"\x1bP1$r0;48;5;16m\x1b\\\x1bP0+r\x1b\\\x1b[?1;2c"},
        "",
        true,
-       [](const TerminalReport& r) { return !r.sgr_direct_color && !r.rgb_capability; }},
+       [](const TerminalReport& r) { return !r.sgrDirectColor && !r.rgbCapability; }},
       {"keys typed between the replies",
        {"a\x1b[A\x1b[?1u\x1bOPb\x1b\x1b[B\x1b[?62cc\x1b[?9u"},
        "a\x1b[A\x1bOPb\x1b\x1b[Bc\x1b[?9u",  // after the primary attributes everything is keys
        true,
-       [](const TerminalReport& r) { return r.kitty_keyboard; }},
+       [](const TerminalReport& r) { return r.kittyKeyboard; }},
       {"replies split anywhere",
        {"\x1b", "[?20", "26;1$", "y\x1bP>|fo", "ot(1.13)\x1b", "\\\x1b[?6", "2c"},
        "",
        true,
        [](const TerminalReport& r) {
-         return r.synchronized_output == ModeState::kSet && r.version == "foot(1.13)";
+         return r.synchronizedOutput == ModeState::kSet && r.version == "foot(1.13)";
        }},
       {"a string ended by BEL", {"\x1bP>|Term 1\x07\x1b[?1c"}, "", true,
        [](const TerminalReport& r) { return r.version == "Term 1"; }},
@@ -143,18 +143,18 @@ TEST(TerminalDescription, TheBestKeyboardProtocolAndWhatGivesTheTerminalBack) {
     std::string back;
   };
   const Row rows[] = {
-      {"kitty", {.kitty_keyboard = true, .meta_sends_escape = ModeState::kReset},
+      {"kitty", {.kittyKeyboard = true, .metaSendsEscape = ModeState::kReset},
        KeyboardProtocol::kKitty, "\x1b[>1u", "\x1b[<u"},
-      {"xterm", {.meta_sends_escape = ModeState::kReset}, KeyboardProtocol::kXtermModifiers,
+      {"xterm", {.metaSendsEscape = ModeState::kReset}, KeyboardProtocol::kXtermModifiers,
        "\x1b[?1036h\x1b[>4;2m", "\x1b[>4m\x1b[?1036l"},
-      {"xterm with meta sending Esc already", {.version = "XTerm(379)", .meta_sends_escape = ModeState::kSet},
+      {"xterm with meta sending Esc already", {.version = "XTerm(379)", .metaSendsEscape = ModeState::kSet},
        KeyboardProtocol::kXtermModifiers, "\x1b[>4;2m", "\x1b[>4m"},
       {"VTE, whose Alt always sends Esc",
-       {.secondary = SecondaryAttributes{65, 7006}, .meta_sends_escape = ModeState::kSet},
+       {.secondary = SecondaryAttributes{65, 7006}, .metaSendsEscape = ModeState::kSet},
        KeyboardProtocol::kLegacy, "", ""},
-      {"a terminal that knows neither", {.meta_sends_escape = ModeState::kNotReported},
+      {"a terminal that knows neither", {.metaSendsEscape = ModeState::kNotReported},
        KeyboardProtocol::kLegacy, "", ""},
-      {"synchronized output", {.synchronized_output = ModeState::kReset}, KeyboardProtocol::kLegacy, "",
+      {"synchronized output", {.synchronizedOutput = ModeState::kReset}, KeyboardProtocol::kLegacy, "",
        "\x1b[?2026l"},
   };
   for (const Row& row : rows) {
@@ -168,22 +168,22 @@ TEST(TerminalDescription, TheBestKeyboardProtocolAndWhatGivesTheTerminalBack) {
 
 TEST(TerminalDescription, SynchronizedOutputAndMarginsWhereTheModesCanChange) {
   const TerminalDescription plain = Describe({}, ColorDepth::k16, true, false);
-  EXPECT_FALSE(plain.synchronized_output);
-  EXPECT_FALSE(plain.left_right_margins);
+  EXPECT_FALSE(plain.synchronizedOutput);
+  EXPECT_FALSE(plain.leftRightMargins);
   EXPECT_EQ(UpdateBegin(plain), "");
   EXPECT_EQ(UpdateEnd(plain), "");
   const TerminalDescription able = Describe(
-      {.synchronized_output = ModeState::kReset, .left_right_margins = ModeState::kReset}, ColorDepth::k16, true,
+      {.synchronizedOutput = ModeState::kReset, .leftRightMargins = ModeState::kReset}, ColorDepth::k16, true,
       false);
-  EXPECT_TRUE(able.synchronized_output);
-  EXPECT_TRUE(able.left_right_margins);
+  EXPECT_TRUE(able.synchronizedOutput);
+  EXPECT_TRUE(able.leftRightMargins);
   EXPECT_EQ(UpdateBegin(able), "\x1b[?2026h");
   EXPECT_EQ(UpdateEnd(able), "\x1b[?2026l");
   const TerminalDescription fixed = Describe(
-      {.synchronized_output = ModeState::kPermanentlyReset, .left_right_margins = ModeState::kNotReported},
+      {.synchronizedOutput = ModeState::kPermanentlyReset, .leftRightMargins = ModeState::kNotReported},
       ColorDepth::k16, true, false);
-  EXPECT_FALSE(fixed.synchronized_output);
-  EXPECT_FALSE(fixed.left_right_margins);
+  EXPECT_FALSE(fixed.synchronizedOutput);
+  EXPECT_FALSE(fixed.leftRightMargins);
 }
 
 TEST(KnownTerminals, ThoseThatNameThemselvesAsShowingDirectColour) {

@@ -36,25 +36,25 @@ int LookUpUnlisted(const files_test::ScratchDrive& drive) {
 class OldPaths : public ::testing::Test {
  protected:
   void SetUp() override {
-    drive.Dir("bin");
-    drive.Dir("bin2");
-    drive.File("Makefile");
-    drive.File("makefile");
-    drive.File("a long name.txt");
-    drive.File("readme.txt");
-    drive.File("command.com");
-    drive.File("bin/xcopy.exe");
-    drive.File("bin/sort.exe");
-    drive.File("bin2/sort.exe");
+    drive_.Dir("bin");
+    drive_.Dir("bin2");
+    drive_.File("Makefile");
+    drive_.File("makefile");
+    drive_.File("a long name.txt");
+    drive_.File("readme.txt");
+    drive_.File("command.com");
+    drive_.File("bin/xcopy.exe");
+    drive_.File("bin/sort.exe");
+    drive_.File("bin2/sort.exe");
     char* cwd = getcwd(nullptr, 0);
-    savedCwd = cwd;
+    savedCwd_ = cwd;
     free(cwd);  // NOLINT: getcwd allocates with malloc
   }
-  void TearDown() override { (void)!chdir(savedCwd.c_str()); }
-  void EnterDirectory(const std::string& relative) { ASSERT_EQ(chdir(drive.Path(relative).c_str()), 0); }
+  void TearDown() override { (void)!chdir(savedCwd_.c_str()); }
+  void EnterDirectory(const std::string& relative) { ASSERT_EQ(chdir(drive_.Path(relative).c_str()), 0); }
 
-  files_test::ScratchDrive drive;
-  std::string savedCwd;
+  files_test::ScratchDrive drive_;
+  std::string savedCwd_;
 };
 
 TEST_F(OldPaths, ResolveByOldNamesAliasesAndHostNamesInAnyCase) {
@@ -78,10 +78,10 @@ TEST_F(OldPaths, ResolveByOldNamesAliasesAndHostNamesInAnyCase) {
   for (const Case& c : cases) {
     const files::ResolvedPath resolved = ResolveOldPath(c.oldPath);
     EXPECT_EQ(resolved.error, 0) << c.oldPath;
-    EXPECT_EQ(resolved.host, drive.Path(c.hostRelative)) << c.oldPath;
+    EXPECT_EQ(resolved.host, drive_.Path(c.hostRelative)) << c.oldPath;
   }
-  EXPECT_EQ(ResolveOldPath("D:").host, drive.root());
-  EXPECT_EQ(ResolveOldPath("D:\\").host, drive.root());
+  EXPECT_EQ(ResolveOldPath("D:").host, drive_.root());
+  EXPECT_EQ(ResolveOldPath("D:\\").host, drive_.root());
   EXPECT_EQ(ResolveOldPath("C:\\").host, "/");
 }
 
@@ -101,15 +101,15 @@ TEST_F(OldPaths, FailWithTheOldSystemsCodes) {
   };
   for (const Case& c : cases) EXPECT_EQ(ResolveOldPath(c.oldPath).error, c.error) << c.oldPath;
   const files::ResolvedPath missing = ResolveOldPath("D:\\bin\\New.Txt");
-  EXPECT_EQ(missing.parent, drive.Path("bin"));
+  EXPECT_EQ(missing.parent, drive_.Path("bin"));
   EXPECT_EQ(missing.leaf, "New.Txt");
 }
 
 TEST_F(OldPaths, SeeAFileMadeOnTheHostAtOnce) {
   EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, files::kFileNotFound);
-  drive.File("new.txt");
+  drive_.File("new.txt");
   EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, 0);
-  unlink(drive.Path("new.txt").c_str());
+  unlink(drive_.Path("new.txt").c_str());
   EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, files::kFileNotFound);
 }
 
@@ -163,8 +163,8 @@ TEST_F(OldPaths, FSearchTriesTheNameThenEachDirectoryOfTheList) {
 
 // What is found exists: a link that leads nowhere is passed over for the real file further on.
 TEST_F(OldPaths, FSearchPassesOverALinkToNothing) {
-  drive.Dir("dangling");
-  ASSERT_EQ(symlink("nowhere/command.com", drive.Path("dangling/command.com").c_str()), 0);
+  drive_.Dir("dangling");
+  ASSERT_EQ(symlink("nowhere/command.com", drive_.Path("dangling/command.com").c_str()), 0);
   EXPECT_EQ(FSearch("COMMAND.COM", "D:\\DANGLING;D:\\").view(), "D:\\COMMAND.COM");
   EXPECT_EQ(ResolveOldPath("D:\\DANGLING\\COMMAND.COM").error, files::kFileNotFound);
 }
@@ -172,22 +172,22 @@ TEST_F(OldPaths, FSearchPassesOverALinkToNothing) {
 // A directory that may be entered but not listed (mode 711) is entered by a name given exactly
 // or by the lower-case host name that an upper-case old name stands for.
 TEST_F(OldPaths, EnterADirectoryThatCannotBeListedByItsNameInEitherCase) {
-  drive.Dir("locked");
-  drive.Dir("locked/bin");
-  drive.Dir("locked/Mixed");
-  drive.File("locked/bin/tool.exe");
-  ASSERT_EQ(chmod(drive.Path("locked").c_str(), 0711), 0);
-  ASSERT_EQ(chmod(drive.root().c_str(), 0755), 0);
+  drive_.Dir("locked");
+  drive_.Dir("locked/bin");
+  drive_.Dir("locked/Mixed");
+  drive_.File("locked/bin/tool.exe");
+  ASSERT_EQ(chmod(drive_.Path("locked").c_str(), 0711), 0);
+  ASSERT_EQ(chmod(drive_.root().c_str(), 0755), 0);
   // The superuser lists every directory: the lookups run as an unprivileged user.
-  EXPECT_EXIT(_exit(LookUpUnlisted(drive)), ::testing::ExitedWithCode(0), "");
-  chmod(drive.Path("locked").c_str(), 0755);
+  EXPECT_EXIT(_exit(LookUpUnlisted(drive_)), ::testing::ExitedWithCode(0), "");
+  chmod(drive_.Path("locked").c_str(), 0755);
 }
 
 // A host name in UTF-8 is found by its name in the PC's characters, in either case.
 TEST_F(OldPaths, FindAnAccentedNameByItsCodePage437Form) {
-  drive.File("Caf\xc3\xa9.exe");
-  EXPECT_EQ(ResolveOldPath("D:\\CAF\x90.EXE").host, drive.Path("Caf\xc3\xa9.exe"));
-  EXPECT_EQ(ResolveOldPath("D:\\caf\x82.exe").host, drive.Path("Caf\xc3\xa9.exe"));
+  drive_.File("Caf\xc3\xa9.exe");
+  EXPECT_EQ(ResolveOldPath("D:\\CAF\x90.EXE").host, drive_.Path("Caf\xc3\xa9.exe"));
+  EXPECT_EQ(ResolveOldPath("D:\\caf\x82.exe").host, drive_.Path("Caf\xc3\xa9.exe"));
   EXPECT_EQ(FExpand("D:\\caf\x82.exe").view(), "D:\\CAF\x90.EXE");
 }
 
@@ -212,8 +212,8 @@ TEST_F(OldPaths, FExpandResolvesDotsAndShowsOldNames) {
 
 TEST_F(OldPaths, FExpandStartsRelativePathsInTheCurrentDirectory) {
   EnterDirectory("bin");
-  const std::string here = files::OldFormOfHostPath(drive.Path("bin"));
-  const std::string above = files::OldFormOfHostPath(drive.root());
+  const std::string here = files::OldFormOfHostPath(drive_.Path("bin"));
+  const std::string above = files::OldFormOfHostPath(drive_.root());
   ASSERT_EQ(here, above + "\\BIN");
   EXPECT_EQ(FExpand(".").view(), here);
   EXPECT_EQ(FExpand("..\\").view(), above);
@@ -224,11 +224,11 @@ TEST_F(OldPaths, FExpandStartsRelativePathsInTheCurrentDirectory) {
 }
 
 TEST_F(OldPaths, OldFormOfHostPathsUsesOldNamesAsFarAsTheyExist) {
-  const std::string root = files::OldFormOfHostPath(drive.root());
+  const std::string root = files::OldFormOfHostPath(drive_.root());
   EXPECT_EQ(root.substr(0, 3), "C:\\");
   EXPECT_EQ(root.find_first_of("abcdefghijklmnopqrstuvwxyz/"), std::string::npos) << root;
-  EXPECT_EQ(files::OldFormOfHostPath(drive.Path("a long name.txt/more/")), root + "\\ALONGN~1.TXT\\MORE");
-  EXPECT_EQ(files::OldFormOfHostPath(drive.Path("gone/long name")), root + "\\GONE\\LONG NAME");
+  EXPECT_EQ(files::OldFormOfHostPath(drive_.Path("a long name.txt/more/")), root + "\\ALONGN~1.TXT\\MORE");
+  EXPECT_EQ(files::OldFormOfHostPath(drive_.Path("gone/long name")), root + "\\GONE\\LONG NAME");
   EXPECT_EQ(files::OldFormOfHostPath("/"), "C:\\");
 }
 

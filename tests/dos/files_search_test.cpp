@@ -32,20 +32,20 @@ Listing Search(const std::string& mask, std::uint16_t attr) {
 class DirectorySearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    drive.File("readme.txt", "twelve bytes", kStamp);
-    drive.File("ro.txt");
-    chmod(drive.Path("ro.txt").c_str(), 0444);
-    drive.File(".hidden");
-    drive.File("prog.exe");
-    drive.File("TOOL.EXE");
-    drive.File("noext");
-    drive.Dir("sub");
-    drive.File("sub/inner.exe");
-    mkfifo(drive.Path("pipe").c_str(), 0644);
+    drive_.File("readme.txt", "twelve bytes", kStamp);
+    drive_.File("ro.txt");
+    chmod(drive_.Path("ro.txt").c_str(), 0444);
+    drive_.File(".hidden");
+    drive_.File("prog.exe");
+    drive_.File("TOOL.EXE");
+    drive_.File("noext");
+    drive_.Dir("sub");
+    drive_.File("sub/inner.exe");
+    mkfifo(drive_.Path("pipe").c_str(), 0644);
   }
 
   static constexpr std::time_t kStamp = 1'000'000'000;  // 2001-09-09 01:46:40 UTC
-  files_test::ScratchDrive drive;
+  files_test::ScratchDrive drive_;
 };
 
 TEST_F(DirectorySearch, ListsMatchesInHostNameOrderByTheAttributeRules) {
@@ -76,7 +76,7 @@ TEST_F(DirectorySearch, ListsMatchesInHostNameOrderByTheAttributeRules) {
 }
 
 TEST_F(DirectorySearch, FindsTheLabelOnlyInTheRootAndOnlyWhenAskedFor) {
-  std::string base = drive.root().substr(drive.root().rfind('/') + 1);
+  std::string base = drive_.root().substr(drive_.root().rfind('/') + 1);
   const std::string upper = files::UpperName(base);
   const std::string label = upper.size() > 8 ? upper.substr(0, 8) + "." + upper.substr(8, 3) : upper;
   EXPECT_EQ(Search("D:\\*.*", VolumeID).names, Names{label});
@@ -90,8 +90,8 @@ TEST_F(DirectorySearch, FindsTheLabelOnlyInTheRootAndOnlyWhenAskedFor) {
   EXPECT_EQ(record.attr, VolumeID);
 
   // A label longer than 8 characters shows as 8.3; one longer than 11 is cut.
-  drive.Dir("sub/Backup disk 2024");
-  setenv("KALVINOR_DRIVES", ("D=" + drive.root() + ";E=" + drive.Path("sub/Backup disk 2024")).c_str(), 1);
+  drive_.Dir("sub/Backup disk 2024");
+  setenv("KALVINOR_DRIVES", ("D=" + drive_.root() + ";E=" + drive_.Path("sub/Backup disk 2024")).c_str(), 1);
   EXPECT_EQ(Search("E:\\*.*", VolumeID).names, Names{"BACKUP_D.ISK"});
 }
 
@@ -164,7 +164,7 @@ TEST_F(DirectorySearch, WalksTheListingOfItsStartAndTheNextSearchSeesAFileMadeMe
   FindRecord record{};
   FindFirst("D:\\*.*", 0, record);
   ASSERT_EQ(record.name.view(), "TOOL.EXE");
-  drive.File("zz.txt");
+  drive_.File("zz.txt");
   Names rest;
   for (FindNext(record); DosError == 0; FindNext(record)) rest.emplace_back(record.name.view());
   EXPECT_EQ(rest, (Names{"NOEXT", "PROG.EXE", "README.TXT", "RO.TXT"}));

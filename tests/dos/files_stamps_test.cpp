@@ -74,12 +74,12 @@ class FileStamps : public LocalTime {
     channel.handle = fd;
     return GetFileStamp(channel);
   }
-  files_test::ScratchDrive drive;
+  files_test::ScratchDrive drive_;
 };
 
 TEST_F(FileStamps, GetFileStampReportsTheFileBehindTheHandle) {
-  drive.File("dated.txt", "x", 1'000'000'001);
-  const int file = open(drive.Path("dated.txt").c_str(), O_RDONLY);
+  drive_.File("dated.txt", "x", 1'000'000'001);
+  const int file = open(drive_.Path("dated.txt").c_str(), O_RDONLY);
   ASSERT_GE(file, 0);
   EXPECT_EQ(StampOfHandle(file), PackStamp(1'000'000'000));
   EXPECT_EQ(DosError, 0);
@@ -107,12 +107,12 @@ TEST_F(FileStamps, GetFileStampReportsTheFileBehindTheHandle) {
 }
 
 TEST_F(FileStamps, GetFileAttrAsksByTheBoundName) {
-  drive.File("plain.txt");
-  drive.File("ro.txt");
-  chmod(drive.Path("ro.txt").c_str(), 0444);
-  drive.File(".secret");
-  drive.Dir("sub");
-  mkfifo(drive.Path("fifo").c_str(), 0644);
+  drive_.File("plain.txt");
+  drive_.File("ro.txt");
+  chmod(drive_.Path("ro.txt").c_str(), 0444);
+  drive_.File(".secret");
+  drive_.Dir("sub");
+  mkfifo(drive_.Path("fifo").c_str(), 0644);
   struct Case {
     const char* name;
     std::uint16_t attr;
@@ -137,8 +137,8 @@ TEST_F(FileStamps, GetFileAttrAsksByTheBoundName) {
 }
 
 TEST_F(FileStamps, TheExtendedAttributeDecidesWhereAFileCarriesOne) {
-  drive.File("marked.txt");
-  const std::string path = drive.Path("marked.txt");
+  drive_.File("marked.txt");
+  const std::string path = drive_.Path("marked.txt");
   if (setxattr(path.c_str(), files::kDosAttribName, "0x23", 4, 0) != 0) {
     GTEST_SKIP() << "user extended attributes unavailable here: errno " << errno;
   }
@@ -161,10 +161,10 @@ TEST_F(FileStamps, TheExtendedAttributeDecidesWhereAFileCarriesOne) {
 }
 
 TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
-  drive.File("data.txt", "old");
-  drive.File("ro.txt");
-  chmod(drive.Path("ro.txt").c_str(), 0444);
-  drive.Dir("sub");
+  drive_.File("data.txt", "old");
+  drive_.File("ro.txt");
+  chmod(drive_.Path("ro.txt").c_str(), 0444);
+  drive_.Dir("sub");
   struct Case {
     const char* name;
     rt::ChannelMode mode;
@@ -186,15 +186,15 @@ TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
     if (fd >= 0) close(fd);
   }
   struct stat info {};
-  EXPECT_EQ(stat(drive.Path("data.txt").c_str(), &info), 0);
+  EXPECT_EQ(stat(drive_.Path("data.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_size, 0) << "opening for output truncates";
-  EXPECT_EQ(stat(drive.Path("sub/new.txt").c_str(), &info), 0) << "a new file takes the name in lower case";
+  EXPECT_EQ(stat(drive_.Path("sub/new.txt").c_str(), &info), 0) << "a new file takes the name in lower case";
 }
 
 TEST_F(FileStamps, OpenHostFileRefusesWhatTheHostForbids) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  drive.File("locked.txt");
-  chmod(drive.Path("locked.txt").c_str(), 0);
+  drive_.File("locked.txt");
+  chmod(drive_.Path("locked.txt").c_str(), 0);
   int result = 0;
   EXPECT_EQ(OpenHostFile("D:\\LOCKED.TXT", rt::ChannelMode::input, result), -1);
   EXPECT_EQ(result, files::kAccessDenied);

@@ -50,7 +50,7 @@ bool Holds(const Region& region, int column, int row) {
 }
 
 bool CursorIn(const Region& region) {
-  return Holds(region, Screen().cursor_column, Screen().cursor_row);
+  return Holds(region, Screen().cursorColumn, Screen().cursorRow);
 }
 
 // The cells outside a region, to compare before and after an operation that acts inside it.
@@ -73,8 +73,8 @@ void CheckWindowOnScreen() {
   const int bottom = crt::windowMax >> 8;
   Require(left <= right && right < grid.columns(), "window columns on the screen");
   Require(top <= bottom && bottom < grid.rows(), "window rows on the screen");
-  Require(grid.cursor_column >= 0 && grid.cursor_column < grid.columns(), "cursor column");
-  Require(grid.cursor_row >= 0 && grid.cursor_row < grid.rows(), "cursor row");
+  Require(grid.cursorColumn >= 0 && grid.cursorColumn < grid.columns(), "cursor column");
+  Require(grid.cursorRow >= 0 && grid.cursorRow < grid.rows(), "cursor row");
 }
 
 // Corners up to two beyond the screen, so that rejected windows come up often.
@@ -97,7 +97,7 @@ void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& std_out,
       const bool taken = x1 >= 1 && x1 <= x2 && x2 <= grid.columns() && y1 >= 1 && y1 <= y2 &&
                          y2 <= grid.rows();
       if (taken) {
-        Require(grid.cursor_column == x1 - 1 && grid.cursor_row == y1 - 1, "window's 1,1");
+        Require(grid.cursorColumn == x1 - 1 && grid.cursorRow == y1 - 1, "window's 1,1");
       } else {
         Require(crt::WindowRegion().left == window.left && crt::WindowRegion().top == window.top &&
                     crt::WindowRegion().right == window.right &&
@@ -107,10 +107,10 @@ void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& std_out,
       break;
     }
     case 1: {
-      const int column = grid.cursor_column, row = grid.cursor_row;
+      const int column = grid.cursorColumn, row = grid.cursorRow;
       const std::uint8_t x = input.Byte() % 12, y = input.Byte() % 12;
       crt::MoveCursor(x, y);
-      const bool moved = grid.cursor_column != column || grid.cursor_row != row;
+      const bool moved = grid.cursorColumn != column || grid.cursorRow != row;
       if (moved) Require(CursorIn(window), "a move stays inside the window");
       if (x == 0 || y == 0) Require(!moved, "a move to 0 is ignored");
       break;
@@ -123,7 +123,7 @@ void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& std_out,
       break;
     case 4:
       crt::ClearWindow();
-      Require(grid.cursor_column == window.left && grid.cursor_row == window.top, "clear homes");
+      Require(grid.cursorColumn == window.left && grid.cursorRow == window.top, "clear homes");
       stays_inside = true;
       break;
     case 5:

@@ -16,13 +16,13 @@ class ScriptedBytes final : public ByteSource {
  public:
   explicit ScriptedBytes(std::string script) : script_(std::move(script)) {}
 
-  std::optional<std::uint8_t> Next(int timeout_ms) override {
-    timeouts.push_back(timeout_ms);
+  std::optional<std::uint8_t> Next(int timeoutMs) override {
+    timeouts.push_back(timeoutMs);
     if (position_ == script_.size()) throw std::runtime_error("read past the end of the script");
     const char c = script_[position_++];
     if (c != '\0') return static_cast<std::uint8_t>(c);
     // Without a timeout the reader would have waited for ever.
-    EXPECT_GE(timeout_ms, 0) << "the time passed while the reader waited without a timeout";
+    EXPECT_GE(timeoutMs, 0) << "the time passed while the reader waited without a timeout";
     return std::nullopt;
   }
   std::string Unread() const { return script_.substr(position_); }

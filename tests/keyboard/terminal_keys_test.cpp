@@ -51,15 +51,15 @@ constexpr FunctionKeyCodes kAltF = {104, 105, 106, 107, 108, 109, 110, 111, 112,
 
 // kf<first_capability> and the count after it are F<first_key> and on, with these codes.
 struct FunctionKeyBlock {
-  int first_capability;
-  int first_key;
+  int firstCapability;
+  int firstKey;
   int count;
   const FunctionKeyCodes* codes;
 };
 
 struct Terminal {
   const char* name;
-  std::vector<FunctionKeyBlock> function_keys;  // the first block, F1-F12, must be there whole
+  std::vector<FunctionKeyBlock> functionKeys;  // the first block, F1-F12, must be there whole
 };
 void PrintTo(const Terminal& terminal, std::ostream* out) { *out << terminal.name; }
 
@@ -119,12 +119,12 @@ class TerminalKeysTest : public testing::TestWithParam<Terminal> {
 };
 
 TEST_P(TerminalKeysTest, FunctionKeysDecode) {
-  const std::vector<FunctionKeyBlock>& blocks = GetParam().function_keys;
+  const std::vector<FunctionKeyBlock>& blocks = GetParam().functionKeys;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const FunctionKeyBlock& block = blocks[b];
     for (int i = 0; i < block.count; ++i) {
-      ExpectDecodes("kf" + std::to_string(block.first_capability + i),
-                    Extended((*block.codes)[static_cast<std::size_t>(block.first_key - 1 + i)]));
+      ExpectDecodes("kf" + std::to_string(block.firstCapability + i),
+                    Extended((*block.codes)[static_cast<std::size_t>(block.firstKey - 1 + i)]));
     }
     if (b == 0) {
       EXPECT_EQ(decoded_, 12);

@@ -73,9 +73,9 @@ TEST_F(CrtTestsTest, ScreenTestBelowFifteenRowsStopsWithRangeError) {
   Start(options);
   WaitForMainMenu();
   EnterMenu('1', 11);
-  session_->Type("1");
-  EXPECT_EQ(session_->WaitExit(), harness::Exited(201));
-  EXPECT_NE(session_->Output().find("Runtime error 201 at "), std::string::npos);
+  session->Type("1");
+  EXPECT_EQ(session->WaitExit(), harness::Exited(201));
+  EXPECT_NE(session->Output().find("Runtime error 201 at "), std::string::npos);
 }
 
 TEST_F(CrtTestsTest, WindowTestColoursAndTexts) {
@@ -128,9 +128,9 @@ TEST_F(CrtTestsTest, ScrollTestScrollsOnlyTheInnerWindow) {
   WaitForMainMenu();
   EnterMenu('1');
   const auto started = std::chrono::steady_clock::now();
-  session_->Type("3");
-  ASSERT_TRUE(session_->WaitForText("line 20")) << Dump();
-  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+  session->Type("3");
+  ASSERT_TRUE(session->WaitForText("line 20")) << Dump();
+  ASSERT_TRUE(session->WaitQuiet()) << Dump();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("scroll test took %.2f s\n", seconds);
   EXPECT_GE(seconds, 0.95) << "twenty pauses of 50 ms";
@@ -214,7 +214,7 @@ TEST_F(CrtTestsTest, CursorTestPromptsEchoesAndBells) {
   Start();
   WaitForMainMenu();
   EnterMenu('1');
-  const int bells = session_->BellCount();
+  const int bells = session->BellCount();
   const struct {
     const char* prompt;
     const char* key;
@@ -224,24 +224,24 @@ TEST_F(CrtTestsTest, CursorTestPromptsEchoesAndBells) {
       {"cursor overwrite mode, press key ", "\x1bOP", ">> ;  <59>  "},
       {"cursor insert mode,    press key ", "c", "c  <99>  "},
   };
-  session_->Type("8");
+  session->Type("8");
   int step = 0;
   for (const auto& s : kSteps) {
     ++step;
-    ASSERT_TRUE(session_->WaitFor([&](const harness::Screen& screen) {
+    ASSERT_TRUE(session->WaitFor([&](const harness::Screen& screen) {
       return screen.Text(1, 22, 33) == s.prompt;
     })) << Dump();
-    ASSERT_TRUE(session_->WaitQuiet());
-    EXPECT_EQ(session_->BellCount(), bells + step);
+    ASSERT_TRUE(session->WaitQuiet());
+    EXPECT_EQ(session->BellCount(), bells + step);
     EXPECT_EQ(Screen().Cursor(), (harness::Position{34, 22}));
     EXPECT_TRUE(Screen().CursorVisible());
-    session_->Type(s.key);
-    ASSERT_TRUE(session_->WaitFor([&](const harness::Screen& screen) {
+    session->Type(s.key);
+    ASSERT_TRUE(session->WaitFor([&](const harness::Screen& screen) {
       return screen.Text(34, 22, static_cast<int>(std::string(s.echo).size())) == s.echo ||
              screen.Text(1, 22, 11) == " select... ";
     })) << Dump();
   }
-  ASSERT_TRUE(session_->WaitQuiet());
+  ASSERT_TRUE(session->WaitQuiet());
   EXPECT_EQ(Row(22), " select... rt mode,    press key c  <99>  >") << "F1's longer echo shows its tail\n"
                                                                << Dump();
 }
@@ -252,12 +252,12 @@ TEST_F(CrtTestsTest, SoundTestTakesAQuarterSecondAndWritesNothing) {
   EnterMenu('1');
   // The cursor stands behind the echo while the tones play, and goes back to the prompt when the
   // menu draws itself again.
-  session_->Type("9");
-  ASSERT_TRUE(session_->WaitFor([](const harness::Screen& screen) {
+  session->Type("9");
+  ASSERT_TRUE(session->WaitFor([](const harness::Screen& screen) {
     return screen.Cursor() == harness::Position{21, 22};
   })) << Dump();
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(session_->WaitFor([](const harness::Screen& screen) {
+  ASSERT_TRUE(session->WaitFor([](const harness::Screen& screen) {
     return screen.Cursor() == harness::Position{12, 22};
   })) << Dump();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -270,7 +270,7 @@ TEST_F(CrtTestsTest, SoundTestTakesAQuarterSecondAndWritesNothing) {
 
 TEST_F(CrtTestsTest, RedirectedOutputTakesTheTestsTexts) {
   harness::Options options = Options();
-  options.stdoutFile = work_ / "out.txt";
+  options.stdoutFile = work / "out.txt";
   Start(options);
   WaitForMainMenu();
   EnterMenu('1');
@@ -287,8 +287,8 @@ TEST_F(CrtTestsTest, RedirectedOutputTakesTheTestsTexts) {
   Press("y");
   Press("z");
   Press("0");
-  session_->Type("0");
-  ASSERT_EQ(session_->WaitExit(), harness::Exited(0));
+  session->Type("0");
+  ASSERT_EQ(session->WaitExit(), harness::Exited(0));
 
   std::string expected = "1  <49>  2  <50>  ";
   expected += "starting window test...window test\r\nwindowline2line3line4 LowVideo HighVideo NormVideo"
@@ -309,7 +309,7 @@ TEST_F(CrtTestsTest, RedirectedOutputTakesTheTestsTexts) {
   expected += "\rcursor overwrite mode, press key \ay  <121>  ";
   expected += "\rcursor insert mode,    press key \az  <122>  ";
   expected += "0  <48>  0  <48>  ";
-  EXPECT_EQ(ReadFile(work_ / "out.txt"), expected);
+  EXPECT_EQ(ReadFile(work / "out.txt"), expected);
 }
 
 }  // namespace

@@ -109,18 +109,18 @@ TEST_F(DosTestsTest, InfoTestRowsAndFlags) {
 
 TEST_F(DosTestsTest, InfoTestInARedirectedFile) {
   harness::Options options = Options();
-  options.stdoutFile = work_ / "out.txt";
+  options.stdoutFile = work / "out.txt";
   RunDosTest(*this, options, '1');
   EXPECT_EQ(Row(3), "") << "the test's lines went to the file";
   Press("0");
-  session_->Type("0");
-  ASSERT_EQ(session_->WaitExit(), harness::Exited(0));
+  session->Type("0");
+  ASSERT_EQ(session->WaitExit(), harness::Exited(0));
   const std::string date = "system date: [ 0-9]{2}\\.[ 0-9]{2}\\.[0-9]{4}  [ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2},[ 0-9]{2}\r\n";
   const std::string expected = "2  <50>  1  <49>  ---globalInfo---\r\n" + VersionLine() + "\r\n\r\n" + date +
                                "system date: 11\\.11\\.1999   1: 2: 3, 4\r\n" + date +
                                "\r\nCtrl-Break Checking: no\r\nVerify Checking: no\r\n"
                                "Ctrl-Break Checking: no\r\nVerify Checking: no\r\n0  <48>  0  <48>  ";
-  EXPECT_TRUE(std::regex_match(ReadFile(work_ / "out.txt"), std::regex(expected))) << ReadFile(work_ / "out.txt");
+  EXPECT_TRUE(std::regex_match(ReadFile(work / "out.txt"), std::regex(expected))) << ReadFile(work / "out.txt");
 }
 
 TEST_F(DosTestsTest, EnvironmentTestWithTestSetAndUnset) {
@@ -154,12 +154,12 @@ std::string Covered(std::string text, const std::string& cover) {
 }
 
 TEST_F(DosTestsTest, FileNameTestRows) {
-  std::filesystem::create_directories(work_ / "tools");
-  MakeFile(work_ / "tools" / "XCOPY.EXE", "");
-  MakeFile(work_ / "tools" / "sort.exe", "");
-  MakeFile(work_ / "work" / "XCOPY.EXE", "");
+  std::filesystem::create_directories(work / "tools");
+  MakeFile(work / "tools" / "XCOPY.EXE", "");
+  MakeFile(work / "tools" / "sort.exe", "");
+  MakeFile(work / "work" / "XCOPY.EXE", "");
   harness::Options options = Options();
-  options.environment["PATH"] = (work_ / "tools").string();
+  options.environment["PATH"] = (work / "tools").string();
   RunDosTest(*this, options, '3');
   EXPECT_EQ(Row(3), "--- FSplit test---");
   EXPECT_EQ(Text(1, 4, 9), "D:       ");
@@ -167,14 +167,14 @@ TEST_F(DosTestsTest, FileNameTestRows) {
   EXPECT_EQ(Row(6), "D:\\path\\path\\   filename   .ext");
   EXPECT_EQ(Row(7), "");
   EXPECT_EQ(Row(8), "--- FSearch test---");
-  EXPECT_EQ(Row(9), "   XCOPY.EXE found as " + dosWork_ + "\\WORK\\XCOPY.EXE") << "the working directory comes first";
-  EXPECT_EQ(Row(10), "    SORT.EXE found as " + dosWork_ + "\\TOOLS\\SORT.EXE");
+  EXPECT_EQ(Row(9), "   XCOPY.EXE found as " + dosWork + "\\WORK\\XCOPY.EXE") << "the working directory comes first";
+  EXPECT_EQ(Row(10), "    SORT.EXE found as " + dosWork + "\\TOOLS\\SORT.EXE");
   EXPECT_EQ(Row(11), " COMMAND.COM not found");
   EXPECT_EQ(Row(12), "");
   EXPECT_EQ(Row(13), "--- FExpand test---");
-  EXPECT_EQ(Row(14), ".    -->  " + dosWork_ + "\\WORK");
+  EXPECT_EQ(Row(14), ".    -->  " + dosWork + "\\WORK");
   EXPECT_EQ(Row(15), Covered("\\    -->  C:\\", " 0: return"));
-  EXPECT_EQ(Row(16), Covered("..\\  -->  " + dosWork_, " 1: info test"));
+  EXPECT_EQ(Row(16), Covered("..\\  -->  " + dosWork, " 1: info test"));
 }
 
 TEST_F(DosTestsTest, FileNameTestExpansionsAtTheRootAndOneBelow) {
@@ -197,17 +197,17 @@ TEST_F(DosTestsTest, FileNameTestExpansionsAtTheRootAndOneBelow) {
 TEST_F(DosTestsTest, FileNameTestInARedirectedFileHasLoneLineFeeds) {
   harness::Options options = Options();
   options.environment["PATH"] = std::nullopt;
-  options.stdoutFile = work_ / "out.txt";
+  options.stdoutFile = work / "out.txt";
   RunDosTest(*this, options, '3');
   Press("0");
-  session_->Type("0");
-  ASSERT_EQ(session_->WaitExit(), harness::Exited(0));
+  session->Type("0");
+  ASSERT_EQ(session->WaitExit(), harness::Exited(0));
   const std::string expected = "2  <50>  3  <51>  --- FSplit test---\r\nD:      \r\nD:\\   filename   \r\n"
                                "D:\\path\\path\\   filename   .ext\r\n\n--- FSearch test---\r\n"
                                "   XCOPY.EXE not found\r\n    SORT.EXE not found\r\n COMMAND.COM not found\r\n"
-                               "\n--- FExpand test---\r\n.    -->  " + dosWork_ + "\\WORK\r\n\\    -->  C:\\\r\n"
-                               "..\\  -->  " + dosWork_ + "\r\n0  <48>  0  <48>  ";
-  EXPECT_EQ(ReadFile(work_ / "out.txt"), expected);
+                               "\n--- FExpand test---\r\n.    -->  " + dosWork + "\\WORK\r\n\\    -->  C:\\\r\n"
+                               "..\\  -->  " + dosWork + "\r\n0  <48>  0  <48>  ";
+  EXPECT_EQ(ReadFile(work / "out.txt"), expected);
 }
 
 // Sets a file's modification time to a local moment.
@@ -218,7 +218,7 @@ void Stamp(const std::filesystem::path& path, int year, int month, int day, int 
 }
 
 TEST_F(DosTestsTest, FileFindTestColumns) {
-  const std::filesystem::path dir = work_ / "work";
+  const std::filesystem::path dir = work / "work";
   MakeFile(dir / "A.EXE", "x");
   Stamp(dir / "A.EXE", 2001, 2, 3, 4, 5, 7);
   MakeFile(dir / "LONGNAME.EXE", "x");
@@ -260,8 +260,8 @@ TEST_F(DosTestsTest, FileFindTestColumns) {
 
 TEST_F(DosTestsTest, FileFindTestFileThatCannotBeOpened) {
   if (geteuid() == 0) GTEST_SKIP() << "root opens every file";
-  MakeFile(work_ / "work" / "LOCKED.EXE", "x");
-  chmod((work_ / "work" / "LOCKED.EXE").c_str(), 0);
+  MakeFile(work / "work" / "LOCKED.EXE", "x");
+  chmod((work / "work" / "LOCKED.EXE").c_str(), 0);
   RunDosTest(*this, Options(80, 50), '4');
   const auto found = Screen().Find("  LOCKED.EXE");
   ASSERT_TRUE(found) << Dump();
@@ -277,7 +277,7 @@ TEST_F(DosTestsTest, FileFindTestWithoutMatchesWritesOnlyTheHeaders) {
 }
 
 TEST_F(DosTestsTest, ExecutionTestRunsAndResults) {
-  MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\necho \"xcopy was given $# argument: $1\"\n", true);
+  MakeFile(work / "work" / "xcopy", "#!/bin/sh\necho \"xcopy was given $# argument: $1\"\n", true);
   RunDosTest(*this, Options(80, 50), '5');
   const std::string kExpected[] = {
       "---testexec---",
@@ -308,17 +308,17 @@ TEST_F(DosTestsTest, ExecutionTestRunsAndResults) {
 // Starts the execution test with `xcopy` in the working directory as the script, on an 80x25
 // terminal, and returns without waiting: the script's program then has the screen.
 void StartExecutionTestWith(DosTestsTest& test, std::string_view script) {
-  MakeFile(test.work_ / "work" / "xcopy", script, true);
+  MakeFile(test.work / "work" / "xcopy", script, true);
   test.Start(test.Options(80, 25));
   test.WaitForMainMenu();
   test.EnterMenu('2', 22);
-  test.session_->Type("5");
+  test.session->Type("5");
 }
 
 // A child's output as the old console showed it: tabs to multiples of 8, and the sequences of its
 // terminal type acted on (position, save and restore, erase, colours), never shown as glyphs.
 TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
-  MakeFile(work_ / "work" / "xcopy",
+  MakeFile(work / "work" / "xcopy",
            "#!/bin/sh\n"
            "printf 'a\\tbc\\tdefghijkl\\tx\\n'\n"
            "printf '\\033[1;31mred\\033[0m \\033[5;44mblue\\033[0m \\033[7mrev\\033[m\\n'\n"
@@ -348,26 +348,26 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
 TEST_F(DosTestsTest, APagerDrawsOnTheScreenAndGivesItBack) {
   std::string text;
   for (int line = 1; line <= 100; ++line) text += "line " + std::to_string(line) + "\tof the file\n";
-  WriteFile(work_ / "work" / "notes.txt", text);
+  WriteFile(work / "work" / "notes.txt", text);
   StartExecutionTestWith(*this, "#!/bin/sh\nexec less notes.txt\n");
-  ASSERT_TRUE(session_->WaitForTextOnRow("line 24 of the file", 24)) << Dump();
+  ASSERT_TRUE(session->WaitForTextOnRow("line 24 of the file", 24)) << Dump();
   EXPECT_EQ(Row(1), "line 1  of the file") << Dump();
   EXPECT_FALSE(Screen().Contains("\x1b")) << Dump();
-  session_->Type(" ");  // the next page
-  ASSERT_TRUE(session_->WaitForTextOnRow("line 48 of the file", 24)) << Dump();
+  session->Type(" ");  // the next page
+  ASSERT_TRUE(session->WaitForTextOnRow("line 48 of the file", 24)) << Dump();
   EXPECT_EQ(Row(1), "line 25 of the file") << Dump();
-  session_->Type("q");
-  ASSERT_TRUE(session_->WaitForText("  DosError=$0000")) << Dump();
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
+  session->Type("q");
+  ASSERT_TRUE(session->WaitForText("  DosError=$0000")) << Dump();
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 22)) << Dump();
 }
 
 // An editor draws its screen, takes keys and leaves: its file's lines, the empty lines' marks and
 // its status line where it put them.
 TEST_F(DosTestsTest, AnEditorDrawsOnTheScreenAndGivesItBack) {
-  WriteFile(work_ / "work" / "notes.txt", "first line\n\tindented\nlast line\n");
+  WriteFile(work / "work" / "notes.txt", "first line\n\tindented\nlast line\n");
   StartExecutionTestWith(*this, "#!/bin/sh\nexec vim.tiny -u NONE -i NONE -N -n notes.txt\n");
   // The editor may write its status line before the text or after it.
-  ASSERT_TRUE(session_->WaitFor([](const harness::Screen& screen) {
+  ASSERT_TRUE(session->WaitFor([](const harness::Screen& screen) {
     return screen.RowText(1) == "first line" && screen.RowText(25).starts_with("\"notes.txt\"") &&
            screen.RowText(24) == "~";
   })) << Dump();
@@ -376,29 +376,29 @@ TEST_F(DosTestsTest, AnEditorDrawsOnTheScreenAndGivesItBack) {
   EXPECT_EQ(Row(4), "~");
   EXPECT_EQ(Row(24), "~");
   EXPECT_FALSE(Screen().Contains("\x1b")) << Dump();
-  session_->Type("jA!\x1b");
-  ASSERT_TRUE(session_->WaitForTextOnRow("        indented!", 2)) << Dump();
-  session_->Type(":q!\r");
-  ASSERT_TRUE(session_->WaitForText("  DosError=$0000")) << Dump();
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
+  session->Type("jA!\x1b");
+  ASSERT_TRUE(session->WaitForTextOnRow("        indented!", 2)) << Dump();
+  session->Type(":q!\r");
+  ASSERT_TRUE(session->WaitForText("  DosError=$0000")) << Dump();
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 22)) << Dump();
 }
 
 TEST_F(DosTestsTest, CtrlCWhileAProgramRunsEndsTheProgramNotThisOne) {
-  MakeFile(work_ / "work" / "xcopy", "#!/bin/sh\necho waiting for a line\nread line\necho never\n", true);
+  MakeFile(work / "work" / "xcopy", "#!/bin/sh\necho waiting for a line\nread line\necho never\n", true);
   Start(Options(80, 50));
   WaitForMainMenu();
   EnterMenu('2', 47);
-  session_->Type("5");
-  ASSERT_TRUE(session_->WaitForTextOnRow("waiting for a line", 17)) << Dump();
-  session_->Type("\x03");
-  ASSERT_TRUE(session_->WaitForTextOnRow("  DosError=$0000", 18)) << Dump();
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 47)) << Dump();
+  session->Type("5");
+  ASSERT_TRUE(session->WaitForTextOnRow("waiting for a line", 17)) << Dump();
+  session->Type("\x03");
+  ASSERT_TRUE(session->WaitForTextOnRow("  DosError=$0000", 18)) << Dump();
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 47)) << Dump();
   EXPECT_EQ(Screen().Find("never"), std::nullopt);
-  EXPECT_EQ(session_->TerminalModes().value.c_lflag & ISIG, static_cast<tcflag_t>(ISIG))
+  EXPECT_EQ(session->TerminalModes().value.c_lflag & ISIG, static_cast<tcflag_t>(ISIG))
       << "Ctrl-C is this program's again";
   Press("0");
-  session_->Type("0");
-  EXPECT_EQ(session_->WaitExit(), harness::Exited(0));
+  session->Type("0");
+  EXPECT_EQ(session->WaitExit(), harness::Exited(0));
 }
 
 TEST_F(DosTestsTest, InterruptTestThirteenLines) {

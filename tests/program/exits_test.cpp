@@ -58,32 +58,32 @@ TEST_F(ExitsTest, EveryWayOutWritesOutTheRedirectedEchoesAndRestores) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness::Options options = Options();
-    options.stdoutFile = work_ / "out.txt";
+    options.stdoutFile = work / "out.txt";
     Start(options);
     WaitForMainMenu();
     for (const char key : std::string(kThreeKeys)) Press(std::string(1, key));
-    EXPECT_NE(session_->TerminalModes(), session_->InitialTerminalModes());
+    EXPECT_NE(session->TerminalModes(), session->InitialTerminalModes());
     if (c.signal == 0) {
-      session_->Type("\x03");
+      session->Type("\x03");
     } else {
-      session_->Signal(c.signal);
+      session->Signal(c.signal);
     }
-    EXPECT_EQ(session_->WaitExit(), c.status);
-    EXPECT_EQ(ReadFile(work_ / "out.txt"), kThreeEchoes);
-    ExpectTerminalGivenBack(*session_);
+    EXPECT_EQ(session->WaitExit(), c.status);
+    EXPECT_EQ(ReadFile(work / "out.txt"), kThreeEchoes);
+    ExpectTerminalGivenBack(*session);
   }
 }
 
 // A terminal that goes away: the hang-up ends the program as SIGHUP does, echoes written out.
 TEST_F(ExitsTest, AHangUpWritesOutTheRedirectedEchoesAndEndsByIt) {
   harness::Options options = Options();
-  options.stdoutFile = work_ / "out.txt";
+  options.stdoutFile = work / "out.txt";
   Start(options);
   WaitForMainMenu();
   for (const char key : std::string(kThreeKeys)) Press(std::string(1, key));
-  session_->HangUp();
-  EXPECT_EQ(session_->WaitExitUnread(kPromptEnd), KilledBy(SIGHUP));
-  EXPECT_EQ(ReadFile(work_ / "out.txt"), kThreeEchoes);
+  session->HangUp();
+  EXPECT_EQ(session->WaitExitUnread(kPromptEnd), KilledBy(SIGHUP));
+  EXPECT_EQ(ReadFile(work / "out.txt"), kThreeEchoes);
 }
 
 // Each pass through the DOS menu and back redraws the whole screen: many of them, unread, fill
@@ -93,14 +93,14 @@ TEST_F(ExitsTest, ATerminalThatStopsReadingDelaysTheEndBySignalLittle) {
   WaitForMainMenu();
   std::string passes;
   for (int i = 0; i < 300; ++i) passes += "20";
-  session_->Type(passes);
+  session->Type(passes);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto start = Clock::now();
-  session_->Signal(SIGTERM);
-  EXPECT_EQ(session_->WaitExitUnread(kPromptEnd), KilledBy(SIGTERM));
+  session->Signal(SIGTERM);
+  EXPECT_EQ(session->WaitExitUnread(kPromptEnd), KilledBy(SIGTERM));
   EXPECT_LT(Clock::now() - start, kPromptEnd);
-  session_->WaitExit();  // the terminal reads again
-  EXPECT_EQ(session_->TerminalModes(), session_->InitialTerminalModes());
+  session->WaitExit();  // the terminal reads again
+  EXPECT_EQ(session->TerminalModes(), session->InitialTerminalModes());
 }
 
 // Keys that each run the sound test, a quarter of a second, typed far ahead: the terminal's own
@@ -110,73 +110,73 @@ TEST_F(ExitsTest, CtrlCBehindAFullTerminalQueueEndsAtOnce) {
   WaitForMainMenu();
   EnterMenu('1');
   const auto start = Clock::now();
-  session_->Type(std::string(8 * 1024, '9') + "\x03");
-  EXPECT_EQ(session_->WaitExit(kPromptEnd), Exited(255));
+  session->Type(std::string(8 * 1024, '9') + "\x03");
+  EXPECT_EQ(session->WaitExit(kPromptEnd), Exited(255));
   EXPECT_LT(Clock::now() - start, kPromptEnd);
-  ExpectTerminalGivenBack(*session_);
+  ExpectTerminalGivenBack(*session);
 }
 
 // Keys typed ahead of a program that the execution test runs are that program's, although the
 // console has taken them from the terminal already.
 TEST_F(ExitsTest, KeysTypedAheadReachAProgramThatIsRun) {
-  const std::filesystem::path program = work_ / "work" / "xcopy";
+  const std::filesystem::path program = work / "work" / "xcopy";
   WriteFile(program, "#!/bin/sh\nread line\necho \"got $line\"\n");
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   Start(Options(80, 50));
   WaitForMainMenu();
   EnterMenu('2', 47);
-  session_->Type("5hello\r");
-  ASSERT_TRUE(session_->WaitForText("got hello")) << Dump();
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 47)) << Dump();
+  session->Type("5hello\r");
+  ASSERT_TRUE(session->WaitForText("got hello")) << Dump();
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 47)) << Dump();
 }
 
 // Asked to end while a program runs, the end comes at once: what the file was given is written
 // out, and the program that was run gets its terminal's hang-up.
 TEST_F(ExitsTest, SigtermWhileAProgramRunsEndsAtOnceAndWritesOut) {
-  const std::filesystem::path program = work_ / "work" / "xcopy";
+  const std::filesystem::path program = work / "work" / "xcopy";
   WriteFile(program, "#!/bin/sh\nread line\n");
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   harness::Options options = Options(80, 50);
-  options.stdoutFile = work_ / "out.txt";
+  options.stdoutFile = work / "out.txt";
   Start(options);
   WaitForMainMenu();
   EnterMenu('2', 47);
-  session_->Type("5");
+  session->Type("5");
   // What the test wrote is written out before the program starts.
   const std::string started = "---> executing \"xcopy*.333\"";
-  ASSERT_TRUE(session_->WaitFor([&](const harness::Screen&) {
-    return ReadFile(work_ / "out.txt").find(started) != std::string::npos;
-  })) << ReadFile(work_ / "out.txt");
+  ASSERT_TRUE(session->WaitFor([&](const harness::Screen&) {
+    return ReadFile(work / "out.txt").find(started) != std::string::npos;
+  })) << ReadFile(work / "out.txt");
   const auto start = Clock::now();
-  session_->Signal(SIGTERM);
-  EXPECT_EQ(session_->WaitExit(kPromptEnd), KilledBy(SIGTERM));
+  session->Signal(SIGTERM);
+  EXPECT_EQ(session->WaitExit(kPromptEnd), KilledBy(SIGTERM));
   EXPECT_LT(Clock::now() - start, kPromptEnd);
-  const std::string written = ReadFile(work_ / "out.txt");
+  const std::string written = ReadFile(work / "out.txt");
   EXPECT_TRUE(written.starts_with("2  <50>  5  <53>  ")) << written;
-  ExpectTerminalGivenBack(*session_);
+  ExpectTerminalGivenBack(*session);
 }
 
 // A file past the size limit fails the write; the program goes on, raw, and ends normally.
 TEST_F(ExitsTest, AFileSizeLimitFailsTheWriteAndTheProgramGoesOn) {
   harness::Options options = ThroughShell(Options(), "ulimit -f 1");
-  options.stdoutFile = work_ / "out.txt";
+  options.stdoutFile = work / "out.txt";
   Start(options);
   WaitForMainMenu();
   EnterMenu('2');
   for (int i = 0; i < 3; ++i) Press("1");  // the information test, more than 512 bytes
-  EXPECT_NE(session_->TerminalModes(), session_->InitialTerminalModes());
-  EXPECT_EQ(session_->WaitExitUnread(harness::Duration(0)), harness::StillRunning());
-  EXPECT_LE(ReadFile(work_ / "out.txt").size(), 512u);
+  EXPECT_NE(session->TerminalModes(), session->InitialTerminalModes());
+  EXPECT_EQ(session->WaitExitUnread(harness::Duration(0)), harness::StillRunning());
+  EXPECT_LE(ReadFile(work / "out.txt").size(), 512u);
   Press("0");
-  session_->Type("0");
-  EXPECT_EQ(session_->WaitExit(), Exited(0));
-  ExpectTerminalGivenBack(*session_);
+  session->Type("0");
+  EXPECT_EQ(session->WaitExit(), Exited(0));
+  ExpectTerminalGivenBack(*session);
 }
 
 // `kalvinor | head -c 10`: the reader goes after the first echo; the later echoes fail, and the
 // program runs on to its normal end.
 TEST_F(ExitsTest, AReaderThatGoesAwayFailsTheWritesWithoutEndingTheProgram) {
-  const std::filesystem::path pipe = work_ / "pipe";
+  const std::filesystem::path pipe = work / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
@@ -188,10 +188,10 @@ TEST_F(ExitsTest, AReaderThatGoesAwayFailsTheWritesWithoutEndingTheProgram) {
   char taken[10];
   EXPECT_EQ(read(reader, taken, sizeof taken), 10);
   close(reader);
-  session_->Type("yz0");  // whose echoes fail, and from then on nothing is written
+  session->Type("yz0");  // whose echoes fail, and from then on nothing is written
 
-  EXPECT_EQ(session_->WaitExit(), Exited(0));
-  ExpectTerminalGivenBack(*session_);
+  EXPECT_EQ(session->WaitExit(), Exited(0));
+  ExpectTerminalGivenBack(*session);
 }
 
 // Standard output closed: it discards, and nothing of the echoes reaches the terminal.
@@ -201,10 +201,10 @@ TEST_F(ExitsTest, AClosedStandardOutputDiscardsAndTheScreenStaysIntact) {
   EnterMenu('1');
   Press("x");
   EXPECT_EQ(Row(22), " select...") << Dump();
-  EXPECT_EQ(session_->Output().find("<120>"), std::string::npos) << Dump();
+  EXPECT_EQ(session->Output().find("<120>"), std::string::npos) << Dump();
   Press("0");
-  session_->Type("0");
-  EXPECT_EQ(session_->WaitExit(), Exited(0));
+  session->Type("0");
+  EXPECT_EQ(session->WaitExit(), Exited(0));
 }
 
 // The normal end leaves the screen and the cursor as the main menu left them: behind the last
@@ -213,12 +213,12 @@ TEST_F(ExitsTest, TheNormalEndLeavesTheCursorBehindTheLastEcho) {
   Start(Options(80, 10));
   WaitForMainMenu();
   const std::string banner = Row(1);
-  session_->Type("0");
-  EXPECT_EQ(session_->WaitExit(), Exited(0));
+  session->Type("0");
+  EXPECT_EQ(session->WaitExit(), Exited(0));
   EXPECT_EQ(Row(10), " select... 0  <48>") << Dump();
   EXPECT_EQ(Screen().Cursor(), (harness::Position{21, 10})) << Dump();
   EXPECT_EQ(Row(1), banner) << Dump();
-  ExpectTerminalGivenBack(*session_);
+  ExpectTerminalGivenBack(*session);
 }
 
 // The run-time stop's message starts where the cursor stood.
@@ -239,12 +239,12 @@ TEST_F(ExitsTest, TheRunTimeStopWritesAtTheCursor) {
     harness::Options options = Options();
     options.environment["KALVINOR_SCREEN"] = "80x" + std::to_string(c.rows);
     Start(options);
-    ASSERT_TRUE(session_->WaitForText(" select... ")) << Dump();
-    ASSERT_TRUE(session_->WaitQuiet());
-    session_->Type(c.keys);
-    EXPECT_EQ(session_->WaitExit(), Exited(201));
+    ASSERT_TRUE(session->WaitForText(" select... ")) << Dump();
+    ASSERT_TRUE(session->WaitQuiet());
+    session->Type(c.keys);
+    EXPECT_EQ(session->WaitExit(), Exited(201));
     EXPECT_EQ(Text(c.message.column, c.message.row, 18), "Runtime error 201 ") << Dump();
-    ExpectTerminalGivenBack(*session_);
+    ExpectTerminalGivenBack(*session);
   }
 }
 
@@ -252,16 +252,16 @@ TEST_F(ExitsTest, TheRunTimeStopWritesAtTheCursor) {
 TEST_F(ExitsTest, TheRunTimeStopFollowsRedirection) {
   harness::Options options = Options();
   options.environment["KALVINOR_SCREEN"] = "80x9";
-  options.stdoutFile = work_ / "out.txt";
+  options.stdoutFile = work / "out.txt";
   Start(options);
-  ASSERT_TRUE(session_->WaitForText(" select... ")) << Dump();
-  ASSERT_TRUE(session_->WaitQuiet());
-  session_->Type("1");
-  EXPECT_EQ(session_->WaitExit(), Exited(201));
+  ASSERT_TRUE(session->WaitForText(" select... ")) << Dump();
+  ASSERT_TRUE(session->WaitQuiet());
+  session->Type("1");
+  EXPECT_EQ(session->WaitExit(), Exited(201));
   const std::regex written("1  <49>  Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  EXPECT_TRUE(std::regex_match(ReadFile(work_ / "out.txt"), written)) << ReadFile(work_ / "out.txt");
+  EXPECT_TRUE(std::regex_match(ReadFile(work / "out.txt"), written)) << ReadFile(work / "out.txt");
   EXPECT_FALSE(Screen().Contains("Runtime error")) << Dump();
-  ExpectTerminalGivenBack(*session_);
+  ExpectTerminalGivenBack(*session);
 }
 
 }  // namespace

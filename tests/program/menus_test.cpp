@@ -123,13 +123,13 @@ TEST_F(MenusTest, ExtendedKeyEchoAndTheTailOfALongerOldEcho) {
 TEST_F(MenusTest, ExtendedKeyWithADigitsCodeActsAsThatDigit) {
   Start();
   WaitForMainMenu();
-  session_->Key("Alt-n");  // 0, then 49: the digit 1
-  ASSERT_TRUE(session_->WaitForTextOnRow("--- CRT-Test ---", 1)) << Dump();
-  ASSERT_TRUE(session_->WaitQuiet());
+  session->Key("Alt-n");  // 0, then 49: the digit 1
+  ASSERT_TRUE(session->WaitForTextOnRow("--- CRT-Test ---", 1)) << Dump();
+  ASSERT_TRUE(session->WaitQuiet());
   PressKey("Alt-b");  // 0, then 48: the digit 0
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << Dump();
-  session_->Key("Alt-b");
-  EXPECT_EQ(session_->WaitExit(), harness::Exited(0));
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 10)) << Dump();
+  session->Key("Alt-b");
+  EXPECT_EQ(session->WaitExit(), harness::Exited(0));
   EXPECT_EQ(Row(10), " select... >> 0  <48>") << Dump();
 }
 
@@ -150,14 +150,14 @@ TEST_F(MenusTest, ZeroAndEscLeaveEveryMenu) {
     WaitForMainMenu();
     for (char menu : {'1', '2'}) {
       EnterMenu(menu);
-      session_->Type(leave);
-      ASSERT_TRUE(session_->WaitFor([](const harness::Screen& screen) {
+      session->Type(leave);
+      ASSERT_TRUE(session->WaitFor([](const harness::Screen& screen) {
         return screen.RowText(4) == " 0: quit" && screen.Text(1, 10, 11) == " select... ";
       })) << Dump();
-      ASSERT_TRUE(session_->WaitQuiet());
+      ASSERT_TRUE(session->WaitQuiet());
     }
-    session_->Type(leave);
-    EXPECT_EQ(session_->WaitExit(), harness::Exited(0));
+    session->Type(leave);
+    EXPECT_EQ(session->WaitExit(), harness::Exited(0));
     EXPECT_EQ(Text(1, 10, 11), " select... ");
     EXPECT_EQ(Text(12, 10, 3), leave[0] == '0' ? "0  " : "←  ") << Dump();
   }
@@ -180,9 +180,9 @@ TEST_F(MenusTest, DigitsWithoutAnItemSelectNothing) {
 
 TEST_F(MenusTest, RedirectedOutputHoldsExactlyTheEchoes) {
   harness::Options options = Options();
-  options.stdoutFile = work_ / "out.txt";
-  WriteFile(work_ / "in.txt", "2\r1\r0\r");
-  options.stdinFile = work_ / "in.txt";
+  options.stdoutFile = work / "out.txt";
+  WriteFile(work / "in.txt", "2\r1\r0\r");
+  options.stdinFile = work / "in.txt";
   Start(options);
   WaitForMainMenu();
   EXPECT_EQ(Row(10), " select...") << "no echo on the screen";
@@ -190,10 +190,10 @@ TEST_F(MenusTest, RedirectedOutputHoldsExactlyTheEchoes) {
   Press("x");
   EXPECT_EQ(Row(22), " select...");
   Press("0");
-  ASSERT_TRUE(session_->WaitForTextOnRow(" 0: quit", 4)) << Dump();
-  session_->Type("0");
-  EXPECT_EQ(session_->WaitExit(), harness::Exited(0));
-  EXPECT_EQ(ReadFile(work_ / "out.txt"), "1  <49>  x  <120>  0  <48>  0  <48>  ");
+  ASSERT_TRUE(session->WaitForTextOnRow(" 0: quit", 4)) << Dump();
+  session->Type("0");
+  EXPECT_EQ(session->WaitExit(), harness::Exited(0));
+  EXPECT_EQ(ReadFile(work / "out.txt"), "1  <49>  x  <120>  0  <48>  0  <48>  ");
 }
 
 TEST_F(MenusTest, TooFewRowsStopWithRangeErrorWhenATestMenuOpens) {
@@ -201,14 +201,14 @@ TEST_F(MenusTest, TooFewRowsStopWithRangeErrorWhenATestMenuOpens) {
   options.environment["KALVINOR_SCREEN"] = "80x9";
   Start(options);
   // The prompt's line feed on the bottom row scrolled the screen: the prompt is on row 9.
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select...", 9)) << Dump();
-  ASSERT_TRUE(session_->WaitQuiet());
-  session_->Type("1");
-  EXPECT_EQ(session_->WaitExit(), harness::Exited(201));
+  ASSERT_TRUE(session->WaitForTextOnRow(" select...", 9)) << Dump();
+  ASSERT_TRUE(session->WaitQuiet());
+  session->Type("1");
+  EXPECT_EQ(session->WaitExit(), harness::Exited(201));
   EXPECT_TRUE(Row(1).find("--- CRT-Test ---") != std::string::npos) << Dump();
-  EXPECT_TRUE(std::regex_search(session_->Output(), std::regex("Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r+\n")))
+  EXPECT_TRUE(std::regex_search(session->Output(), std::regex("Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r+\n")))
       << Dump();
-  EXPECT_EQ(session_->TerminalModes(), session_->InitialTerminalModes());
+  EXPECT_EQ(session->TerminalModes(), session->InitialTerminalModes());
 }
 
 TEST_F(MenusTest, OneEventsRoadThroughTheDosMenu) {
@@ -221,13 +221,13 @@ TEST_F(MenusTest, OneEventsRoadThroughTheDosMenu) {
   EXPECT_EQ(Text(30, 1, 16), "--- DOS-Test ---");
   EXPECT_TRUE(Row(15).starts_with(" 0: return")) << Dump();
   EXPECT_EQ(Row(22), " select...") << "the echo of 3 was cleared with the screen";
-  session_->Type("0");
-  ASSERT_TRUE(session_->WaitFor([](const harness::Screen& screen) {
+  session->Type("0");
+  ASSERT_TRUE(session->WaitFor([](const harness::Screen& screen) {
     return screen.RowText(4) == " 0: quit" && screen.RowText(3).empty();
   })) << Dump();
-  ASSERT_TRUE(session_->WaitQuiet());
-  session_->Type("0");
-  EXPECT_EQ(session_->WaitExit(), harness::Exited(0));
+  ASSERT_TRUE(session->WaitQuiet());
+  session->Type("0");
+  EXPECT_EQ(session->WaitExit(), harness::Exited(0));
 }
 
 }  // namespace

@@ -11,69 +11,69 @@ namespace program_tests {
 void ProgramTest::SetUp() {
   // A valid 8.3 name directly under /tmp, so that the old system's names of the fixture paths are
   // known: /tmp/kvNNNNNN is C:\TMP\KVNNNNNN.
-  static int tests_in_this_process = 0;
-  const int number = (getpid() * 100 + tests_in_this_process++) % 1'000'000;
+  static int testsInThisProcess = 0;
+  const int number = (getpid() * 100 + testsInThisProcess++) % 1'000'000;
   char name[16];
   std::snprintf(name, sizeof name, "kv%06d", number);
-  work_ = std::filesystem::path("/tmp") / name;
-  dosWork_ = std::string("C:\\TMP\\") + "KV" + (name + 2);
-  std::filesystem::remove_all(work_);
-  std::filesystem::create_directories(work_ / "work");
+  work = std::filesystem::path("/tmp") / name;
+  dosWork = std::string("C:\\TMP\\") + "KV" + (name + 2);
+  std::filesystem::remove_all(work);
+  std::filesystem::create_directories(work / "work");
 }
 
 void ProgramTest::TearDown() {
-  session_.reset();
-  std::filesystem::remove_all(work_);
+  session.reset();
+  std::filesystem::remove_all(work);
 }
 
 harness::Options ProgramTest::Options(int columns, int rows) const {
   harness::Options options = harness::ProgramOptions();
   options.columns = columns;
   options.rows = rows;
-  options.workingDirectory = work_ / "work";
+  options.workingDirectory = work / "work";
   options.environment["KALVINOR_SPEAKER"] = "off";
-  options.environment["KALVINOR_STATE"] = (work_ / "machine-state").string();
+  options.environment["KALVINOR_STATE"] = (work / "machine-state").string();
   return options;
 }
 
 harness::Session& ProgramTest::Start(const harness::Options& options) {
-  session_ = std::make_unique<harness::Session>(options);
-  return *session_;
+  session = std::make_unique<harness::Session>(options);
+  return *session;
 }
 
 void ProgramTest::WaitForMainMenu() {
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << Dump();
-  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 10)) << Dump();
+  ASSERT_TRUE(session->WaitQuiet()) << Dump();
 }
 
 void ProgramTest::EnterMenu(char key, int selectRow) {
-  session_->Type(std::string(1, key));
-  ASSERT_TRUE(session_->WaitFor([&](const harness::Screen& screen) {
+  session->Type(std::string(1, key));
+  ASSERT_TRUE(session->WaitFor([&](const harness::Screen& screen) {
     return screen.RowText(1).find(key == '1' ? "--- CRT-Test ---" : "--- DOS-Test ---") !=
                std::string::npos &&
            screen.Text(1, selectRow, 11) == " select... ";
   })) << Dump();
-  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+  ASSERT_TRUE(session->WaitQuiet()) << Dump();
 }
 
 void ProgramTest::WaitForAnswer(std::size_t outputBefore) {
   // A busy machine may take longer than the quiet time to answer a key at all: wait for the first
   // bytes of the answer, then for the end of it. A key whose answer changes nothing on the screen
   // sends nothing, and only costs the short wait.
-  session_->WaitFor([&](const harness::Screen&) { return session_->Output().size() > outputBefore; },
+  session->WaitFor([&](const harness::Screen&) { return session->Output().size() > outputBefore; },
                     harness::kDefaultTimeout / 5);
-  ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+  ASSERT_TRUE(session->WaitQuiet()) << Dump();
 }
 
 void ProgramTest::Press(std::string_view bytes) {
-  const std::size_t before = session_->Output().size();
-  session_->Type(bytes);
+  const std::size_t before = session->Output().size();
+  session->Type(bytes);
   WaitForAnswer(before);
 }
 
 void ProgramTest::PressKey(std::string_view name) {
-  const std::size_t before = session_->Output().size();
-  session_->Key(name);
+  const std::size_t before = session->Output().size();
+  session->Key(name);
   WaitForAnswer(before);
 }
 

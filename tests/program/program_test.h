@@ -31,19 +31,19 @@ class ProgramTest : public ::testing::Test {
   void PressKey(std::string_view name);
   void WaitForAnswer(std::size_t outputBefore);
 
-  const harness::Screen& Screen() { return session_->Screen(); }
+  const harness::Screen& Screen() { return session->Screen(); }
   std::string Row(int row) { return Screen().RowText(row); }
   // `length` cells of a row, exactly.
   std::string Text(int column, int row, int length) { return Screen().Text(column, row, length); }
-  std::string Dump() { return session_->Dump(); }
+  std::string Dump() { return session->Dump(); }
 
   // Reads a file whole, bytes as they are.
   static std::string ReadFile(const std::filesystem::path& path);
   static void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
-  std::filesystem::path work_;  // the test's fixture directory; the program runs in work_/work
-  std::string dosWork_;         // work_ in the old system's terms
-  std::unique_ptr<harness::Session> session_;
+  std::filesystem::path work;  // the test's fixture directory; the program runs in work_/work
+  std::string dosWork;         // work_ in the old system's terms
+  std::unique_ptr<harness::Session> session;
 };
 
 }  // namespace program_tests

@@ -32,12 +32,12 @@ double PlaySoundTest(SoundTestTest& test, const harness::Options& options) {
   test.Start(options);
   test.WaitForMainMenu();
   test.EnterMenu('1');
-  test.session_->Type("9");
-  EXPECT_TRUE(test.session_->WaitFor([](const harness::Screen& screen) {
+  test.session->Type("9");
+  EXPECT_TRUE(test.session->WaitFor([](const harness::Screen& screen) {
     return screen.Cursor() == harness::Position{21, 22};
   })) << test.Dump();
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(test.session_->WaitFor([](const harness::Screen& screen) {
+  EXPECT_TRUE(test.session->WaitFor([](const harness::Screen& screen) {
     return screen.Cursor() == harness::Position{12, 22};
   })) << test.Dump();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -45,8 +45,8 @@ double PlaySoundTest(SoundTestTest& test, const harness::Options& options) {
 
 void Quit(SoundTestTest& test) {
   test.Press("0");
-  test.session_->Type("0");
-  EXPECT_EQ(test.session_->WaitExit(), harness::Exited(0));
+  test.session->Type("0");
+  EXPECT_EQ(test.session->WaitExit(), harness::Exited(0));
 }
 
 std::vector<std::int16_t> ReadRaw(const std::filesystem::path& path) {
@@ -69,14 +69,14 @@ TEST_F(SoundTestTest, SoundServerRecordsFiveDistinctTonesAndSilenceAfter) {
   recorder->Stop(SIGINT);
   Quit(*this);
   speaker_test::ToneSequence expected = FiveTones(kNominalLengths);
-  expected.trailing_silence_s = 0.150;
+  expected.trailingSilenceS = 0.150;
   EXPECT_EQ(CheckTones(Segments(ReadRaw(raw), kThreshold), expected), "");
   EXPECT_EQ(Row(2), "") << "nothing of the sound library on the screen\n" << Dump();
 }
 
 TEST_F(SoundTestTest, WavRecorderHoldsTheTimersFrequenciesToTheSample) {
   harness::Options options = Options();
-  const std::filesystem::path wav = work_ / "tones.wav";
+  const std::filesystem::path wav = work / "tones.wav";
   options.environment["KALVINOR_SPEAKER"] = "wav:" + wav.string();
   PlaySoundTest(*this, options);
   Quit(*this);
@@ -85,16 +85,16 @@ TEST_F(SoundTestTest, WavRecorderHoldsTheTimersFrequenciesToTheSample) {
   ASSERT_TRUE(samples) << error;
   const std::vector<speaker_test::Segment> segments = Segments(*samples, kThreshold);
   speaker_test::ToneSequence expected = FiveTones(kNominalLengths);
-  expected.frequency_tolerance = 0.001;
-  expected.length_tolerance_s = 0.005;
+  expected.frequencyTolerance = 0.001;
+  expected.lengthToleranceS = 0.005;
   EXPECT_EQ(CheckTones(segments, expected), "");
   int tone = 0;
   for (const speaker_test::Segment& s : segments) {
     if (!s.sounding) continue;
     ++tone;
     const double half = speaker_test::kRate / speaker_test::TimerFrequency(220 * tone) / 2;
-    EXPECT_EQ(s.shortest_half_period, static_cast<int>(std::floor(half))) << 220 * tone << " Hz";
-    EXPECT_EQ(s.longest_half_period, static_cast<int>(std::ceil(half))) << 220 * tone << " Hz";
+    EXPECT_EQ(s.shortestHalfPeriod, static_cast<int>(std::floor(half))) << 220 * tone << " Hz";
+    EXPECT_EQ(s.longestHalfPeriod, static_cast<int>(std::ceil(half))) << 220 * tone << " Hz";
   }
   EXPECT_EQ(tone, 5) << speaker_test::Describe(segments);
 }
@@ -102,15 +102,15 @@ TEST_F(SoundTestTest, WavRecorderHoldsTheTimersFrequenciesToTheSample) {
 TEST_F(SoundTestTest, WithoutAnySoundServerItTakesAQuarterSecondSilently) {
   harness::Options options = Options();
   options.environment["KALVINOR_SPEAKER"] = std::nullopt;
-  options.environment["PULSE_SERVER"] = "unix:" + (work_ / "no-such-socket").string();
-  options.stderrFile = work_ / "stderr.txt";
+  options.environment["PULSE_SERVER"] = "unix:" + (work / "no-such-socket").string();
+  options.stderrFile = work / "stderr.txt";
   const double seconds = PlaySoundTest(*this, options);
   std::printf("sound test without a server took %.2f s\n", seconds);
   EXPECT_GE(seconds, 0.22);
   EXPECT_LT(seconds, 2.0 * harness::kSlowdown) << "a failed connection costs no waiting";
   EXPECT_EQ(Row(2), "") << Dump();
   Quit(*this);
-  EXPECT_EQ(ReadFile(work_ / "stderr.txt"), "");
+  EXPECT_EQ(ReadFile(work / "stderr.txt"), "");
 }
 
 }  // namespace

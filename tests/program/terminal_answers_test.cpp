@@ -43,17 +43,17 @@ class TerminalAnswersTest : public ProgramTest {
   Clock::duration TimeToMainMenu(const harness::Options& options) {
     const Clock::time_point start = Clock::now();
     Start(options);
-    EXPECT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << Dump();
+    EXPECT_TRUE(session->WaitForTextOnRow(" select... ", 10)) << Dump();
     const Clock::duration taken = Clock::now() - start;
-    EXPECT_TRUE(session_->WaitQuiet()) << Dump();
+    EXPECT_TRUE(session->WaitQuiet()) << Dump();
     return taken;
   }
-  const std::string& Output() { return session_->Output(); }
+  const std::string& Output() { return session->Output(); }
 };
 
 TEST_F(TerminalAnswersTest, ATerminalThatNeverAnswersCostsAtMostTheBoundedWait) {
   const Clock::duration answered = TimeToMainMenu(Answering(kXtermReplies));
-  session_.reset();
+  session.reset();
   harness::Options silent = Options();
   silent.answer = [](std::string_view) { return std::string(); };
   const Clock::duration unanswered = TimeToMainMenu(silent);
@@ -67,8 +67,8 @@ TEST_F(TerminalAnswersTest, ATerminalThatNeverAnswersCostsAtMostTheBoundedWait) 
 
 TEST_F(TerminalAnswersTest, AKeyTypedWhileTheTerminalIsAskedIsKept) {
   Start(Answering("\x1b[>1;4000;26c\x1b[?0u1\x1b[?2026;2$y\x1b[?62;c"));
-  ASSERT_TRUE(session_->WaitForTextOnRow("--- CRT-Test ---", 1)) << Dump();
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 22)) << Dump();
+  ASSERT_TRUE(session->WaitForTextOnRow("--- CRT-Test ---", 1)) << Dump();
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 22)) << Dump();
 }
 
 TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
@@ -86,8 +86,8 @@ TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
   for (const char* reply : late) {
     SCOPED_TRACE("typed: " + Printable(reply));
     const std::size_t before = Output().size();
-    session_->Type(reply);
-    ASSERT_TRUE(session_->WaitQuiet()) << Dump();
+    session->Type(reply);
+    ASSERT_TRUE(session->WaitQuiet()) << Dump();
     EXPECT_EQ(Output().size(), before) << "the program answered: " << Printable(Output().substr(before));
   }
   Press("x");
@@ -123,19 +123,19 @@ TEST_F(TerminalAnswersTest, KittyFlagsPushedThenPoppedAndUpdatesSynchronized) {
   EXPECT_NE(Output().find("\x1b[?2026h", pushed), std::string::npos);
   // Ctrl-Z as kitty sends it suspends: the flags popped, and pushed again on resume. (The
   // harness's program leads an orphaned process group, which the kernel lets go on at once.)
-  const std::size_t before_suspend = Output().size();
-  session_->Type("\x1b[122;5u");
-  ASSERT_TRUE(session_->WaitFor([&](const harness::Screen&) {
-    return Output().find("\x1b[>1u", before_suspend) != std::string::npos;
-  })) << Printable(Output().substr(before_suspend));
-  EXPECT_LT(Output().find("\x1b[<u", before_suspend), Output().find("\x1b[>1u", before_suspend));
-  ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << Dump();
-  session_->Type("\x1b[99;5u");  // Ctrl-C as kitty sends it
-  EXPECT_EQ(session_->WaitExit(), harness::Exited(255));
+  const std::size_t beforeSuspend = Output().size();
+  session->Type("\x1b[122;5u");
+  ASSERT_TRUE(session->WaitFor([&](const harness::Screen&) {
+    return Output().find("\x1b[>1u", beforeSuspend) != std::string::npos;
+  })) << Printable(Output().substr(beforeSuspend));
+  EXPECT_LT(Output().find("\x1b[<u", beforeSuspend), Output().find("\x1b[>1u", beforeSuspend));
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 10)) << Dump();
+  session->Type("\x1b[99;5u");  // Ctrl-C as kitty sends it
+  EXPECT_EQ(session->WaitExit(), harness::Exited(255));
   const std::string& output = Output();
   EXPECT_GT(output.rfind("\x1b[<u"), output.rfind("\x1b[>1u"));
   EXPECT_GT(output.rfind("\x1b[?2026l"), output.rfind("\x1b[?2026h"));
-  EXPECT_EQ(session_->TerminalModes(), session_->InitialTerminalModes());
+  EXPECT_EQ(session->TerminalModes(), session->InitialTerminalModes());
 }
 
 // Under either keyboard protocol Ctrl-C is a sequence, typed here behind keys that each run the
@@ -144,7 +144,7 @@ TEST_F(TerminalAnswersTest, CtrlCAsASequenceBehindKeysTypedFarAheadEndsAtOnce) {
   const struct {
     const char* terminal;
     const std::string& replies;
-    const char* ctrl_c;
+    const char* ctrlC;
   } cases[] = {
       {"kitty", kKittyReplies, "\x1b[99;5u"},
       {"xterm", kXtermReplies, "\x1b[27;5;99~"},
@@ -155,11 +155,11 @@ TEST_F(TerminalAnswersTest, CtrlCAsASequenceBehindKeysTypedFarAheadEndsAtOnce) {
     WaitForMainMenu();
     EnterMenu('1');
     const Clock::time_point start = Clock::now();
-    session_->Type(std::string(8 * 1024, '9') + c.ctrl_c);
-    EXPECT_EQ(session_->WaitExit(harness::Duration(1'000 * harness::kSlowdown)), harness::Exited(255));
+    session->Type(std::string(8 * 1024, '9') + c.ctrlC);
+    EXPECT_EQ(session->WaitExit(harness::Duration(1'000 * harness::kSlowdown)), harness::Exited(255));
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1'000 * harness::kSlowdown));
-    EXPECT_EQ(session_->TerminalModes(), session_->InitialTerminalModes());
-    session_.reset();
+    EXPECT_EQ(session->TerminalModes(), session->InitialTerminalModes());
+    session.reset();
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(TerminalAnswersTest, XtermKeyboardModesTurnedOnAndGivenBack) {
   EXPECT_EQ(Output().find("\x1b[?2026h"), std::string::npos);  // xterm 379 has no mode 2026
   Press("\x1b[27;3;127~");  // Alt-Backspace under modifyOtherKeys
   Press("0");
-  EXPECT_EQ(session_->WaitExit(), harness::Exited(0));
+  EXPECT_EQ(session->WaitExit(), harness::Exited(0));
   EXPECT_GT(Output().rfind("\x1b[>4m\x1b[?1036l"), on);
 }
 
@@ -187,7 +187,7 @@ TEST_F(TerminalAnswersTest, ExactVgaColoursWhereTheTerminalSaysItShowsThem) {
     const harness::Colour header = Screen().Cell(1, 1).bg;
     EXPECT_EQ(header.index == -1, answers) << "palette index " << header.index;
     EXPECT_EQ(header.pc, 5);
-    session_.reset();
+    session.reset();
   }
 }
 

@@ -46,11 +46,11 @@ TEST_F(WritesPerKeyTest, EveryAnswerIsOneWrite) {
   Start();
   WaitForMainMenu();
   // The batch of queries goes out, and is answered, before anything is drawn.
-  EXPECT_EQ(session_->WriteCalls(), 2) << "the start-up queries, then the first menu whole";
+  EXPECT_EQ(session->WriteCalls(), 2) << "the start-up queries, then the first menu whole";
   for (const Step& step : kSteps) {
-    const long before = session_->WriteCalls();
+    const long before = session->WriteCalls();
     Press(step.key);
-    EXPECT_EQ(session_->WriteCalls() - before, 1) << step.answer << "\n" << Dump();
+    EXPECT_EQ(session->WriteCalls() - before, 1) << step.answer << "\n" << Dump();
   }
 }
 

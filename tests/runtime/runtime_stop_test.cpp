@@ -39,17 +39,17 @@ std::string ReadAll(int fd) {
 
 // Runs the probe with the given way out; its standard output goes to a pipe, or to the file when
 // one is named.
-Outcome RunProbe(const std::string& way, const std::string& output_file = "") {
+Outcome RunProbe(const std::string& way, const std::string& outputFile = "") {
   int output[2];
   int markers[2];
   if (pipe2(output, O_CLOEXEC) != 0 || pipe2(markers, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (output_file.empty()) {
+  if (outputFile.empty()) {
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
   posix_spawn_file_actions_adddup2(&actions, markers[1], kMarkerHandle);
   std::string program = RUNTIME_PROBE;
@@ -126,7 +126,7 @@ TEST(RuntimeStopTest, HaltWritesOutADiskFileStandardOutput) {
 TEST(RuntimeStopTest, SignalsRestoreAndEndTheProgram) {
   struct Case {
     const char* way;
-    int exit_code;  // -1: ended by the signal instead
+    int exitCode;  // -1: ended by the signal instead
     int signal;
     const char* written;
     const char* markers;
@@ -151,8 +151,8 @@ TEST(RuntimeStopTest, SignalsRestoreAndEndTheProgram) {
     const auto start = std::chrono::steady_clock::now();
     const Outcome outcome = RunProbe(c.way, file);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.way;
-    if (c.exit_code >= 0) {
-      EXPECT_EQ(ExitCode(outcome), c.exit_code) << c.way;
+    if (c.exitCode >= 0) {
+      EXPECT_EQ(ExitCode(outcome), c.exitCode) << c.way;
     } else {
       ASSERT_TRUE(WIFSIGNALED(outcome.status)) << c.way << " status " << outcome.status;
       EXPECT_EQ(WTERMSIG(outcome.status), c.signal) << c.way;

@@ -59,19 +59,19 @@ struct Pipe {
   Pipe() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) == 0) {
-      read_end = ends[0];
-      write_end = ends[1];
-      fcntl(read_end, F_SETFL, O_NONBLOCK);
+      readEnd = ends[0];
+      writeEnd = ends[1];
+      fcntl(readEnd, F_SETFL, O_NONBLOCK);
     }
   }
   Pipe(const Pipe&) = delete;
   Pipe& operator=(const Pipe&) = delete;
   ~Pipe() {
-    close(read_end);
-    close(write_end);
+    close(readEnd);
+    close(writeEnd);
   }
-  int read_end = -1;
-  int write_end = -1;
+  int readEnd = -1;
+  int writeEnd = -1;
 };
 
 class TextChannelTest : public ::testing::Test {
@@ -87,13 +87,13 @@ TEST_F(TextChannelTest, PendingCodeSilencesEveryChannelUntilRead) {
   CaptureOpener second(/*device=*/false);
   TextChannel a;
   TextChannel b;
-  TextChannel never_opened;
+  TextChannel neverOpened;
   BindTo(a, first);
   BindTo(b, second);
   OpenWrite(a);
   OpenWrite(b);
 
-  Close(never_opened);
+  Close(neverOpened);
   Write(a, "lost");
   WriteLn(b, "lost too");
   Flush(a);
@@ -279,14 +279,14 @@ TEST(TextChannelDeathTest, ConWithoutAConsoleFailsWithCode2) {
 
 TEST_F(TextChannelTest, StandardOutputIsHandleOneAndStaysOpen) {
   Pipe pipe;
-  RedirectedHandle redirected(1, pipe.write_end);
+  RedirectedHandle redirected(1, pipe.writeEnd);
   TextChannel channel;
   Bind(channel, "");
   OpenWrite(channel);
   ASSERT_EQ(LastIoResult(), 0);
   EXPECT_EQ(channel.handle, 1);
   Write(channel, "echo");
-  const std::string seen = Available(pipe.read_end);
+  const std::string seen = Available(pipe.readEnd);
   Close(channel);
   EXPECT_EQ(seen, "echo") << "a pipe is a device";
   EXPECT_EQ(channel.handle, 0);
@@ -313,7 +313,7 @@ TEST_F(TextChannelTest, StandardOutputToARegularFileIsBufferedLikeADiskFile) {
 
 TEST_F(TextChannelTest, StandardInputIsHandleZeroAndStaysOpen) {
   Pipe pipe;
-  RedirectedHandle redirected(0, pipe.read_end);
+  RedirectedHandle redirected(0, pipe.readEnd);
   TextChannel channel;
   Bind(channel, "");
   OpenRead(channel);

@@ -48,16 +48,16 @@ Child::Child(const ChildOptions& options) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  int pipe_fds[2] = {-1, -1};
-  if (options.stdout_file) {
-    posix_spawn_file_actions_addopen(&actions, 1, options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  } else if (options.pipe_stdout) {
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  int pipeFds[2] = {-1, -1};
+  if (options.stdoutFile) {
+    posix_spawn_file_actions_addopen(&actions, 1, options.stdoutFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else if (options.pipeStdout) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, options.stderr_file ? options.stderr_file->c_str() : "/dev/null",
+  posix_spawn_file_actions_addopen(&actions, 2, options.stderrFile ? options.stderrFile->c_str() : "/dev/null",
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> args = options.argv;
   std::vector<std::string> env = Environment(options.environment);
@@ -65,17 +65,17 @@ Child::Child(const ChildOptions& options) {
   std::vector<char*> envp = Pointers(env);
   const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
-  stdout_fd_ = pipe_fds[0];
+  if (pipeFds[1] >= 0) close(pipeFds[1]);
+  stdoutFd_ = pipeFds[0];
   if (failed != 0) {
-    if (stdout_fd_ >= 0) close(stdout_fd_);
+    if (stdoutFd_ >= 0) close(stdoutFd_);
     throw std::runtime_error("cannot start " + options.argv[0] + ": " + std::strerror(failed));
   }
 }
 
 Child::~Child() {
   if (Running()) Stop(SIGKILL);
-  if (stdout_fd_ >= 0) close(stdout_fd_);
+  if (stdoutFd_ >= 0) close(stdoutFd_);
 }
 
 bool Child::Running() {

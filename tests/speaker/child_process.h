@@ -16,9 +16,9 @@ struct ChildOptions {
   std::map<std::string, std::optional<std::string>> environment;
   // Standard output to a file (truncated), or to a pipe that stdout_fd() reads when unset and
   // pipe_stdout holds; otherwise /dev/null. Standard input is always /dev/null.
-  std::optional<std::string> stdout_file;
-  bool pipe_stdout = false;
-  std::optional<std::string> stderr_file;  // else /dev/null
+  std::optional<std::string> stdoutFile;
+  bool pipeStdout = false;
+  std::optional<std::string> stderrFile;  // else /dev/null
 };
 
 class Child {
@@ -30,7 +30,7 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   pid_t pid() const { return pid_; }
-  int stdout_fd() const { return stdout_fd_; }
+  int stdout_fd() const { return stdoutFd_; }
 
   // The exit code, or nullopt when it did not exit by itself within the timeout (it still runs)
   // or ended by a signal.
@@ -41,7 +41,7 @@ class Child {
 
  private:
   pid_t pid_ = -1;
-  int stdout_fd_ = -1;
+  int stdoutFd_ = -1;
   bool reaped_ = false;
   int status_ = 0;
 };

@@ -79,7 +79,7 @@ PrivateSoundServer::PrivateSoundServer() : directory_("kalvinor-sound-") {
                  "--high-priority=yes", "--log-target=stderr"};
   server.environment = {{"HOME", home}, {"XDG_RUNTIME_DIR", home},
                         {"XDG_CONFIG_HOME", home}, {"PULSE_SERVER", std::nullopt}};
-  server.stderr_file = Path("server.log");
+  server.stderrFile = Path("server.log");
   server_ = std::make_unique<Child>(server);
 
   const auto client = [this, &home](std::vector<std::string> argv) {
@@ -104,13 +104,13 @@ PrivateSoundServer::~PrivateSoundServer() {
   server_->Stop(SIGTERM);
 }
 
-std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& raw_path) const {
+std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& rawPath) const {
   ChildOptions options;
   options.argv = With({"parec", std::string("--device=") + kSink + ".monitor", "--latency-msec=10"}, kFormat);
   options.environment = {{"PULSE_SERVER", address_}, {"HOME", directory_.path().string()}};
-  options.stdout_file = raw_path;
+  options.stdoutFile = rawPath;
   auto recorder = std::make_unique<Child>(options);
-  Until([&] { return std::filesystem::exists(raw_path) && std::filesystem::file_size(raw_path) > 0; });
+  Until([rawPath] { return std::filesystem::exists(rawPath) && std::filesystem::file_size(rawPath) > 0; });
   return recorder;
 }
 

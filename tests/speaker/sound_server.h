@@ -32,7 +32,7 @@ class PrivateSoundServer {
 
   // Records the sink's monitor (raw 16-bit mono samples at 48 kHz) to a file, and returns once
   // the recording has begun.
-  std::unique_ptr<Child> Record(const std::string& raw_path) const;
+  std::unique_ptr<Child> Record(const std::string& rawPath) const;
 
  private:
   test_support::TempDir directory_;

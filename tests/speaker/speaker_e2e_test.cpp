@@ -45,7 +45,7 @@ Environment DriverEnvironment(Environment changes) {
 }
 
 struct DriverRun {
-  std::optional<int> exit_code;
+  std::optional<int> exitCode;
   std::string errors;  // what it wrote on standard error
   ToneLog log;
 };
@@ -55,11 +55,11 @@ DriverRun RunDriver(const TempDir& dir, Environment environment, std::vector<std
   options.argv = {TONE_DRIVER_PATH};
   options.argv.insert(options.argv.end(), steps.begin(), steps.end());
   options.environment = DriverEnvironment(std::move(environment));
-  options.stdout_file = dir.Path("driver.out");
-  options.stderr_file = dir.Path("driver.err");
+  options.stdoutFile = dir.Path("driver.out");
+  options.stderrFile = dir.Path("driver.err");
   Child driver(options);
   DriverRun run;
-  run.exit_code = driver.Wait(kRunTimeout);
+  run.exitCode = driver.Wait(kRunTimeout);
   run.errors = ReadText(dir.Path("driver.err"));
   if (auto log = ParseToneLog(SplitLines(ReadText(dir.Path("driver.out"))))) run.log = *log;
   return run;
@@ -79,8 +79,8 @@ void ExpectSampleExact(const std::vector<Segment>& segments, const std::vector<i
   for (const Segment& s : segments) {
     if (!s.sounding || tone >= hz.size()) continue;
     const double half = kRate / TimerFrequency(hz[tone]) / 2;
-    EXPECT_EQ(s.shortest_half_period, static_cast<int>(std::floor(half))) << hz[tone] << " Hz";
-    EXPECT_EQ(s.longest_half_period, static_cast<int>(std::ceil(half))) << hz[tone] << " Hz";
+    EXPECT_EQ(s.shortestHalfPeriod, static_cast<int>(std::floor(half))) << hz[tone] << " Hz";
+    EXPECT_EQ(s.longestHalfPeriod, static_cast<int>(std::ceil(half))) << hz[tone] << " Hz";
     ++tone;
   }
   EXPECT_EQ(tone, hz.size()) << Describe(segments);
@@ -92,8 +92,8 @@ TEST(WavRecording, HoldsTheFiveTonesExactlyAndStaysValidWhenTheProgramIsKilled) 
   ChildOptions options;
   options.argv = {TONE_DRIVER_PATH};
   options.environment = DriverEnvironment({{"KALVINOR_SPEAKER", "wav:" + wav}});
-  options.pipe_stdout = true;
-  options.stderr_file = dir.Path("driver.err");
+  options.pipeStdout = true;
+  options.stderrFile = dir.Path("driver.err");
   Child driver(options);
   const auto lines = ReadLinesUntil(driver.stdout_fd(), "stop", kRunTimeout);
   ASSERT_TRUE(lines) << "the driver did not get to StopTone";
@@ -101,7 +101,7 @@ TEST(WavRecording, HoldsTheFiveTonesExactlyAndStaysValidWhenTheProgramIsKilled) 
   // Killed 150 ms after StopTone, in the middle of the silence: no end hook runs.
   std::this_thread::sleep_for(150ms);
   driver.Stop(SIGKILL);
-  const double after_stop_s = std::chrono::duration<double>(Clock::now() - stopped).count();
+  const double afterStopS = std::chrono::duration<double>(Clock::now() - stopped).count();
 
   const std::optional<ToneLog> log = ParseToneLog(*lines);
   ASSERT_TRUE(log);
@@ -110,14 +110,14 @@ TEST(WavRecording, HoldsTheFiveTonesExactlyAndStaysValidWhenTheProgramIsKilled) 
   ASSERT_TRUE(samples) << error;
   const std::vector<Segment> segments = Segments(*samples, kThreshold);
   ToneSequence expected = FiveTones(log->ToneLengths());
-  expected.frequency_tolerance = 0.001;
-  expected.length_tolerance_s = 0.003;  // where a tone changes, the wave itself is ambiguous
-  expected.trailing_silence_s = 0.100;
+  expected.frequencyTolerance = 0.001;
+  expected.lengthToleranceS = 0.003;  // where a tone changes, the wave itself is ambiguous
+  expected.trailingSilenceS = 0.100;
   EXPECT_EQ(CheckTones(segments, expected), "");
   ExpectSampleExact(segments, {220, 440, 660, 880, 1100});
   // It grew with the clock up to its last catch-up before the kill.
-  const double recorded_s = static_cast<double>(samples->size()) / kRate;
-  EXPECT_NEAR(recorded_s, *log->StopAt() + after_stop_s, 0.030);
+  const double recordedS = static_cast<double>(samples->size()) / kRate;
+  EXPECT_NEAR(recordedS, *log->StopAt() + afterStopS, 0.030);
   EXPECT_EQ(ReadText(dir.Path("driver.err")), "");
 }
 
@@ -126,15 +126,15 @@ TEST(WavRecording, IgnoresTonesOf18HzAndBelow) {
   const std::string wav = dir.Path("tones.wav");
   const DriverRun run = RunDriver(dir, {{"KALVINOR_SPEAKER", "wav:" + wav}},
                                   {"18:30", "440:50", "18:50", "0:50", "5:60"});
-  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.exitCode, 0);
   std::string error;
   const auto samples = ReadWav(wav, error);
   ASSERT_TRUE(samples) << error;
   // The recording begins with the first tone that sounds, which the 18 Hz after it leaves on.
   ToneSequence expected;
-  expected.frequencies_hz = {TimerFrequency(440)};
-  expected.lengths_s = {0.100};
-  expected.trailing_silence_s = 0.080;
+  expected.frequenciesHz = {TimerFrequency(440)};
+  expected.lengthsS = {0.100};
+  expected.trailingSilenceS = 0.080;
   EXPECT_EQ(CheckTones(Segments(*samples, kThreshold), expected), "");
 }
 
@@ -157,13 +157,13 @@ TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
   };
   for (const Case& c : cases) {
     const DriverRun run = RunDriver(dir, c.environment);
-    EXPECT_EQ(run.exit_code, 0) << c.name;
+    EXPECT_EQ(run.exitCode, 0) << c.name;
     EXPECT_EQ(run.errors, "") << c.name;
     ASSERT_EQ(run.log.ToneLengths().size(), 5u) << c.name;
     // Measured on each call itself, so that a busy machine's late wake-ups from the pauses
     // between them do not count.
     for (const ToneLog::Event& call : run.log.calls) {
-      EXPECT_LT(call.returned_s - call.at_s, kMostCallTime) << c.name << ": a call waited";
+      EXPECT_LT(call.returnedS - call.atS, kMostCallTime) << c.name << ": a call waited";
     }
   }
 }
@@ -177,12 +177,12 @@ TEST(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
   const DriverRun run = RunDriver(dir, {{"PULSE_SERVER", server.address()}});
   std::this_thread::sleep_for(100ms);  // the last of the silence reaches the monitor
   recorder->Stop(SIGINT);
-  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.errors, "");
 
   const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
   ToneSequence expected = FiveTones(run.log.ToneLengths());
-  expected.trailing_silence_s = 0.150;
+  expected.trailingSilenceS = 0.150;
   EXPECT_EQ(CheckTones(segments, expected), "");
 }
 

@@ -29,7 +29,7 @@ TEST(ParseSpeakerSetting, EachFormAndWhatIsNotUnderstood) {
   for (const Case& c : cases) {
     const SpeakerSetting setting = ParseSpeakerSetting(c.value);
     EXPECT_EQ(setting.mode, c.mode) << (c.value ? c.value : "(unset)");
-    EXPECT_EQ(setting.wav_path, c.path) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(setting.wavPath, c.path) << (c.value ? c.value : "(unset)");
   }
 }
 

@@ -61,21 +61,21 @@ void SplitStretch(std::span<const std::int16_t> samples, std::int16_t threshold,
 
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Run& run = runs[r];
-    const std::int64_t run_begin = edges[run.first];
-    const std::int64_t run_end = edges[run.first + run.count];
-    const std::int64_t start = r == 0 ? begin : (edges[runs[r - 1].first + runs[r - 1].count] + run_begin) / 2;
-    const std::int64_t stop = r + 1 == runs.size() ? end : (run_end + edges[runs[r + 1].first]) / 2;
+    const std::int64_t runBegin = edges[run.first];
+    const std::int64_t runEnd = edges[run.first + run.count];
+    const std::int64_t start = r == 0 ? begin : (edges[runs[r - 1].first + runs[r - 1].count] + runBegin) / 2;
+    const std::int64_t stop = r + 1 == runs.size() ? end : (runEnd + edges[runs[r + 1].first]) / 2;
     Segment tone{true, start, stop - start, 0, 0, 0};
     // The inner half-periods: whole ones of this tone alone.
-    const std::size_t inner_first = run.first + 1;
-    const std::size_t inner_last = run.first + run.count - 2;  // inclusive
-    const std::int64_t span = edges[inner_last + 1] - edges[inner_first];
-    tone.frequency_hz = static_cast<double>(inner_last - inner_first + 1) * kRate / (2.0 * static_cast<double>(span));
-    tone.shortest_half_period = tone.longest_half_period = static_cast<int>(edges[inner_first + 1] - edges[inner_first]);
-    for (std::size_t h = inner_first; h <= inner_last; ++h) {
+    const std::size_t innerFirst = run.first + 1;
+    const std::size_t innerLast = run.first + run.count - 2;  // inclusive
+    const std::int64_t span = edges[innerLast + 1] - edges[innerFirst];
+    tone.frequencyHz = static_cast<double>(innerLast - innerFirst + 1) * kRate / (2.0 * static_cast<double>(span));
+    tone.shortestHalfPeriod = tone.longestHalfPeriod = static_cast<int>(edges[innerFirst + 1] - edges[innerFirst]);
+    for (std::size_t h = innerFirst; h <= innerLast; ++h) {
       const int length = static_cast<int>(edges[h + 1] - edges[h]);
-      tone.shortest_half_period = std::min(tone.shortest_half_period, length);
-      tone.longest_half_period = std::max(tone.longest_half_period, length);
+      tone.shortestHalfPeriod = std::min(tone.shortestHalfPeriod, length);
+      tone.longestHalfPeriod = std::max(tone.longestHalfPeriod, length);
     }
     out.push_back(tone);
   }
@@ -90,33 +90,33 @@ double TimerFrequency(int hz) { return static_cast<double>(kTimerHz) / (kTimerHz
 std::vector<Segment> Segments(std::span<const std::int16_t> samples, std::int16_t threshold) {
   std::vector<Segment> out;
   const auto size = static_cast<std::int64_t>(samples.size());
-  std::int64_t stretch_begin = -1;  // start of the sounding stretch being read, if any
+  std::int64_t stretchBegin = -1;  // start of the sounding stretch being read, if any
   std::int64_t i = 0;
   while (i < size) {
     if (Sign(samples[static_cast<std::size_t>(i)], threshold) != 0) {
-      if (stretch_begin < 0) stretch_begin = i;
+      if (stretchBegin < 0) stretchBegin = i;
       ++i;
       continue;
     }
-    std::int64_t quiet_end = i;
-    while (quiet_end < size && Sign(samples[static_cast<std::size_t>(quiet_end)], threshold) == 0) ++quiet_end;
+    std::int64_t quietEnd = i;
+    while (quietEnd < size && Sign(samples[static_cast<std::size_t>(quietEnd)], threshold) == 0) ++quietEnd;
     // A short dip inside a stretch is part of it; a silence at the very start or end is whole.
-    const bool silence = quiet_end - i >= kMinSilence || stretch_begin < 0 || quiet_end == size;
+    const bool silence = quietEnd - i >= kMinSilence || stretchBegin < 0 || quietEnd == size;
     if (silence) {
-      if (stretch_begin >= 0) SplitStretch(samples, threshold, stretch_begin, i, out);
-      stretch_begin = -1;
-      out.push_back({false, i, quiet_end - i, 0, 0, 0});
+      if (stretchBegin >= 0) SplitStretch(samples, threshold, stretchBegin, i, out);
+      stretchBegin = -1;
+      out.push_back({false, i, quietEnd - i, 0, 0, 0});
     }
-    i = quiet_end;
+    i = quietEnd;
   }
-  if (stretch_begin >= 0) SplitStretch(samples, threshold, stretch_begin, size, out);
+  if (stretchBegin >= 0) SplitStretch(samples, threshold, stretchBegin, size, out);
   return out;
 }
 
-ToneSequence FiveTones(const std::vector<double>& lengths_s) {
+ToneSequence FiveTones(const std::vector<double>& lengthsS) {
   ToneSequence sequence;
-  for (int i = 1; i <= 5; ++i) sequence.frequencies_hz.push_back(TimerFrequency(i * 220));
-  sequence.lengths_s = lengths_s;
+  for (int i = 1; i <= 5; ++i) sequence.frequenciesHz.push_back(TimerFrequency(i * 220));
+  sequence.lengthsS = lengthsS;
   return sequence;
 }
 
@@ -126,8 +126,8 @@ std::string Describe(const std::vector<Segment>& segments) {
     text << (s.sounding ? "  tone    " : "  silence ") << "at " << Seconds(s.start) * 1000 << " ms, "
          << Seconds(s.length) * 1000 << " ms";
     if (s.sounding) {
-      text << ", " << s.frequency_hz << " Hz, half-periods " << s.shortest_half_period << ".."
-           << s.longest_half_period;
+      text << ", " << s.frequencyHz << " Hz, half-periods " << s.shortestHalfPeriod << ".."
+           << s.longestHalfPeriod;
     }
     text << "\n";
   }
@@ -138,26 +138,26 @@ std::string CheckTones(const std::vector<Segment>& segments, const ToneSequence&
   std::ostringstream problems;
   std::size_t at = 0;
   if (at < segments.size() && !segments[at].sounding) ++at;
-  for (std::size_t t = 0; t < expected.frequencies_hz.size(); ++t, ++at) {
+  for (std::size_t t = 0; t < expected.frequenciesHz.size(); ++t, ++at) {
     if (at >= segments.size() || !segments[at].sounding) {
       problems << "tone " << t + 1 << " missing (a silence or the end instead)\n";
       break;
     }
     const Segment& tone = segments[at];
-    const double want_hz = expected.frequencies_hz[t];
-    if (std::abs(tone.frequency_hz - want_hz) > expected.frequency_tolerance * want_hz) {
-      problems << "tone " << t + 1 << ": " << tone.frequency_hz << " Hz, want " << want_hz << "\n";
+    const double wantHz = expected.frequenciesHz[t];
+    if (std::abs(tone.frequencyHz - wantHz) > expected.frequencyTolerance * wantHz) {
+      problems << "tone " << t + 1 << ": " << tone.frequencyHz << " Hz, want " << wantHz << "\n";
     }
-    const double want_s = expected.lengths_s[t];
-    if (std::abs(Seconds(tone.length) - want_s) > expected.length_tolerance_s) {
-      problems << "tone " << t + 1 << ": " << Seconds(tone.length) * 1000 << " ms, want " << want_s * 1000
+    const double wantS = expected.lengthsS[t];
+    if (std::abs(Seconds(tone.length) - wantS) > expected.lengthToleranceS) {
+      problems << "tone " << t + 1 << ": " << Seconds(tone.length) * 1000 << " ms, want " << wantS * 1000
                << " ms\n";
     }
   }
   if (problems.str().empty()) {
     if (at + 1 != segments.size() || segments.back().sounding) {
       problems << "after the last tone: something other than one silence to the end\n";
-    } else if (Seconds(segments[at].length) < expected.trailing_silence_s) {
+    } else if (Seconds(segments[at].length) < expected.trailingSilenceS) {
       problems << "silence after the tones only " << Seconds(segments[at].length) * 1000 << " ms\n";
     }
   }

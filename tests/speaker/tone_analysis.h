@@ -20,9 +20,9 @@ struct Segment {
   std::int64_t length = 0;  // in samples
   // Sounding segments only, from the sign changes inside the segment (its first and last
   // half-periods left out, since a change of tone may cut them):
-  double frequency_hz = 0;
-  int shortest_half_period = 0;  // in samples
-  int longest_half_period = 0;
+  double frequencyHz = 0;
+  int shortestHalfPeriod = 0;  // in samples
+  int longestHalfPeriod = 0;
 };
 
 // Splits a recording into silences (runs of at least 1 ms within +-threshold) and tones; a
@@ -31,15 +31,15 @@ struct Segment {
 std::vector<Segment> Segments(std::span<const std::int16_t> samples, std::int16_t threshold);
 
 struct ToneSequence {
-  std::vector<double> frequencies_hz;
-  std::vector<double> lengths_s;  // one per tone
-  double frequency_tolerance = 0.01;  // relative
-  double length_tolerance_s = 0.010;
-  double trailing_silence_s = 0.050;  // at least this much after the last tone
+  std::vector<double> frequenciesHz;
+  std::vector<double> lengthsS;  // one per tone
+  double frequencyTolerance = 0.01;  // relative
+  double lengthToleranceS = 0.010;
+  double trailingSilenceS = 0.050;  // at least this much after the last tone
 };
 
 // The sound test's five tones: StartTone(i * 220) for i from 1 to 5, each for the given length.
-ToneSequence FiveTones(const std::vector<double>& lengths_s);
+ToneSequence FiveTones(const std::vector<double>& lengthsS);
 
 // Empty when the recording is the tones one after another with no hole between them, then
 // silence to its end, silence before them allowed; else what differs, with the segments found.

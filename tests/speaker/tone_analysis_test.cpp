@@ -69,10 +69,10 @@ TEST(Segments, MeasuresFrequencyAndHalfPeriodsOfATone) {
   ASSERT_EQ(segments.size(), 3u) << Describe(segments);
   EXPECT_EQ(segments[1].start, 480);
   EXPECT_EQ(segments[1].length, 4800);
-  EXPECT_NEAR(segments[1].frequency_hz, TimerFrequency(1100), 0.5);
+  EXPECT_NEAR(segments[1].frequencyHz, TimerFrequency(1100), 0.5);
   // 48000 / 1100.720 / 2 = 21.8 samples
-  EXPECT_EQ(segments[1].shortest_half_period, 21);
-  EXPECT_EQ(segments[1].longest_half_period, 22);
+  EXPECT_EQ(segments[1].shortestHalfPeriod, 21);
+  EXPECT_EQ(segments[1].longestHalfPeriod, 22);
 }
 
 }  // namespace

@@ -60,30 +60,30 @@ TEST(ToneGenerator, EveryEdgeOfTheSoundTestTonesIsSampleExact) {
 // a long flat stretch (a pause).
 TEST(ToneGenerator, AChangeOfToneKeepsThePhaseRunning) {
   struct Change {
-    std::uint16_t from_hz;
-    std::uint16_t to_hz;
+    std::uint16_t fromHz;
+    std::uint16_t toHz;
   };
   for (const Change& change : {Change{220, 440}, Change{880, 1100}, Change{1100, 220}}) {
-    const std::int64_t from_half = HalfPeriodEdge(1, DivisorFor(change.from_hz));
-    const std::int64_t to_half = HalfPeriodEdge(1, DivisorFor(change.to_hz));
-    const std::int64_t shortest = std::min(from_half, to_half) - 1;
-    const std::int64_t longest = std::max(from_half, to_half) + 1;
-    for (std::size_t at = 1000; at < 1000 + 2 * static_cast<std::size_t>(from_half); ++at) {
+    const std::int64_t fromHalf = HalfPeriodEdge(1, DivisorFor(change.fromHz));
+    const std::int64_t toHalf = HalfPeriodEdge(1, DivisorFor(change.toHz));
+    const std::int64_t shortest = std::min(fromHalf, toHalf) - 1;
+    const std::int64_t longest = std::max(fromHalf, toHalf) + 1;
+    for (std::size_t at = 1000; at < 1000 + 2 * static_cast<std::size_t>(fromHalf); ++at) {
       ToneGenerator generator;
-      generator.Start(DivisorFor(change.from_hz));
+      generator.Start(DivisorFor(change.fromHz));
       std::vector<std::int16_t> samples = Render(generator, at);
-      generator.Start(DivisorFor(change.to_hz));
+      generator.Start(DivisorFor(change.toHz));
       const std::vector<std::int16_t> after = Render(generator, 1000);
       samples.insert(samples.end(), after.begin(), after.end());
-      std::int64_t last_edge = 0;
+      std::int64_t lastEdge = 0;
       for (std::size_t i = 1; i < samples.size(); ++i) {
         if (samples[i] == samples[i - 1]) continue;
-        const std::int64_t half = static_cast<std::int64_t>(i) - last_edge;
-        if (last_edge != 0) {
-          ASSERT_GE(half, shortest) << change.from_hz << " to " << change.to_hz << " at sample " << at;
-          ASSERT_LE(half, longest) << change.from_hz << " to " << change.to_hz << " at sample " << at;
+        const std::int64_t half = static_cast<std::int64_t>(i) - lastEdge;
+        if (lastEdge != 0) {
+          ASSERT_GE(half, shortest) << change.fromHz << " to " << change.toHz << " at sample " << at;
+          ASSERT_LE(half, longest) << change.fromHz << " to " << change.toHz << " at sample " << at;
         }
-        last_edge = static_cast<std::int64_t>(i);
+        lastEdge = static_cast<std::int64_t>(i);
       }
     }
   }

@@ -10,11 +10,11 @@ struct ToneLog {
   struct Event {
     bool start = false;  // StartTone; else StopTone
     int hz = 0;
-    double at_s = 0;        // after the driver began
-    double returned_s = 0;  // when the call had returned
+    double atS = 0;        // after the driver began
+    double returnedS = 0;  // when the call had returned
   };
   std::vector<Event> calls;
-  std::optional<double> end_s;  // the driver's end, when it got that far
+  std::optional<double> endS;  // the driver's end, when it got that far
 
   // For each StartTone, how long it really lasted: up to the next call (or the end).
   std::vector<double> ToneLengths() const;

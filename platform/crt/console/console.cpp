@@ -212,18 +212,18 @@ void Install(int number, void (*handler)(int)) {
 }
 
 void OnContinue(int) {
-  const int saved_errno = errno;
+  const int savedErrno = errno;
   if (owned.load()) EnterRawMode();
   resumed.store(true);
   Wake();
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
 // Ctrl-Z: the terminal restored, then the stop itself, by the default action. The handler goes on
 // here when the shell continues the program, or at once where the kernel does not stop an
 // orphaned process group; either way raw mode and the screen come back.
 void OnSuspend(int) {
-  const int saved_errno = errno;
+  const int savedErrno = errno;
   LeaveRawMode(kSuspendLineEnd, DeadlineAfter(kExitWriteMs));
   Install(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
@@ -232,15 +232,15 @@ void OnSuspend(int) {
   sigaddset(&suspend, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
   Install(SIGTSTP, OnSuspend);
-  errno = saved_errno;
+  errno = savedErrno;
   OnContinue(SIGCONT);
 }
 
 void OnResize(int) {
-  const int saved_errno = errno;
+  const int savedErrno = errno;
   resized.store(true);
   Wake();
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
 // A terminal that does not tell its size is taken to be as large as the screen.
@@ -310,8 +310,8 @@ void Flush() {
   std::optional<RestoreText::Position> cursor;
   if (attached != nullptr) {
     const Size shown = renderer->terminal();
-    cursor = RestoreText::Position{std::min(attached->cursor_column, shown.columns - 1),
-                                   std::min(attached->cursor_row, shown.rows - 1)};
+    cursor = RestoreText::Position{std::min(attached->cursorColumn, shown.columns - 1),
+                                   std::min(attached->cursorRow, shown.rows - 1)};
   }
   restore_text.Prepare(cursor);
   if (!pending.empty()) {
@@ -335,12 +335,12 @@ void Flush() {
 
 HostFacts GatherFacts(const TerminfoFacts& terminfo) {
   HostFacts facts;
-  facts.screen_setting = std::getenv("KALVINOR_SCREEN");
-  facts.color_setting = std::getenv("KALVINOR_COLOR");
+  facts.screenSetting = std::getenv("KALVINOR_SCREEN");
+  facts.colorSetting = std::getenv("KALVINOR_COLOR");
   facts.colorterm = std::getenv("COLORTERM");
-  facts.no_color = std::getenv("NO_COLOR");
-  facts.terminfo_colors = terminfo.colors;
-  facts.terminfo_direct_color = terminfo.direct_color;
+  facts.noColor = std::getenv("NO_COLOR");
+  facts.terminfoColors = terminfo.colors;
+  facts.terminfoDirectColor = terminfo.directColor;
   facts.terminal = TerminalSize(terminal);
   return facts;
 }
@@ -362,13 +362,13 @@ std::optional<timespec> TimeLeft(const timespec& deadline) {
 // Waits until a byte is queued or the timeout passes, repainting after a resize or a resume;
 // ends the program when it is asked to end.
 enum class PollResult { kReady, kTimedOut, kFailed };
-PollResult PollInput(int timeout_ms) {
-  const timespec deadline = DeadlineAfter(std::max(timeout_ms, 0));
+PollResult PollInput(int timeoutMs) {
+  const timespec deadline = DeadlineAfter(std::max(timeoutMs, 0));
   for (;;) {
     DrainInput();
     rt::EndIfRequested();
     if (!input.Empty()) return PollResult::kReady;
-    const int left = timeout_ms < 0 ? -1 : MillisecondsUntil(deadline);
+    const int left = timeoutMs < 0 ? -1 : MillisecondsUntil(deadline);
     if (left == 0) return PollResult::kTimedOut;
     std::array<pollfd, 3> watched = Watched();
     if (poll(watched.data(), watched.size(), left) < 0 && errno != EINTR) return PollResult::kFailed;
@@ -421,16 +421,16 @@ void Open() {
       AskTerminal(terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts)), kQueryWaitMs);
   input.Push(answers.typed);
   const TerminalReport& report = answers.report;
-  facts.terminal_direct_color = report.sgr_direct_color || report.rgb_capability || KnownToShowDirectColor(report);
+  facts.terminalDirectColor = report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report);
   setup = *ResolveSetup(facts).setup;
-  description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.erase_fills);
+  description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.eraseFills);
   if ((raw_modes.c_lflag & ISIG) != 0) interrupt_sequence = InterruptKeySequence(description, raw_modes.c_cc[VINTR]);
   keyboard_on.Set(KeyboardOn(description));
   terminal_back.Set(TerminalBack(description));
   keyboard_taken.store(false);
   TakeKeyboard(DeadlineAfter(kExitWriteMs));
-  renderer.emplace(RenderOptions{description.depth, description.utf8, description.erase_fills, terminfo.erase_runs,
-                                 terminfo.repeat, terminfo.scroll_region, description.left_right_margins},
+  renderer.emplace(RenderOptions{description.depth, description.utf8, description.eraseFills, terminfo.eraseRuns,
+                                 terminfo.repeat, terminfo.scrollRegion, description.leftRightMargins},
                    CurrentTerminalSize());
   // After the queries' wait: the first menu is drawn within one flush interval, so it goes out
   // whole with the first wait.
@@ -494,9 +494,9 @@ int SignalOfKey(std::uint8_t character) {
   return 0;
 }
 
-WaitResult WaitForInput(int timeout_ms) {
+WaitResult WaitForInput(int timeoutMs) {
   Update();
-  const PollResult result = PollInput(timeout_ms);
+  const PollResult result = PollInput(timeoutMs);
   StartFlushClock();
   if (result == PollResult::kFailed) {
     // No key can come any more: as when the terminal hangs up.

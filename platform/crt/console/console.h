@@ -69,7 +69,7 @@ int SignalOfKey(std::uint8_t character);
 // longer be watched (the wait itself fails) ends the program as a hang-up does, so a failed wait
 // is never taken for "nothing yet".
 enum class WaitResult { kReady, kTimedOut };
-WaitResult WaitForInput(int timeout_ms);
+WaitResult WaitForInput(int timeoutMs);
 // The oldest queued byte; nothing when the queue is empty.
 std::optional<std::uint8_t> TakeInput();
 // Every queued byte, oldest first: the keys typed ahead, for a child program that takes over.

@@ -9,9 +9,9 @@ namespace {
 // secondary device attributes from a version on. Many terminals answer DA2 as a VT100 or VT220
 // would (id 0 or 1), so only ids that one terminal uses count.
 struct KnownTerminal {
-  std::string_view version_prefix;  // empty: not told by XTVERSION
-  unsigned secondary_id;            // 0: not told by DA2
-  unsigned first_version;           // DA2's version number from which it shows 24-bit colour
+  std::string_view versionPrefix;  // empty: not told by XTVERSION
+  unsigned secondaryId;            // 0: not told by DA2
+  unsigned firstVersion;           // DA2's version number from which it shows 24-bit colour
   std::string_view evidence;
 };
 constexpr KnownTerminal kDirectColorTerminals[] = {
@@ -31,9 +31,9 @@ constexpr KnownTerminal kDirectColorTerminals[] = {
 };
 
 bool Names(const KnownTerminal& known, const TerminalReport& report) {
-  if (!known.version_prefix.empty() && report.version.starts_with(known.version_prefix)) return true;
-  return known.secondary_id != 0 && report.secondary && report.secondary->id == known.secondary_id &&
-         report.secondary->version >= known.first_version;
+  if (!known.versionPrefix.empty() && report.version.starts_with(known.versionPrefix)) return true;
+  return known.secondaryId != 0 && report.secondary && report.secondary->id == known.secondaryId &&
+         report.secondary->version >= known.firstVersion;
 }
 
 }  // namespace

@@ -33,18 +33,18 @@ const std::array<Rgb, 16> kVgaPalette = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-int AnsiColor(int pc_color) {
-  return kAnsiOfPcBase[static_cast<std::size_t>(pc_color & 7)] + (pc_color & kBrightBit);
+int AnsiColor(int pcColor) {
+  return kAnsiOfPcBase[static_cast<std::size_t>(pcColor & 7)] + (pcColor & kBrightBit);
 }
 
 int NearestXtermColor(Rgb color) {
   int best = kCubeStart;
-  int best_distance = std::numeric_limits<int>::max();
+  int bestDistance = std::numeric_limits<int>::max();
   const auto consider = [&](int index, int red, int green, int blue) {
     const int distance = SquaredDistance(color, red, green, blue);
-    if (distance < best_distance) {
+    if (distance < bestDistance) {
       best = index;
-      best_distance = distance;
+      bestDistance = distance;
     }
   };
   for (int r = 0; r < kCubeSide; ++r) {

@@ -16,7 +16,7 @@ extern const std::array<Rgb, 16> kVgaPalette;
 
 // The ANSI colour number (0-15: 0-7 normal, 8-15 bright) that stands for a PC colour. The PC
 // counts blue, green, red from bit 0 up; ANSI counts red, green, blue.
-int AnsiColor(int pc_color);
+int AnsiColor(int pcColor);
 
 // The xterm 256-colour index (16-255: the 6x6x6 cube and the grey ramp, whose colours every such
 // terminal agrees on) nearest to the colour.

@@ -52,9 +52,9 @@ void AppendNumber(int value, std::string& out) {
 
 }  // namespace
 
-PenTable::PenTable(ColorDepth depth) : depth_(depth), pens_{}, xterm_colors_{} {
-  for (std::size_t color = 0; color < xterm_colors_.size(); ++color) {
-    xterm_colors_[color] = NearestXtermColor(kVgaPalette[color]);
+PenTable::PenTable(ColorDepth depth) : depth_(depth), pens_{}, xtermColors_{} {
+  for (std::size_t color = 0; color < xtermColors_.size(); ++color) {
+    xtermColors_[color] = NearestXtermColor(kVgaPalette[color]);
   }
   for (std::size_t attr = 0; attr < pens_.size(); ++attr) {
     const int value = static_cast<int>(attr);
@@ -79,12 +79,12 @@ void PenTable::AppendChange(Pen& current, const Pen& target, std::string& out) c
 }
 
 void PenTable::AppendField(PenField field, int value, std::string& out) const {
-  const auto append_switch = [&](Switch sgr) { AppendNumber(value != 0 ? sgr.on : sgr.off, out); };
+  const auto appendSwitch = [&](Switch sgr) { AppendNumber(value != 0 ? sgr.on : sgr.off, out); };
   switch (field) {
-    case kBlink: return append_switch(kBlinkSgr);
-    case kBold: return append_switch(kBoldSgr);
-    case kUnderline: return append_switch(kUnderlineSgr);
-    case kReverse: return append_switch(kReverseSgr);
+    case kBlink: return appendSwitch(kBlinkSgr);
+    case kBold: return appendSwitch(kBoldSgr);
+    case kUnderline: return appendSwitch(kUnderlineSgr);
+    case kReverse: return appendSwitch(kReverseSgr);
     case kForeground:
     case kBackground: break;
     case kPenFieldCount: return;
@@ -105,7 +105,7 @@ void PenTable::AppendField(PenField field, int value, std::string& out) const {
     case ColorDepth::k256:
       // SGR 38;5 / 48;5: xterm's 256-colour palette.
       out += foreground ? "38;5;" : "48;5;";
-      AppendNumber(xterm_colors_[static_cast<std::size_t>(value)], out);
+      AppendNumber(xtermColors_[static_cast<std::size_t>(value)], out);
       return;
     case ColorDepth::k16: {
       // SGR 30-37 / 40-47, and aixterm's bright 90-97 / 100-107.

@@ -115,7 +115,7 @@ void Renderer::Render(ScreenGrid& grid, std::string& out) {
   if (repaint) Clear(out);
   const std::optional<ScreenGrid::Scroll> moved =
       repaint ? std::nullopt : MoveScrolledRows(grid, out);
-  blank_rows_start_ = BlankRowsStart(grid);
+  blankRowsStart_ = BlankRowsStart(grid);
   for (int row = 0; row < rows; ++row) {
     const ScreenGrid::Span span = grid.dirty(row);
     int first = repaint ? 0 : span.first;
@@ -134,9 +134,9 @@ void Renderer::Render(ScreenGrid& grid, std::string& out) {
 void Renderer::Clear(std::string& out) {
   out += kClearScreen;
   pen_ = kResetPen;
-  cursor_known_ = true;
-  cursor_column_ = 0;
-  cursor_row_ = 0;
+  cursorKnown_ = true;
+  cursorColumn_ = 0;
+  cursorRow_ = 0;
   front_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Shown{});
   repaint_ = false;
 }
@@ -144,18 +144,18 @@ void Renderer::Clear(std::string& out) {
 // Draws what differs in the row from `first` to `last`. True when an erase to the end of the
 // screen has brought all the rows below up to date too.
 bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last, std::string& out) {
-  const bool can_erase = options_.erase_fills && columns_ >= terminal_.columns;
-  const int tail = can_erase ? BlankTailStart(grid, row) : terminal_.columns;
-  bool erase_weighed = false;
+  const bool canErase = options_.eraseFills && columns_ >= terminal_.columns;
+  const int tail = canErase ? BlankTailStart(grid, row) : terminal_.columns;
+  bool eraseWeighed = false;
   for (int column = first; column <= last; ++column) {
     const Cell cell = grid.at(column, row);
     if (ShowsAs(front(column, row), cell)) continue;
-    if (column >= tail && !erase_weighed) {
-      erase_weighed = true;
+    if (column >= tail && !eraseWeighed) {
+      eraseWeighed = true;
       const int differing = Differing(grid, row, column, last);
-      const int differing_below =
+      const int differingBelow =
           BlankRowsBelowFit(grid, row, cell) ? DifferingBelow(grid, row) : 0;
-      if (differing_below > 0 && differing + differing_below >= kCellsWorthAnErase) {
+      if (differingBelow > 0 && differing + differingBelow >= kCellsWorthAnErase) {
         Erase(grid, column, row, kEraseToScreenEnd, out);
         return true;
       }
@@ -179,22 +179,22 @@ int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std
   // A repeat that leaves the cursor on the last column makes libvterm take the next glyph as a
   // wrap, so repeated runs stop short of it.
   const int repeatable = std::min(run, terminal_.columns - 2 - column);
-  const int repeat_saves = options_.repeat && repeatable > 1
+  const int repeatSaves = options_.repeat && repeatable > 1
                                ? (repeatable - 1) * glyph - CountedCost(repeatable - 1)
                                : 0;
   // ECH leaves the cursor where it was: what follows costs a move past the run.
-  const bool can_erase = options_.erase_runs && options_.erase_fills &&
+  const bool canErase = options_.eraseRuns && options_.eraseFills &&
                          glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);
-  const int erase_saves = can_erase ? run * glyph - 2 * CountedCost(run) : 0;
-  if (repeat_saves <= 0 && erase_saves <= 0) {
+  const int eraseSaves = canErase ? run * glyph - 2 * CountedCost(run) : 0;
+  if (repeatSaves <= 0 && eraseSaves <= 0) {
     Write(cell, column, row, out);
     return 1;
   }
-  const int drawn = repeat_saves >= erase_saves ? repeatable : run;
-  if (repeat_saves >= erase_saves) {
+  const int drawn = repeatSaves >= eraseSaves ? repeatable : run;
+  if (repeatSaves >= eraseSaves) {
     Write(cell, column, row, out);
     AppendCounted(drawn - 1, kRepeat, out);
-    cursor_column_ += drawn - 1;
+    cursorColumn_ += drawn - 1;
   } else {
     MoveTo(column, row, out);
     pens_.AppendChange(pen_, pens_.pen(cell.attr), out);
@@ -224,66 +224,66 @@ std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& g
   if (!scroll || scroll->lines == 0) return std::nullopt;
   const int height = scroll->bottom - scroll->top + 1;
   const int lines = scroll->lines < 0 ? -scroll->lines : scroll->lines;
-  const bool whole_width = scroll->left == 0 && scroll->right == terminal_.columns - 1;
+  const bool wholeWidth = scroll->left == 0 && scroll->right == terminal_.columns - 1;
   const bool fits = scroll->right < terminal_.columns && scroll->bottom < terminal_.rows;
-  if (!fits || lines >= height || !options_.scroll_region ||
-      !(whole_width || options_.left_right_margins)) {
+  if (!fits || lines >= height || !options_.scrollRegion ||
+      !(wholeWidth || options_.leftRightMargins)) {
     return std::nullopt;
   }
   // The rows that the move brings in are erased in the pen in force: the new rows' own, where
   // the terminal fills with it.
-  const int new_row = scroll->lines > 0 ? scroll->bottom : scroll->top;
-  const Cell fill = grid.at(scroll->left, new_row);
-  const bool fills = options_.erase_fills && glyphs_.blank(fill.ch) && pens_.erasable(fill.attr);
-  const Shown brought_in{fill, fills};
+  const int newRow = scroll->lines > 0 ? scroll->bottom : scroll->top;
+  const Cell fill = grid.at(scroll->left, newRow);
+  const bool fills = options_.eraseFills && glyphs_.blank(fill.ch) && pens_.erasable(fill.attr);
+  const Shown broughtIn{fill, fills};
 
   std::string moving;
   Pen pen = pen_;
   if (fills) pens_.AppendChange(pen, pens_.pen(fill.attr), moving);
-  if (!whole_width) moving += kLeftRightMarginsOn;
+  if (!wholeWidth) moving += kLeftRightMarginsOn;
   AppendMargins(scroll->top, scroll->bottom, kTopBottomMargins, moving);
-  if (!whole_width) AppendMargins(scroll->left, scroll->right, kLeftRightMargins, moving);
+  if (!wholeWidth) AppendMargins(scroll->left, scroll->right, kLeftRightMargins, moving);
   // An absolute move: under left and right margins a carriage return goes to the left margin.
-  if (scroll->left != 0 || new_row != 0) AppendPosition(scroll->left, new_row, moving);
+  if (scroll->left != 0 || newRow != 0) AppendPosition(scroll->left, newRow, moving);
   if (scroll->lines > 0) {
     moving.append(static_cast<std::size_t>(lines), kLineFeed);
   } else {
     for (int i = 0; i < lines; ++i) moving += kReverseIndex;
   }
-  if (!whole_width) {
+  if (!wholeWidth) {
     moving += kWholeWidth;
     moving += kLeftRightMarginsOff;
   }
   moving += kWholeHeight;
 
-  const int cost_after = static_cast<int>(moving.size()) +
-                         DifferingAfterMove(grid, *scroll, scroll->lines, brought_in);
-  if (cost_after >= DifferingAfterMove(grid, *scroll, 0, brought_in)) return std::nullopt;
+  const int costAfter = static_cast<int>(moving.size()) +
+                         DifferingAfterMove(grid, *scroll, scroll->lines, broughtIn);
+  if (costAfter >= DifferingAfterMove(grid, *scroll, 0, broughtIn)) return std::nullopt;
   out += moving;
   pen_ = pen;
-  cursor_known_ = true;
-  cursor_column_ = 0;
-  cursor_row_ = 0;
-  ShiftFront(*scroll, brought_in);
+  cursorKnown_ = true;
+  cursorColumn_ = 0;
+  cursorRow_ = 0;
+  ShiftFront(*scroll, broughtIn);
   return scroll;
 }
 
 // The cells of the region that would differ from the grid once the terminal has moved its rows
 // up by `lines` (down when negative), bringing in rows that show as `brought_in`.
 int Renderer::DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region,
-                                 int lines, const Shown& brought_in) {
+                                 int lines, const Shown& broughtIn) {
   int differing = 0;
   for (int y = region.top; y <= region.bottom; ++y) {
     const int from = y + lines;
     const bool kept = from >= region.top && from <= region.bottom;
     for (int x = region.left; x <= region.right; ++x) {
-      differing += !ShowsAs(kept ? front(x, from) : brought_in, grid.at(x, y));
+      differing += !ShowsAs(kept ? front(x, from) : broughtIn, grid.at(x, y));
     }
   }
   return differing;
 }
 
-void Renderer::ShiftFront(const ScreenGrid::Scroll& region, const Shown& brought_in) {
+void Renderer::ShiftFront(const ScreenGrid::Scroll& region, const Shown& broughtIn) {
   const int lines = region.lines;
   const int height = region.bottom - region.top + 1;
   for (int i = 0; i < height; ++i) {
@@ -291,7 +291,7 @@ void Renderer::ShiftFront(const ScreenGrid::Scroll& region, const Shown& brought
     const int from = y + lines;
     const bool kept = from >= region.top && from <= region.bottom;
     for (int x = region.left; x <= region.right; ++x) {
-      front(x, y) = kept ? front(x, from) : brought_in;
+      front(x, y) = kept ? front(x, from) : broughtIn;
     }
   }
 }
@@ -313,7 +313,7 @@ int Renderer::DifferingBelow(const ScreenGrid& grid, int row) {
 // Whether the rows below are all blank in the pen of this blank, so that one erase to the end of
 // the screen can fill them.
 bool Renderer::BlankRowsBelowFit(const ScreenGrid& grid, int row, Cell blank) const {
-  return row + 1 >= blank_rows_start_ && row + 1 < terminal_.rows &&
+  return row + 1 >= blankRowsStart_ && row + 1 < terminal_.rows &&
          pens_.pen(blank.attr) == pens_.pen(grid.at(0, terminal_.rows - 1).attr);
 }
 
@@ -321,7 +321,7 @@ bool Renderer::BlankRowsBelowFit(const ScreenGrid& grid, int row, Cell blank) co
 // terminal; the terminal's height when there are none or the screen does not cover it.
 int Renderer::BlankRowsStart(const ScreenGrid& grid) const {
   const int rows = terminal_.rows;
-  if (!options_.erase_fills || columns_ < terminal_.columns || rows_ < rows) return rows;
+  if (!options_.eraseFills || columns_ < terminal_.columns || rows_ < rows) return rows;
   const Pen& fill = pens_.pen(grid.at(0, rows - 1).attr);
   int start = rows;
   while (start > 0 && BlankTailStart(grid, start - 1) == 0 &&
@@ -355,8 +355,8 @@ void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string_vi
   MoveTo(column, row, out);
   pens_.AppendChange(pen_, pens_.pen(grid.at(column, row).attr), out);
   out += erase;
-  const int last_row = erase == kEraseToScreenEnd ? terminal_.rows - 1 : row;
-  for (int y = row; y <= last_row; ++y) {
+  const int lastRow = erase == kEraseToScreenEnd ? terminal_.rows - 1 : row;
+  for (int y = row; y <= lastRow; ++y) {
     for (int x = y == row ? column : 0; x < terminal_.columns; ++x)
       front(x, y) = {grid.at(x, y), true};
   }
@@ -367,31 +367,31 @@ void Renderer::Write(Cell cell, int column, int row, std::string& out) {
   pens_.AppendChange(pen_, pens_.pen(cell.attr), out);
   out += glyphs_.bytes(cell.ch);
   front(column, row) = {cell, true};
-  ++cursor_column_;
+  ++cursorColumn_;
 }
 
 void Renderer::PlaceCursor(const ScreenGrid& grid, std::string& out) {
-  const bool visible = grid.cursor_column < std::min(grid.columns(), terminal_.columns) &&
-                       grid.cursor_row < std::min(grid.rows(), terminal_.rows);
-  if (visible) MoveTo(grid.cursor_column, grid.cursor_row, out);
-  if (cursor_visible_ != visible) {
+  const bool visible = grid.cursorColumn < std::min(grid.columns(), terminal_.columns) &&
+                       grid.cursorRow < std::min(grid.rows(), terminal_.rows);
+  if (visible) MoveTo(grid.cursorColumn, grid.cursorRow, out);
+  if (cursorVisible_ != visible) {
     out += visible ? kShowCursor : kHideCursor;
-    cursor_visible_ = visible;
+    cursorVisible_ = visible;
   }
 }
 
 // The cheapest of: an absolute move; a vertical move and then a horizontal one; a carriage
 // return, a vertical move and a horizontal one from the first column.
 void Renderer::MoveTo(int column, int row, std::string& out) {
-  if (cursor_known_ && cursor_column_ == column && cursor_row_ == row) return;
+  if (cursorKnown_ && cursorColumn_ == column && cursorRow_ == row) return;
   enum class Way { kPosition, kFromHere, kFromLineStart } way = Way::kPosition;
   int best = PositionCost(column, row);
-  if (cursor_known_) {
-    const int vertical = VerticalCost(row - cursor_row_);
-    if (cursor_column_ < terminal_.columns) {
-      const int from_here = vertical + HorizontalCost(cursor_column_, column, row);
-      if (from_here < best) {
-        best = from_here;
+  if (cursorKnown_) {
+    const int vertical = VerticalCost(row - cursorRow_);
+    if (cursorColumn_ < terminal_.columns) {
+      const int fromHere = vertical + HorizontalCost(cursorColumn_, column, row);
+      if (fromHere < best) {
+        best = fromHere;
         way = Way::kFromHere;
       }
     }
@@ -400,18 +400,18 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
   switch (way) {
     case Way::kPosition: AppendPosition(column, row, out); break;
     case Way::kFromHere:
-      AppendVertical(row - cursor_row_, out);
-      AppendHorizontal(cursor_column_, column, row, out);
+      AppendVertical(row - cursorRow_, out);
+      AppendHorizontal(cursorColumn_, column, row, out);
       break;
     case Way::kFromLineStart:
       out += kCarriageReturn;
-      AppendVertical(row - cursor_row_, out);
+      AppendVertical(row - cursorRow_, out);
       AppendHorizontal(0, column, row, out);
       break;
   }
-  cursor_known_ = true;
-  cursor_column_ = column;
-  cursor_row_ = row;
+  cursorKnown_ = true;
+  cursorColumn_ = column;
+  cursorRow_ = row;
 }
 
 int Renderer::VerticalCost(int rows) const {

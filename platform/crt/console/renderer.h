@@ -22,17 +22,17 @@ struct RenderOptions {
   bool utf8 = true;
   // The terminal erases in the current background colour (terminfo "bce"), so that a blank run
   // at the end of a row can be one erase.
-  bool erase_fills = false;
+  bool eraseFills = false;
   // It erases a run of cells inside a row (terminfo "ech"); used where it erases in colour.
-  bool erase_runs = false;
+  bool eraseRuns = false;
   // It repeats the last glyph written (terminfo "rep").
   bool repeat = false;
   // It scrolls between a top and a bottom margin (terminfo "csr"), so that rows that the grid
   // scrolled across the whole width are moved rather than drawn again.
-  bool scroll_region = false;
+  bool scrollRegion = false;
   // It takes left and right margins as well (DECLRMM, as the terminal reports it), so that a
   // window narrower than the terminal is moved too.
-  bool left_right_margins = false;
+  bool leftRightMargins = false;
 };
 
 class Renderer {
@@ -81,8 +81,8 @@ class Renderer {
 
   std::optional<ScreenGrid::Scroll> MoveScrolledRows(const ScreenGrid& grid, std::string& out);
   int DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region, int lines,
-                         const Shown& brought_in);
-  void ShiftFront(const ScreenGrid::Scroll& region, const Shown& brought_in);
+                         const Shown& broughtIn);
+  void ShiftFront(const ScreenGrid::Scroll& region, const Shown& broughtIn);
 
   void MoveTo(int column, int row, std::string& out);
   int VerticalCost(int rows) const;
@@ -100,15 +100,15 @@ class Renderer {
   int rows_ = 0;
   std::vector<Shown> front_;
   bool repaint_ = true;
-  int blank_rows_start_ = 0;  // of this render: see BlankRowsStart
+  int blankRowsStart_ = 0;  // of this render: see BlankRowsStart
 
   Pen pen_ = kResetPen;
   // The terminal's cursor. A column equal to the terminal's width is the pending wrap after the
   // last column was written, which only a carriage return or an absolute move leaves safely.
-  bool cursor_known_ = false;
-  int cursor_column_ = 0;
-  int cursor_row_ = 0;
-  std::optional<bool> cursor_visible_;
+  bool cursorKnown_ = false;
+  int cursorColumn_ = 0;
+  int cursorRow_ = 0;
+  std::optional<bool> cursorVisible_;
 };
 
 }  // namespace crt::console

@@ -33,13 +33,13 @@ bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 // Without a setting: the terminal's own clues, the most telling first. NO_COLOR (set and not
 // empty) is the common way to ask every program for no colours at all.
 ColorDepth DetectDepth(const HostFacts& facts) {
-  if (IsSet(facts.no_color)) return ColorDepth::kNone;
+  if (IsSet(facts.noColor)) return ColorDepth::kNone;
   if (facts.colorterm != nullptr) {
     const std::string_view colorterm = facts.colorterm;
     if (colorterm == "truecolor" || colorterm == "24bit") return ColorDepth::kTrueColor;
   }
-  if (facts.terminfo_direct_color || facts.terminal_direct_color) return ColorDepth::kTrueColor;
-  if (facts.terminfo_colors >= kColorsFor256) return ColorDepth::k256;
+  if (facts.terminfoDirectColor || facts.terminalDirectColor) return ColorDepth::kTrueColor;
+  if (facts.terminfoColors >= kColorsFor256) return ColorDepth::k256;
   return ColorDepth::k16;
 }
 
@@ -68,23 +68,23 @@ std::optional<ColorDepth> ParseColorSetting(std::string_view text) {
 }
 
 bool DepthIsOpen(const HostFacts& facts) {
-  return facts.color_setting == nullptr && !IsSet(facts.no_color) && DetectDepth(facts) != ColorDepth::kTrueColor;
+  return facts.colorSetting == nullptr && !IsSet(facts.noColor) && DetectDepth(facts) != ColorDepth::kTrueColor;
 }
 
 SetupOrError ResolveSetup(const HostFacts& facts) {
   Setup setup{ScreenFromTerminal(facts.terminal), DetectDepth(facts)};
-  if (facts.screen_setting != nullptr) {
-    const std::optional<Size> size = ParseScreenSetting(facts.screen_setting);
+  if (facts.screenSetting != nullptr) {
+    const std::optional<Size> size = ParseScreenSetting(facts.screenSetting);
     if (!size) {
-      return {std::nullopt, "KALVINOR_SCREEN=" + std::string(facts.screen_setting) +
+      return {std::nullopt, "KALVINOR_SCREEN=" + std::string(facts.screenSetting) +
                                 ": expected COLSxROWS, for example 80x25, each from 1 to 256"};
     }
     setup.screen = *size;
   }
-  if (facts.color_setting != nullptr) {
-    const std::optional<ColorDepth> depth = ParseColorSetting(facts.color_setting);
+  if (facts.colorSetting != nullptr) {
+    const std::optional<ColorDepth> depth = ParseColorSetting(facts.colorSetting);
     if (!depth) {
-      return {std::nullopt, "KALVINOR_COLOR=" + std::string(facts.color_setting) +
+      return {std::nullopt, "KALVINOR_COLOR=" + std::string(facts.colorSetting) +
                                 ": expected truecolor, 256, 16 or none"};
     }
     setup.depth = *depth;

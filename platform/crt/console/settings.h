@@ -19,13 +19,13 @@ inline constexpr Size kDefaultSize{80, 25};
 
 // What the host says, gathered in one place. A null text is a variable that is not set.
 struct HostFacts {
-  const char* screen_setting = nullptr;  // KALVINOR_SCREEN
-  const char* color_setting = nullptr;   // KALVINOR_COLOR
+  const char* screenSetting = nullptr;  // KALVINOR_SCREEN
+  const char* colorSetting = nullptr;   // KALVINOR_COLOR
   const char* colorterm = nullptr;       // COLORTERM
-  const char* no_color = nullptr;        // NO_COLOR
-  int terminfo_colors = -1;              // terminfo "colors", -1 when unknown
-  bool terminfo_direct_color = false;    // terminfo "RGB" or "Tc"
-  bool terminal_direct_color = false;    // the terminal confirmed 24-bit colour when asked
+  const char* noColor = nullptr;        // NO_COLOR
+  int terminfoColors = -1;              // terminfo "colors", -1 when unknown
+  bool terminfoDirectColor = false;    // terminfo "RGB" or "Tc"
+  bool terminalDirectColor = false;    // the terminal confirmed 24-bit colour when asked
   Size terminal{0, 0};                   // the terminal's size, 0 when unknown
 };
 

@@ -21,25 +21,25 @@ constexpr unsigned kXtermSecondaryId = 41;
 bool UsesXtermKeyboardModes(const TerminalReport& report) {
   const bool xterm = report.version.starts_with(kXtermVersion) ||
                      (report.secondary && report.secondary->id == kXtermSecondaryId);
-  return report.meta_sends_escape == ModeState::kReset || (xterm && CanChange(report.meta_sends_escape));
+  return report.metaSendsEscape == ModeState::kReset || (xterm && CanChange(report.metaSendsEscape));
 }
 
 bool TurnsMetaOn(const TerminalDescription& terminal) {
   return terminal.keyboard == KeyboardProtocol::kXtermModifiers &&
-         terminal.meta_sends_escape_found == ModeState::kReset;
+         terminal.metaSendsEscapeFound == ModeState::kReset;
 }
 
 }  // namespace
 
-TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool erase_fills) {
+TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool eraseFills) {
   TerminalDescription terminal;
   terminal.depth = depth;
   terminal.utf8 = utf8;
-  terminal.erase_fills = erase_fills;
-  terminal.synchronized_output = CanChange(report.synchronized_output);
-  terminal.left_right_margins = CanChange(report.left_right_margins);
-  terminal.meta_sends_escape_found = report.meta_sends_escape;
-  if (report.kitty_keyboard) {
+  terminal.eraseFills = eraseFills;
+  terminal.synchronizedOutput = CanChange(report.synchronizedOutput);
+  terminal.leftRightMargins = CanChange(report.leftRightMargins);
+  terminal.metaSendsEscapeFound = report.metaSendsEscape;
+  if (report.kittyKeyboard) {
     terminal.keyboard = KeyboardProtocol::kKitty;
   } else if (UsesXtermKeyboardModes(report)) {
     terminal.keyboard = KeyboardProtocol::kXtermModifiers;
@@ -60,17 +60,17 @@ std::string TerminalBack(const TerminalDescription& terminal) {
   if (terminal.keyboard == KeyboardProtocol::kKitty) bytes += kKittyPop;
   if (terminal.keyboard == KeyboardProtocol::kXtermModifiers) bytes += kModifyOtherKeysBack;
   if (TurnsMetaOn(terminal)) bytes += kMetaSendsEscapeOff;
-  if (terminal.synchronized_output) bytes += kSynchronizedEnd;
+  if (terminal.synchronizedOutput) bytes += kSynchronizedEnd;
   return bytes;
 }
 
-std::string InterruptKeySequence(const TerminalDescription& terminal, unsigned char interrupt_character) {
+std::string InterruptKeySequence(const TerminalDescription& terminal, unsigned char interruptCharacter) {
   // Ctrl with a letter: the character is 1 for Ctrl-A to 26 for Ctrl-Z, the letter's code 96 more.
   constexpr unsigned char kCtrlA = 1;
   constexpr unsigned char kCtrlZ = 26;
   constexpr unsigned kLetterOffset = 'a' - kCtrlA;
-  if (interrupt_character < kCtrlA || interrupt_character > kCtrlZ) return {};
-  const std::string letter = std::to_string(interrupt_character + kLetterOffset);
+  if (interruptCharacter < kCtrlA || interruptCharacter > kCtrlZ) return {};
+  const std::string letter = std::to_string(interruptCharacter + kLetterOffset);
   switch (terminal.keyboard) {
     case KeyboardProtocol::kKitty:
       return "\x1b[" + letter + ";5u";  // CSI code ; Ctrl u
@@ -83,11 +83,11 @@ std::string InterruptKeySequence(const TerminalDescription& terminal, unsigned c
 }
 
 std::string_view UpdateBegin(const TerminalDescription& terminal) {
-  return terminal.synchronized_output ? kSynchronizedBegin : std::string_view();
+  return terminal.synchronizedOutput ? kSynchronizedBegin : std::string_view();
 }
 
 std::string_view UpdateEnd(const TerminalDescription& terminal) {
-  return terminal.synchronized_output ? kSynchronizedEnd : std::string_view();
+  return terminal.synchronizedOutput ? kSynchronizedEnd : std::string_view();
 }
 
 }  // namespace crt::console

@@ -20,14 +20,14 @@ enum class KeyboardProtocol {
 struct TerminalDescription {
   ColorDepth depth = ColorDepth::k16;
   bool utf8 = false;
-  bool erase_fills = false;          // erasing fills with the current background (terminfo bce)
-  bool synchronized_output = false;  // mode 2026: an update shows at once, whole
-  bool left_right_margins = false;   // DECLRMM can be set: a window scrolls within its columns
+  bool eraseFills = false;          // erasing fills with the current background (terminfo bce)
+  bool synchronizedOutput = false;  // mode 2026: an update shows at once, whole
+  bool leftRightMargins = false;   // DECLRMM can be set: a window scrolls within its columns
   KeyboardProtocol keyboard = KeyboardProtocol::kLegacy;
-  ModeState meta_sends_escape_found = ModeState::kNotReported;  // to be given back as found
+  ModeState metaSendsEscapeFound = ModeState::kNotReported;  // to be given back as found
 };
 
-TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool erase_fills);
+TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool eraseFills);
 
 // What turns the keyboard protocol on, and what gives the terminal back as it was found: the
 // protocol off, synchronized output ended.
@@ -37,7 +37,7 @@ std::string TerminalBack(const TerminalDescription& terminal);
 // What the keyboard protocol in force sends for the key whose character interrupts (Ctrl-C as a
 // rule), so that the console can see it among keys typed far ahead; empty without a protocol,
 // where the terminal itself turns the key into a signal.
-std::string InterruptKeySequence(const TerminalDescription& terminal, unsigned char interrupt_character);
+std::string InterruptKeySequence(const TerminalDescription& terminal, unsigned char interruptCharacter);
 
 // Around the bytes of one update where the terminal has synchronized output.
 std::string_view UpdateBegin(const TerminalDescription& terminal);

@@ -37,7 +37,7 @@ termios RawModes(const termios& found) {
   return raw;
 }
 
-bool WriteAll(int fd, std::string_view bytes, int give_up_fd, const timespec* deadline) {
+bool WriteAll(int fd, std::string_view bytes, int giveUpFd, const timespec* deadline) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written > 0) {
@@ -48,7 +48,7 @@ bool WriteAll(int fd, std::string_view bytes, int give_up_fd, const timespec* de
     if (written == 0 || errno != EAGAIN) return false;
     const int timeout = deadline == nullptr ? -1 : MillisecondsUntil(*deadline);
     if (timeout == 0) return false;
-    std::array<pollfd, 2> watched = {{{fd, POLLOUT, 0}, {give_up_fd, POLLIN, 0}}};
+    std::array<pollfd, 2> watched = {{{fd, POLLOUT, 0}, {giveUpFd, POLLIN, 0}}};
     if (poll(watched.data(), watched.size(), timeout) > 0 && watched[1].revents != 0) return false;
   }
   return true;
@@ -97,22 +97,22 @@ TerminfoFacts ReadTerminfo(int fd) {
   // setupterm gives 0 on success and a status of 1 when the entry was found.
   if (setupterm(nullptr, fd, &status) != 0 || status != 1) return facts;
   facts.colors = tigetnum("colors");
-  facts.erase_fills = tigetflag("bce") > 0;
-  facts.erase_runs = HasString("ech");
+  facts.eraseFills = tigetflag("bce") > 0;
+  facts.eraseRuns = HasString("ech");
   facts.repeat = HasString("rep");
-  facts.scroll_region = HasString("csr");
+  facts.scrollRegion = HasString("csr");
   // ncurses gives RGB as a flag, a number or a string depending on the entry.
-  const char* rgb_string = tigetstr("RGB");
-  facts.direct_color = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0 ||
-                       (rgb_string != nullptr && rgb_string != reinterpret_cast<char*>(-1));
+  const char* rgbString = tigetstr("RGB");
+  facts.directColor = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0 ||
+                       (rgbString != nullptr && rgbString != reinterpret_cast<char*>(-1));
   return facts;
 }
 
-StartupAnswers AskTerminal(int fd, std::string_view batch, int wait_ms) {
+StartupAnswers AskTerminal(int fd, std::string_view batch, int waitMs) {
   ReplyScanner scanner;
-  const timespec write_deadline = DeadlineAfter(wait_ms);
-  if (batch.empty() || !WriteAll(fd, batch, -1, &write_deadline)) return {};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  const timespec writeDeadline = DeadlineAfter(waitMs);
+  if (batch.empty() || !WriteAll(fd, batch, -1, &writeDeadline)) return {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (!scanner.Finished()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;

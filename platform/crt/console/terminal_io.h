@@ -23,7 +23,7 @@ termios RawModes(const termios& found);
 // a full queue, for as long as the terminal takes to read them. It gives up, returning false, when
 // give_up_fd becomes readable (-1: never), when the deadline passes (nullptr: none), or when the
 // terminal fails otherwise (it went away). Async-signal-safe.
-bool WriteAll(int fd, std::string_view bytes, int give_up_fd, const timespec* deadline);
+bool WriteAll(int fd, std::string_view bytes, int giveUpFd, const timespec* deadline);
 
 // The moment the given milliseconds from now, on the monotonic clock; and the milliseconds left
 // until such a moment, rounded up so that a wait never ends early, 0 once it has passed.
@@ -36,11 +36,11 @@ Size TerminalSize(int fd);
 
 struct TerminfoFacts {
   int colors = -1;             // terminfo "colors", -1 when there is no entry
-  bool erase_fills = false;    // terminfo "bce": erasing fills with the current background
-  bool erase_runs = false;     // "ech": erasing a run of cells
+  bool eraseFills = false;    // terminfo "bce": erasing fills with the current background
+  bool eraseRuns = false;     // "ech": erasing a run of cells
   bool repeat = false;         // "rep": repeating the last glyph
-  bool scroll_region = false;  // "csr": scrolling between a top and a bottom margin
-  bool direct_color = false;   // terminfo "RGB" (ncurses' direct-colour entries) or "Tc" (tmux's)
+  bool scrollRegion = false;  // "csr": scrolling between a top and a bottom margin
+  bool directColor = false;   // terminfo "RGB" (ncurses' direct-colour entries) or "Tc" (tmux's)
 };
 TerminfoFacts ReadTerminfo(int fd);
 
@@ -50,7 +50,7 @@ struct StartupAnswers {
   TerminalReport report;
   std::string typed;
 };
-StartupAnswers AskTerminal(int fd, std::string_view batch, int wait_ms);
+StartupAnswers AskTerminal(int fd, std::string_view batch, int waitMs);
 
 // Whether the user's locale (LC_CTYPE from the environment) is UTF-8. The program's own locale is
 // left as it was.

@@ -84,13 +84,13 @@ QueryReach ReachOf(std::string_view term) {
   return QueryReach::kAll;
 }
 
-std::string QueryBatch(QueryReach reach, bool ask_colors) {
+std::string QueryBatch(QueryReach reach, bool askColors) {
   std::string batch;
   if (reach == QueryReach::kNone) return batch;
   if (reach == QueryReach::kAll) {
     batch += kVersionQuery;
     batch += kSecondaryQuery;
-    if (ask_colors) {
+    if (askColors) {
       batch += kDirectColorQuery;
       batch += kRgbCapabilityQuery;
     }
@@ -192,14 +192,14 @@ void ReplyScanner::EndCsiReply(char final) {
     const std::vector<unsigned> numbers = Numbers(parameters);
     report_.secondary = SecondaryAttributes{numbers[0], numbers.size() > 1 ? numbers[1] : 0};
   } else if (kind == '?' && final == 'u') {
-    report_.kitty_keyboard = true;
+    report_.kittyKeyboard = true;
   } else if (kind == '?' && final == 'y' && parameters.ends_with('$')) {
     const std::vector<unsigned> numbers = Numbers(parameters.substr(0, parameters.size() - 1));
     if (numbers.size() != 2) return;
     const ModeState state = StateOf(numbers[1]);
-    if (numbers[0] == kSynchronizedOutputMode) report_.synchronized_output = state;
-    if (numbers[0] == kMetaSendsEscapeMode) report_.meta_sends_escape = state;
-    if (numbers[0] == kLeftRightMarginMode) report_.left_right_margins = state;
+    if (numbers[0] == kSynchronizedOutputMode) report_.synchronizedOutput = state;
+    if (numbers[0] == kMetaSendsEscapeMode) report_.metaSendsEscape = state;
+    if (numbers[0] == kLeftRightMarginMode) report_.leftRightMargins = state;
   }
 }
 
@@ -211,10 +211,10 @@ void ReplyScanner::EndDcsReply() {
     report_.version = text.substr(kVersionReply.size());
   } else if (text.starts_with(kSgrReply)) {
     for (const std::string_view echo : kDirectColorEchoes) {
-      if (text.find(echo) != std::string_view::npos) report_.sgr_direct_color = true;
+      if (text.find(echo) != std::string_view::npos) report_.sgrDirectColor = true;
     }
   } else if (text.starts_with(kRgbCapabilityReply)) {
-    report_.rgb_capability = true;
+    report_.rgbCapability = true;
   }
 }
 

@@ -18,7 +18,7 @@ enum class QueryReach {
 QueryReach ReachOf(std::string_view term);
 
 // The batch for the terminal; the colour queries only when the colour depth is still open.
-std::string QueryBatch(QueryReach reach, bool ask_colors);
+std::string QueryBatch(QueryReach reach, bool askColors);
 
 // A DECRQM answer (DECRPM): what the terminal says of a mode.
 enum class ModeState {
@@ -40,12 +40,12 @@ struct TerminalReport {
   bool answered = false;            // the primary attributes came: every reply before them too
   std::string version = {};         // XTVERSION's text, e.g. "XTerm(379)"
   std::optional<SecondaryAttributes> secondary = {};
-  bool sgr_direct_color = false;    // DECRQSS read the 24-bit colour back as it was set
-  bool rgb_capability = false;      // XTGETTCAP knows RGB
-  bool kitty_keyboard = false;      // the kitty keyboard protocol's flags were reported
-  ModeState synchronized_output = ModeState::kNotReported;  // mode 2026
-  ModeState meta_sends_escape = ModeState::kNotReported;    // mode 1036
-  ModeState left_right_margins = ModeState::kNotReported;   // mode 69, DECLRMM
+  bool sgrDirectColor = false;    // DECRQSS read the 24-bit colour back as it was set
+  bool rgbCapability = false;      // XTGETTCAP knows RGB
+  bool kittyKeyboard = false;      // the kitty keyboard protocol's flags were reported
+  ModeState synchronizedOutput = ModeState::kNotReported;  // mode 2026
+  ModeState metaSendsEscape = ModeState::kNotReported;    // mode 1036
+  ModeState leftRightMargins = ModeState::kNotReported;   // mode 69, DECLRMM
 };
 
 // Takes the terminal's bytes as they come. Replies go into the report; every other byte, keys

@@ -65,7 +65,7 @@ static_assert(InEnumOrder(), "kKeyCodes must list every NamedKey but kCharacter,
 // The keyboard's rows as the Alt codes run along them: the scan code of the first key, then the
 // characters of the keys that follow it.
 struct KeyRow {
-  std::uint8_t first_scan_code;
+  std::uint8_t firstScanCode;
   std::string_view characters;
 };
 constexpr KeyRow kAltRows[] = {
@@ -163,7 +163,7 @@ std::optional<Key> AltKeyFor(std::uint8_t character) {
   const char key = Unshifted(static_cast<char>(character));
   for (const KeyRow& row : kAltRows) {
     const std::size_t at = row.characters.find(key);
-    if (at != std::string_view::npos) return Extended(static_cast<std::uint8_t>(row.first_scan_code + at));
+    if (at != std::string_view::npos) return Extended(static_cast<std::uint8_t>(row.firstScanCode + at));
   }
   return std::nullopt;
 }

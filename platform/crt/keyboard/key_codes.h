@@ -14,7 +14,7 @@ struct Key {
 };
 
 constexpr Key Character(std::uint8_t code) { return {false, code}; }
-constexpr Key Extended(std::uint8_t scan_code) { return {true, scan_code}; }
+constexpr Key Extended(std::uint8_t scanCode) { return {true, scanCode}; }
 
 // The keys that terminals report by name, as escape sequences or, with modifiers held, as
 // keyboard-protocol sequences. kCharacter is a key that types a character: the press holds it.

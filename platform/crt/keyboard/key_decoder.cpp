@@ -79,8 +79,8 @@ Decoded KeyDecoder::Step::Finish() && {
   return {outcome, std::move(keys)};
 }
 
-KeyDecoder::KeyDecoder(TerminalKeys terminal_keys, bool bs_is_ctrl_backspace)
-    : terminal_keys_(std::move(terminal_keys)), bs_is_ctrl_backspace_(bs_is_ctrl_backspace) {
+KeyDecoder::KeyDecoder(TerminalKeys terminalKeys, bool bsIsCtrlBackspace)
+    : terminalKeys_(std::move(terminalKeys)), bsIsCtrlBackspace_(bsIsCtrlBackspace) {
   sequence_.reserve(kMaxSequence);
 }
 
@@ -92,10 +92,10 @@ Decoded KeyDecoder::Feed(std::uint8_t byte) {
 
 Decoded KeyDecoder::TimePassed() {
   Step step;
-  if (skipping_ || in_string_ || utf8_.Pending()) step.dropped = true;
+  if (skipping_ || inString_ || utf8_.Pending()) step.dropped = true;
   skipping_ = false;
-  in_string_ = false;
-  string_escape_ = false;
+  inString_ = false;
+  stringEscape_ = false;
   utf8_.Reset();
   const std::string held = std::exchange(sequence_, {});
   sequence_.reserve(kMaxSequence);
@@ -104,14 +104,14 @@ Decoded KeyDecoder::TimePassed() {
 }
 
 bool KeyDecoder::Pending() const {
-  return skipping_ || in_string_ || utf8_.Pending() || !sequence_.empty();
+  return skipping_ || inString_ || utf8_.Pending() || !sequence_.empty();
 }
 
 std::size_t KeyDecoder::PendingBytes() const { return sequence_.size(); }
 
 void KeyDecoder::Take(std::uint8_t byte, Step& step) {
   const char c = static_cast<char>(byte);
-  if (in_string_) return TakeInString(c, step);
+  if (inString_) return TakeInString(c, step);
   if (skipping_) {
     if (ContinuesSequence(c)) return;
     skipping_ = false;
@@ -129,7 +129,7 @@ void KeyDecoder::Take(std::uint8_t byte, Step& step) {
       step.keys.push_back(kCtrlAt);
       return;
     case static_cast<std::uint8_t>(kBs):
-      step.keys.push_back(bs_is_ctrl_backspace_ ? kCtrlBackspace : Character(byte));
+      step.keys.push_back(bsIsCtrlBackspace_ ? kCtrlBackspace : Character(byte));
       return;
     case kDel:
       step.keys.push_back(kBackspace);
@@ -166,10 +166,10 @@ void KeyDecoder::TakeUtf8(std::uint8_t byte, Step& step) {
 void KeyDecoder::TakeC1(char32_t control, Step& step) {
   // A C1 control is no key, and no terminal sends keys that way: a sequence that it opens goes
   // whole, up to its final byte or its string terminator.
-  const char seven_bit = *SevenBitFormOf(control);
-  if (OpensString(seven_bit)) {
-    in_string_ = true;
-  } else if (OpensSequence(seven_bit)) {
+  const char sevenBit = *SevenBitFormOf(control);
+  if (OpensString(sevenBit)) {
+    inString_ = true;
+  } else if (OpensSequence(sevenBit)) {
     skipping_ = true;
   } else {
     step.dropped = true;
@@ -177,8 +177,8 @@ void KeyDecoder::TakeC1(char32_t control, Step& step) {
 }
 
 void KeyDecoder::TakeInString(char byte, Step& step) {
-  if (std::exchange(string_escape_, false)) {
-    in_string_ = false;
+  if (std::exchange(stringEscape_, false)) {
+    inString_ = false;
     step.dropped = true;
     // Esc that does not make ST ends the string all the same, and begins what follows.
     if (byte != kStringTerminator) {
@@ -186,9 +186,9 @@ void KeyDecoder::TakeInString(char byte, Step& step) {
       TakeInSequence(byte, step);
     }
   } else if (byte == kEsc) {
-    string_escape_ = true;
+    stringEscape_ = true;
   } else if (byte == kBel || byte == kCancel || byte == kSubstitute) {
-    in_string_ = false;
+    inString_ = false;
     step.dropped = true;
   }
 }
@@ -197,13 +197,13 @@ void KeyDecoder::TakeInSequence(char byte, Step& step) {
   if (sequence_.size() == 2 && OpensString(sequence_[1])) {
     // A byte right behind Esc and the opener: a control string, not Alt with the opener.
     sequence_.clear();
-    in_string_ = true;
+    inString_ = true;
     return TakeInString(byte, step);
   }
   sequence_.push_back(byte);
   const std::string_view bytes = sequence_;
-  const KeyStringMatch plain = FindKeyString(terminal_keys_.plain, bytes);
-  const KeyStringMatch modified = FindKeyString(terminal_keys_.modified, bytes);
+  const KeyStringMatch plain = FindKeyString(terminalKeys_.plain, bytes);
+  const KeyStringMatch modified = FindKeyString(terminalKeys_.modified, bytes);
   const bool longer = plain.longer || modified.longer;
   if (plain.exact && !longer) {
     step.keys.push_back(*plain.exact);
@@ -274,8 +274,8 @@ void KeyDecoder::Resolve(std::string_view held, Step& step) const {
 }
 
 std::optional<Key> KeyDecoder::ExactKeyString(std::string_view bytes) const {
-  if (const std::optional<Key> key = FindKeyString(terminal_keys_.plain, bytes).exact) return key;
-  return FindKeyString(terminal_keys_.modified, bytes).exact;
+  if (const std::optional<Key> key = FindKeyString(terminalKeys_.plain, bytes).exact) return key;
+  return FindKeyString(terminalKeys_.modified, bytes).exact;
 }
 
 }  // namespace crt::keyboard

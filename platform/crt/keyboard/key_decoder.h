@@ -31,7 +31,7 @@ class KeyDecoder {
  public:
   // bs_is_ctrl_backspace: the terminal sends BS for Ctrl-Backspace and never for Ctrl-H (see
   // console::BsIsCtrlBackspace).
-  explicit KeyDecoder(TerminalKeys terminal_keys = {}, bool bs_is_ctrl_backspace = false);
+  explicit KeyDecoder(TerminalKeys terminalKeys = {}, bool bsIsCtrlBackspace = false);
 
   Decoded Feed(std::uint8_t byte);
   // The Esc timeout passed with no further byte: what is pending is resolved, so that nothing
@@ -58,12 +58,12 @@ class KeyDecoder {
   void Resolve(std::string_view held, Step& step) const;
   std::optional<Key> ExactKeyString(std::string_view bytes) const;
 
-  TerminalKeys terminal_keys_;
-  bool bs_is_ctrl_backspace_;
+  TerminalKeys terminalKeys_;
+  bool bsIsCtrlBackspace_;
   std::string sequence_;  // the bytes of a pending sequence, from its Esc
   bool skipping_ = false;  // in a sequence too long to keep, or opened by C1, up to its final byte
-  bool in_string_ = false;      // in a control string, up to its terminator
-  bool string_escape_ = false;  // in it, just after an Esc: ST if a backslash follows
+  bool inString_ = false;      // in a control string, up to its terminator
+  bool stringEscape_ = false;  // in it, just after an Esc: ST if a backslash follows
   Utf8Decoder utf8_;
 };
 

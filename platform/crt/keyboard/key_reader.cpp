@@ -4,8 +4,8 @@
 
 namespace crt::keyboard {
 
-KeyReader::KeyReader(ByteSource& source, TerminalKeys terminal_keys, KeyAction act, bool bs_is_ctrl_backspace)
-    : source_(source), decoder_(std::move(terminal_keys), bs_is_ctrl_backspace), act_(act) {}
+KeyReader::KeyReader(ByteSource& source, TerminalKeys terminalKeys, KeyAction act, bool bsIsCtrlBackspace)
+    : source_(source), decoder_(std::move(terminalKeys), bsIsCtrlBackspace), act_(act) {}
 
 std::uint8_t KeyReader::Read() {
   while (codes_.empty()) {

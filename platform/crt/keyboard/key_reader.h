@@ -19,7 +19,7 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // The next byte, waiting at most timeout_ms (negative: as long as it takes). Nothing when the
   // time passed first.
-  virtual std::optional<std::uint8_t> Next(int timeout_ms) = 0;
+  virtual std::optional<std::uint8_t> Next(int timeoutMs) = 0;
 };
 
 // A key that acts at once rather than being read (Ctrl-C as a sequence): true when it was taken.
@@ -28,7 +28,7 @@ using KeyAction = bool (*)(Key key);
 class KeyReader {
  public:
   // bs_is_ctrl_backspace: as for KeyDecoder.
-  KeyReader(ByteSource& source, TerminalKeys terminal_keys, KeyAction act = nullptr, bool bs_is_ctrl_backspace = false);
+  KeyReader(ByteSource& source, TerminalKeys terminalKeys, KeyAction act = nullptr, bool bsIsCtrlBackspace = false);
 
   // Waits for a key and gives its character; an extended key gives 0, and its scan code at the
   // next call without reading further. Bytes are taken only until a key is complete, so keys

@@ -139,8 +139,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 struct Fields {
   std::array<std::optional<unsigned>, kMaxFields> values;  // empty: the field was left out
   std::size_t count = 0;
-  unsigned Or(std::size_t index, unsigned default_value) const {
-    return index < count && values[index] ? *values[index] : default_value;
+  unsigned Or(std::size_t index, unsigned defaultValue) const {
+    return index < count && values[index] ? *values[index] : defaultValue;
   }
 };
 
@@ -178,7 +178,7 @@ struct Folded {
 
 // "number;modifier" (either may be missing); a lone field is the number unless
 // lone_is_modifier.
-std::optional<Folded> NumberAndModifier(const Fields& fields, char final, bool lone_is_modifier) {
+std::optional<Folded> NumberAndModifier(const Fields& fields, char final, bool loneIsModifier) {
   unsigned number = 1;
   unsigned modifier = 1;
   if (fields.count == 2) {
@@ -187,7 +187,7 @@ std::optional<Folded> NumberAndModifier(const Fields& fields, char final, bool l
   } else if (fields.count > 2) {
     return std::nullopt;
   } else {
-    (lone_is_modifier ? modifier : number) = fields.Or(0, 1);
+    (loneIsModifier ? modifier : number) = fields.Or(0, 1);
   }
   const std::optional<Modifiers> modifiers = ModifiersOf(modifier);
   if (!modifiers) return std::nullopt;
@@ -215,8 +215,8 @@ std::optional<KeyPress> Lookup(const std::optional<Folded>& folded) {
 }
 
 // A key reported by its character's code (or kitty's code for a keypad key) and modifiers.
-std::optional<KeyPress> CharacterPress(unsigned code, unsigned modifier_parameter) {
-  const std::optional<Modifiers> modifiers = ModifiersOf(modifier_parameter);
+std::optional<KeyPress> CharacterPress(unsigned code, unsigned modifierParameter) {
+  const std::optional<Modifiers> modifiers = ModifiersOf(modifierParameter);
   if (!modifiers) return std::nullopt;
   for (const KeypadCode& keypad : kKittyKeypad) {
     if (keypad.code == code) return KeyPress{keypad.key, *modifiers, static_cast<char32_t>(keypad.character)};
@@ -264,19 +264,19 @@ SequenceMatch MatchCsi(std::string_view body) {
     // The report's bytes are the button and the position, each 32 and more: anything at all.
     return body.size() <= kX10MouseBytes ? kIncomplete : Complete(std::nullopt);
   }
-  bool plain_digits = true;
+  bool plainDigits = true;
   bool intermediates = false;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
     const bool last = i + 1 == body.size();
-    const bool rxvt_shift = c == '$' && plain_digits && i > 0;
-    if (IsFinal(c) || rxvt_shift) {
+    const bool rxvtShift = c == '$' && plainDigits && i > 0;
+    if (IsFinal(c) || rxvtShift) {
       if (!last) return kBroken;
       if (intermediates) return Complete(std::nullopt);
       return Complete(CsiPress(body.substr(0, i), c));
     }
     if (IsParameter(c)) {
-      plain_digits = plain_digits && IsDigit(c);
+      plainDigits = plainDigits && IsDigit(c);
     } else if (IsIntermediate(c)) {
       intermediates = true;
     } else {
@@ -308,8 +308,8 @@ SequenceMatch MatchSs3(std::string_view body) {
 
 }  // namespace
 
-bool OpensSequence(char byte_after_esc) {
-  return byte_after_esc == kCsi || byte_after_esc == kSs3 || byte_after_esc == kEsc;
+bool OpensSequence(char byteAfterEsc) {
+  return byteAfterEsc == kCsi || byteAfterEsc == kSs3 || byteAfterEsc == kEsc;
 }
 
 SequenceMatch MatchSequence(std::string_view bytes) {
@@ -330,18 +330,18 @@ SequenceMatch MatchSequence(std::string_view bytes) {
   }
 }
 
-bool OpensString(char byte_after_esc) {
+bool OpensString(char byteAfterEsc) {
   // ECMA-48: OSC, DCS, APC, PM and SOS, which terminal replies and reports use.
-  return byte_after_esc == ']' || byte_after_esc == 'P' || byte_after_esc == '_' ||
-         byte_after_esc == '^' || byte_after_esc == 'X';
+  return byteAfterEsc == ']' || byteAfterEsc == 'P' || byteAfterEsc == '_' ||
+         byteAfterEsc == '^' || byteAfterEsc == 'X';
 }
 
-std::optional<char> SevenBitFormOf(char32_t c1_control) {
+std::optional<char> SevenBitFormOf(char32_t c1Control) {
   constexpr char32_t kFirstC1 = 0x80;
   constexpr char32_t kLastC1 = 0x9F;
   constexpr char32_t kOffset = 0x40;  // ECMA-48: a C1 control is Esc and its code less 0x40
-  if (c1_control < kFirstC1 || c1_control > kLastC1) return std::nullopt;
-  return static_cast<char>(c1_control - kOffset);
+  if (c1Control < kFirstC1 || c1Control > kLastC1) return std::nullopt;
+  return static_cast<char>(c1Control - kOffset);
 }
 
 bool ContinuesSequence(char byte) { return IsParameter(byte) || IsIntermediate(byte); }

@@ -28,13 +28,13 @@ struct SequenceMatch {
 
 // True when Esc followed by the byte opens a sequence (CSI, SS3, or Esc before a sequence,
 // which is Alt held with its key) rather than being Alt with a character.
-bool OpensSequence(char byte_after_esc);
+bool OpensSequence(char byteAfterEsc);
 
 // True when Esc followed by the byte opens a control string (OSC, DCS, APC, PM, SOS), which goes
 // on up to its string terminator; Esc and the byte alone are Alt with that character.
-bool OpensString(char byte_after_esc);
+bool OpensString(char byteAfterEsc);
 // The byte that follows Esc in the 7-bit form of a C1 control (0x9B CSI is Esc [), if it is one.
-std::optional<char> SevenBitFormOf(char32_t c1_control);
+std::optional<char> SevenBitFormOf(char32_t c1Control);
 
 // Pre: bytes has at least two bytes, Esc and one for which OpensSequence is true.
 SequenceMatch MatchSequence(std::string_view bytes);

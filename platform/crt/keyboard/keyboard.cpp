@@ -14,8 +14,8 @@ namespace {
 // ends the program in the console's wait.
 class ConsoleBytes final : public ByteSource {
  public:
-  std::optional<std::uint8_t> Next(int timeout_ms) override {
-    if (console::WaitForInput(timeout_ms) != console::WaitResult::kReady) return std::nullopt;
+  std::optional<std::uint8_t> Next(int timeoutMs) override {
+    if (console::WaitForInput(timeoutMs) != console::WaitResult::kReady) return std::nullopt;
     return console::TakeInput();
   }
 };

@@ -83,12 +83,12 @@ KeyStringMatch FindKeyString(const std::vector<KeyString>& strings, std::string_
   return match;
 }
 
-TerminalKeys LoadTerminalKeys(const char* term_name) {
-  if (term_name == nullptr) return {};
+TerminalKeys LoadTerminalKeys(const char* termName) {
+  if (termName == nullptr) return {};
   TERMINAL* const previous = cur_term;
   int error = 0;
   // No file descriptor: only the entry is wanted, not the terminal's modes or size.
-  if (setupterm(term_name, -1, &error) != kSetuptermOk) {
+  if (setupterm(termName, -1, &error) != kSetuptermOk) {
     set_curterm(previous);
     return {};
   }

@@ -34,6 +34,6 @@ KeyStringMatch FindKeyString(const std::vector<KeyString>& strings, std::string_
 // The key strings of the named terminal's entry, those that begin with Esc and fit a sequence;
 // none when the name is null or the entry cannot be read. The process's current terminfo
 // terminal, if any, is left as it was.
-TerminalKeys LoadTerminalKeys(const char* term_name);
+TerminalKeys LoadTerminalKeys(const char* termName);
 
 }  // namespace crt::keyboard

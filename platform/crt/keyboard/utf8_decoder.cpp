@@ -12,8 +12,8 @@ constexpr std::uint8_t kContinuationBits = 0x3F;
 // follow, which bits of the lead count, and the range of the first continuation byte.
 struct LeadRow {
   std::uint8_t first, last;
-  int continuation_bytes;
-  std::uint8_t value_bits;
+  int continuationBytes;
+  std::uint8_t valueBits;
   std::uint8_t low, high;
 };
 constexpr LeadRow kLeads[] = {
@@ -43,8 +43,8 @@ Utf8Decoder::Result Utf8Decoder::Feed(std::uint8_t byte) {
   }
   for (const LeadRow& lead : kLeads) {
     if (byte >= lead.first && byte <= lead.last) {
-      character_ = byte & lead.value_bits;
-      remaining_ = lead.continuation_bytes;
+      character_ = byte & lead.valueBits;
+      remaining_ = lead.continuationBytes;
       low_ = lead.low;
       high_ = lead.high;
       return Result::kNeedMore;

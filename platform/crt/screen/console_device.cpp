@@ -28,7 +28,7 @@ class ConsoleDevice final : public rt::ChannelDriver {
     ScreenGrid& grid = Screen();
     // No attribute: the console keeps the colours on the screen.
     PutText(grid, text, TextLayout{WholeGrid(grid), std::nullopt}, Hooks().bell);
-    Hooks().update_if_due();
+    Hooks().updateIfDue();
     return 0;
   }
   int Close() override {

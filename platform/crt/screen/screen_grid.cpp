@@ -51,20 +51,20 @@ void ScreenGrid::Set(int column, int row, Cell cell) {
 // A row at a time rather than cell by cell: a window scrolls by copying all its rows, once per
 // line of long output. Only the cells that differ make the row dirty, as setting them one by one
 // would.
-void ScreenGrid::CopyRow(int from_row, int to_row, int first_column, int last_column) {
-  if (from_row == to_row || first_column > last_column) return;
-  const Cell* const source = &cells_[Index(first_column, from_row)];
-  Cell* const target = &cells_[Index(first_column, to_row)];
-  const int count = last_column - first_column + 1;
+void ScreenGrid::CopyRow(int fromRow, int toRow, int firstColumn, int lastColumn) {
+  if (fromRow == toRow || firstColumn > lastColumn) return;
+  const Cell* const source = &cells_[Index(firstColumn, fromRow)];
+  Cell* const target = &cells_[Index(firstColumn, toRow)];
+  const int count = lastColumn - firstColumn + 1;
   if (std::memcmp(source, target, static_cast<std::size_t>(count) * sizeof(Cell)) == 0) return;
   const int first = FirstDifference(source, target, count);
   const int last = LastDifference(source, target, count);
   std::memcpy(target + first, source + first, static_cast<std::size_t>(last - first + 1) * sizeof(Cell));
-  Touch(to_row, first_column + first, first_column + last);
+  Touch(toRow, firstColumn + first, firstColumn + last);
 }
 
-void ScreenGrid::Fill(int row, int first_column, int last_column, Cell cell) {
-  for (int column = first_column; column <= last_column; ++column) {
+void ScreenGrid::Fill(int row, int firstColumn, int lastColumn, Cell cell) {
+  for (int column = firstColumn; column <= lastColumn; ++column) {
     Set(column, row, cell);
   }
 }
@@ -76,7 +76,7 @@ void ScreenGrid::MarkAllDirty() {
 void ScreenGrid::ClearDirty() {
   std::fill(dirty_.begin(), dirty_.end(), Span{columns_, -1});
   scroll_.reset();
-  mixed_scrolls_ = false;
+  mixedScrolls_ = false;
 }
 
 void ScreenGrid::NoteScroll(Scroll scroll) {
@@ -84,23 +84,23 @@ void ScreenGrid::NoteScroll(Scroll scroll) {
     scroll_ = scroll;
     return;
   }
-  const bool same_region = scroll_->left == scroll.left && scroll_->top == scroll.top &&
+  const bool sameRegion = scroll_->left == scroll.left && scroll_->top == scroll.top &&
                            scroll_->right == scroll.right && scroll_->bottom == scroll.bottom;
-  if (same_region) {
+  if (sameRegion) {
     scroll_->lines += scroll.lines;
   } else {
-    mixed_scrolls_ = true;
+    mixedScrolls_ = true;
   }
 }
 
-void ScreenGrid::Touch(int row, int first_column, int last_column) {
+void ScreenGrid::Touch(int row, int firstColumn, int lastColumn) {
   Span& span = dirty_[static_cast<std::size_t>(row)];
   if (span.first > span.last) {
-    span = {first_column, last_column};
+    span = {firstColumn, lastColumn};
     return;
   }
-  span.first = std::min(span.first, first_column);
-  span.last = std::max(span.last, last_column);
+  span.first = std::min(span.first, firstColumn);
+  span.last = std::max(span.last, lastColumn);
 }
 
 }  // namespace crt

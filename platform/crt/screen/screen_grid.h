@@ -28,12 +28,12 @@ class ScreenGrid {
   const Cell& at(int column, int row) const { return cells_[Index(column, row)]; }
   void Set(int column, int row, Cell cell);
   // Copies a run of cells within one row or between rows (scrolling), marking what changed.
-  void CopyRow(int from_row, int to_row, int first_column, int last_column);
-  void Fill(int row, int first_column, int last_column, Cell cell);
+  void CopyRow(int fromRow, int toRow, int firstColumn, int lastColumn);
+  void Fill(int row, int firstColumn, int lastColumn, Cell cell);
 
   // The hardware cursor, 0-based screen position.
-  int cursor_column = 0;
-  int cursor_row = 0;
+  int cursorColumn = 0;
+  int cursorRow = 0;
 
   // The dirty span of a row: first and last changed column, or first > last when clean.
   struct Span {
@@ -57,21 +57,21 @@ class ScreenGrid {
     int lines;
   };
   void NoteScroll(Scroll scroll);
-  std::optional<Scroll> scrolled() const { return mixed_scrolls_ ? std::nullopt : scroll_; }
+  std::optional<Scroll> scrolled() const { return mixedScrolls_ ? std::nullopt : scroll_; }
 
  private:
   std::size_t Index(int column, int row) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
            static_cast<std::size_t>(column);
   }
-  void Touch(int row, int first_column, int last_column);
+  void Touch(int row, int firstColumn, int lastColumn);
 
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
   std::vector<Span> dirty_;
   std::optional<Scroll> scroll_;
-  bool mixed_scrolls_ = false;
+  bool mixedScrolls_ = false;
 };
 
 }  // namespace crt

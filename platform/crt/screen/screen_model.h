@@ -29,7 +29,7 @@ Region WindowRegion();
 
 struct OutputHooks {
   void (*bell)();           // code 7 written to either channel
-  void (*update_if_due)();  // after each piece of text: keeps long output flowing
+  void (*updateIfDue)();  // after each piece of text: keeps long output flowing
 };
 // Both hooks do nothing until the facility's set-up points them at the console.
 void SetOutputHooks(OutputHooks hooks);

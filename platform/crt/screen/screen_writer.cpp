@@ -14,7 +14,7 @@ class ScreenWriter final : public rt::ChannelDriver {
   bool IsDevice() const override { return true; }
   int Write(std::string_view text) override {
     PutText(Screen(), text, TextLayout{WindowRegion(), textAttr}, Hooks().bell);
-    Hooks().update_if_due();
+    Hooks().updateIfDue();
     return 0;
   }
   int Close() override { return 0; }

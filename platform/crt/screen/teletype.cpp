@@ -11,18 +11,18 @@ constexpr std::uint8_t kCarriageReturn = 13;
 // A cursor below the area (the console device may leave it there) also ends on its bottom row.
 void LineFeed(ScreenGrid& grid, const TextLayout& layout) {
   const Region& area = layout.area;
-  if (++grid.cursor_row <= area.bottom) return;
-  grid.cursor_row = area.bottom;
+  if (++grid.cursorRow <= area.bottom) return;
+  grid.cursorRow = area.bottom;
   const std::uint8_t blank = layout.attr.value_or(grid.at(area.right, area.bottom).attr);
   ScrollUp(grid, area, blank);
 }
 
 void PutGlyph(ScreenGrid& grid, std::uint8_t code, const TextLayout& layout) {
   const std::uint8_t attr =
-      layout.attr.value_or(grid.at(grid.cursor_column, grid.cursor_row).attr);
-  grid.Set(grid.cursor_column, grid.cursor_row, Cell{code, attr});
-  if (++grid.cursor_column <= layout.area.right) return;
-  grid.cursor_column = layout.area.left;
+      layout.attr.value_or(grid.at(grid.cursorColumn, grid.cursorRow).attr);
+  grid.Set(grid.cursorColumn, grid.cursorRow, Cell{code, attr});
+  if (++grid.cursorColumn <= layout.area.right) return;
+  grid.cursorColumn = layout.area.left;
   LineFeed(grid, layout);
 }
 
@@ -36,13 +36,13 @@ void PutText(ScreenGrid& grid, std::string_view text, const TextLayout& layout, 
         bell();
         break;
       case kBackspace:
-        if (grid.cursor_column > layout.area.left) --grid.cursor_column;
+        if (grid.cursorColumn > layout.area.left) --grid.cursorColumn;
         break;
       case kLineFeed:
         LineFeed(grid, layout);
         break;
       case kCarriageReturn:
-        grid.cursor_column = layout.area.left;
+        grid.cursorColumn = layout.area.left;
         break;
       default:
         PutGlyph(grid, code, layout);

@@ -20,9 +20,9 @@ const PulseLibrary* Load() {
   void* const library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return nullptr;
   static PulseLibrary calls{};
-  const bool complete = Resolve(library, "pa_simple_new", calls.simple_new) &&
-                        Resolve(library, "pa_simple_write", calls.simple_write) &&
-                        Resolve(library, "pa_simple_free", calls.simple_free);
+  const bool complete = Resolve(library, "pa_simple_new", calls.simpleNew) &&
+                        Resolve(library, "pa_simple_write", calls.simpleWrite) &&
+                        Resolve(library, "pa_simple_free", calls.simpleFree);
   return complete ? &calls : nullptr;
 }
 

@@ -8,9 +8,9 @@ namespace crt::speaker {
 
 // The three calls of PulseAudio's simple API that the speaker uses.
 struct PulseLibrary {
-  decltype(&pa_simple_new) simple_new;
-  decltype(&pa_simple_write) simple_write;
-  decltype(&pa_simple_free) simple_free;
+  decltype(&pa_simple_new) simpleNew;
+  decltype(&pa_simple_write) simpleWrite;
+  decltype(&pa_simple_free) simpleFree;
 };
 
 // Loads the library once and returns its calls, or null when it is not installed or lacks one.

@@ -52,7 +52,7 @@ pa_simple* Connect(const PulseLibrary& pulse, const std::string& servers) {
   buffer.minreq = BytesIn(kBlock);
   buffer.fragsize = kServerDefault;
   int error = 0;
-  return pulse.simple_new(servers.c_str(), "kalvinor", PA_STREAM_PLAYBACK, nullptr, "speaker", &format, nullptr,
+  return pulse.simpleNew(servers.c_str(), "kalvinor", PA_STREAM_PLAYBACK, nullptr, "speaker", &format, nullptr,
                           &buffer, &error);
 }
 
@@ -111,9 +111,9 @@ void PulseOutput::Stream(SampleClock clock) {
       GiveUp();
       return;
     }
-    const bool server_gone = !Feed(*pulse, stream, schedule);
-    pulse->simple_free(stream);
-    if (server_gone) {
+    const bool serverGone = !Feed(*pulse, stream, schedule);
+    pulse->simpleFree(stream);
+    if (serverGone) {
       GiveUp();
       return;
     }
@@ -122,7 +122,7 @@ void PulseOutput::Stream(SampleClock clock) {
 
 bool PulseOutput::Feed(const PulseLibrary& pulse, pa_simple* stream, ToneSchedule& schedule) {
   std::array<std::int16_t, SamplesIn(kBlock)> block;
-  const auto block_samples = static_cast<std::int64_t>(block.size());
+  const auto blockSamples = static_cast<std::int64_t>(block.size());
   SampleClock::Clock::time_point now;
   schedule.Add(changes_.Take(now));
   // The stream begins a trail's worth of silence before the tone that woke the thread: the server
@@ -133,23 +133,23 @@ bool PulseOutput::Feed(const PulseLibrary& pulse, pa_simple* stream, ToneSchedul
     start = std::clamp(*first, schedule.SampleAt(now - kMostLate), start);
   }
   std::int64_t position = start - kTrail;
-  std::int64_t silent_samples = 0;
-  while (silent_samples < SamplesIn(kIdleAfter)) {
+  std::int64_t silentSamples = 0;
+  while (silentSamples < SamplesIn(kIdleAfter)) {
     schedule.Add(changes_.Take(now));
-    const std::int64_t clock_at = schedule.SampleAt(now);
-    if (schedule.Silent() && position < clock_at - kMostTrail) position = clock_at - kTrail;
+    const std::int64_t clockAt = schedule.SampleAt(now);
+    if (schedule.Silent() && position < clockAt - kMostTrail) position = clockAt - kTrail;
     // Never ahead of the clock: a change asked for later could not be placed any more.
-    if (position + block_samples > clock_at) {
+    if (position + blockSamples > clockAt) {
       std::this_thread::sleep_for(
-          std::chrono::microseconds((position + block_samples - clock_at) * 1'000'000 / kSampleRate));
+          std::chrono::microseconds((position + blockSamples - clockAt) * 1'000'000 / kSampleRate));
       continue;
     }
     schedule.Render(position, block);
-    position += block_samples;
-    silent_samples = schedule.Silent() ? silent_samples + block_samples : 0;
+    position += blockSamples;
+    silentSamples = schedule.Silent() ? silentSamples + blockSamples : 0;
     // Blocks while the server's buffer is full: this is what paces the thread.
     int error = 0;
-    if (pulse.simple_write(stream, block.data(), sizeof block, &error) < 0) return false;
+    if (pulse.simpleWrite(stream, block.data(), sizeof block, &error) < 0) return false;
   }
   return true;
 }

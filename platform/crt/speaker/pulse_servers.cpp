@@ -12,12 +12,12 @@ bool Given(const char* value) { return value != nullptr && *value != '\0'; }
 }  // namespace
 
 std::string PulseServers(const PulseEnvironment& env) {
-  if (Given(env.pulse_server)) return env.pulse_server;
+  if (Given(env.pulseServer)) return env.pulseServer;
   std::string servers;
-  if (Given(env.pulse_runtime_path)) {
-    servers.append("unix:").append(env.pulse_runtime_path).append(kSocketName).append(" ");
-  } else if (Given(env.xdg_runtime_dir)) {
-    servers.append("unix:").append(env.xdg_runtime_dir).append("/pulse").append(kSocketName).append(" ");
+  if (Given(env.pulseRuntimePath)) {
+    servers.append("unix:").append(env.pulseRuntimePath).append(kSocketName).append(" ");
+  } else if (Given(env.xdgRuntimeDir)) {
+    servers.append("unix:").append(env.xdgRuntimeDir).append("/pulse").append(kSocketName).append(" ");
   }
   servers.append(kSystemServer);
   return servers;

@@ -7,9 +7,9 @@
 namespace crt::speaker {
 
 struct PulseEnvironment {
-  const char* pulse_server = nullptr;        // PULSE_SERVER
-  const char* pulse_runtime_path = nullptr;  // PULSE_RUNTIME_PATH
-  const char* xdg_runtime_dir = nullptr;     // XDG_RUNTIME_DIR
+  const char* pulseServer = nullptr;        // PULSE_SERVER
+  const char* pulseRuntimePath = nullptr;  // PULSE_RUNTIME_PATH
+  const char* xdgRuntimeDir = nullptr;     // XDG_RUNTIME_DIR
 };
 
 // PULSE_SERVER when it is set; otherwise the user's own server socket, then the system-wide

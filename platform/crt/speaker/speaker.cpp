@@ -29,7 +29,7 @@ std::unique_ptr<ToneOutput> MakeOutput() {
     case SpeakerMode::kConsole:
       return ConsoleSpeaker::Probe(console::InputFd());
     case SpeakerMode::kWav:
-      return std::make_unique<WavRecorder>(setting.wav_path);
+      return std::make_unique<WavRecorder>(setting.wavPath);
     case SpeakerMode::kSoundServer:
       break;
   }
@@ -40,9 +40,9 @@ std::unique_ptr<ToneOutput> MakeOutput() {
 
 ToneOutput* Output() {
   static ToneOutput* const made = [] {
-    ToneOutput* const made_output = MakeOutput().release();
-    output.store(made_output);
-    return made_output;
+    ToneOutput* const madeOutput = MakeOutput().release();
+    output.store(madeOutput);
+    return madeOutput;
   }();
   return made;
 }

@@ -13,7 +13,7 @@ enum class SpeakerMode {
 
 struct SpeakerSetting {
   SpeakerMode mode = SpeakerMode::kSoundServer;
-  std::string wav_path;  // for kWav
+  std::string wavPath;  // for kWav
 };
 
 // value is the variable's value, or nullptr when it is not set.

@@ -58,11 +58,11 @@ void ToneSchedule::Render(std::int64_t from, std::span<std::int16_t> out) {
   const std::int64_t end = from + static_cast<std::int64_t>(out.size());
   std::int64_t at = from;
   while (!changes_.empty() && changes_.front().sample < end) {
-    const std::int64_t change_at = std::max(changes_.front().sample, at);
-    generator_.Render(out.subspan(static_cast<std::size_t>(at - from), static_cast<std::size_t>(change_at - at)));
+    const std::int64_t changeAt = std::max(changes_.front().sample, at);
+    generator_.Render(out.subspan(static_cast<std::size_t>(at - from), static_cast<std::size_t>(changeAt - at)));
     Apply(changes_.front().divisor);
     changes_.pop_front();
-    at = change_at;
+    at = changeAt;
   }
   generator_.Render(out.subspan(static_cast<std::size_t>(at - from)));
 }

@@ -34,11 +34,11 @@ class HeaderWriter {
 
 }  // namespace
 
-std::array<std::uint8_t, kWavHeaderSize> WavHeader(std::uint32_t data_bytes) {
+std::array<std::uint8_t, kWavHeaderSize> WavHeader(std::uint32_t dataBytes) {
   std::array<std::uint8_t, kWavHeaderSize> header{};
   HeaderWriter w(header);
   w.Tag("RIFF");
-  w.U32(static_cast<std::uint32_t>(kWavHeaderSize - 8) + data_bytes);
+  w.U32(static_cast<std::uint32_t>(kWavHeaderSize - 8) + dataBytes);
   w.Tag("WAVE");
   w.Tag("fmt ");
   w.U32(kFmtChunkSize);
@@ -49,7 +49,7 @@ std::array<std::uint8_t, kWavHeaderSize> WavHeader(std::uint32_t data_bytes) {
   w.U16(kBlockAlign);
   w.U16(kWavBitsPerSample);
   w.Tag("data");
-  w.U32(data_bytes);
+  w.U32(dataBytes);
   return header;
 }
 

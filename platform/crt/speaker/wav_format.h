@@ -12,6 +12,6 @@ inline constexpr std::uint16_t kWavBitsPerSample = 16;
 // The RIFF size field counts the bytes after it; both it and the data size are 32-bit.
 inline constexpr std::uint32_t kWavMaxDataBytes = 0xFFFFFFFFu - (kWavHeaderSize - 8);
 
-std::array<std::uint8_t, kWavHeaderSize> WavHeader(std::uint32_t data_bytes);
+std::array<std::uint8_t, kWavHeaderSize> WavHeader(std::uint32_t dataBytes);
 
 }  // namespace crt::speaker

@@ -46,7 +46,7 @@ class WavFile {
   WavFile& operator=(const WavFile&) = delete;
 
   bool WriteHeader() {
-    const auto header = WavHeader(data_bytes_);
+    const auto header = WavHeader(dataBytes_);
     return WriteAll(fd_, header.data(), header.size(), 0);
   }
 
@@ -57,13 +57,13 @@ class WavFile {
     while (count > 0) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, kChunkSamples));
       const std::uint32_t bytes = static_cast<std::uint32_t>(n * sizeof(std::int16_t));
-      if (bytes > kDataLimit - data_bytes_) return false;
+      if (bytes > kDataLimit - dataBytes_) return false;
       schedule.Render(from, std::span(chunk.data(), n));
       from += static_cast<std::int64_t>(n);
-      if (!WriteAll(fd_, chunk.data(), bytes, static_cast<off_t>(kWavHeaderSize + data_bytes_))) {
+      if (!WriteAll(fd_, chunk.data(), bytes, static_cast<off_t>(kWavHeaderSize + dataBytes_))) {
         return false;
       }
-      data_bytes_ += bytes;
+      dataBytes_ += bytes;
       count -= static_cast<std::int64_t>(n);
     }
     return true;
@@ -71,7 +71,7 @@ class WavFile {
 
  private:
   int fd_;
-  std::uint32_t data_bytes_ = 0;
+  std::uint32_t dataBytes_ = 0;
 };
 
 }  // namespace
