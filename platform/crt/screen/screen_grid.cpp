@@ -63,10 +63,34 @@ void ScreenGrid::CopyRow(int fromRow, int toRow, int firstColumn, int lastColumn
   Touch(toRow, firstColumn + first, firstColumn + last);
 }
 
-void ScreenGrid::Fill(int row, int firstColumn, int lastColumn, Cell cell) {
-  for (int column = firstColumn; column <= lastColumn; ++column) {
-    Set(column, row, cell);
+void ScreenGrid::MoveRows(int fromRow, int toRow, int count, int firstColumn, int lastColumn) {
+  if (fromRow == toRow || count <= 0 || firstColumn > lastColumn) return;
+  const int width = lastColumn - firstColumn + 1;
+  if (width == columns_) {
+    std::memmove(&cells_[Index(0, toRow)], &cells_[Index(0, fromRow)],
+                 static_cast<std::size_t>(count) * static_cast<std::size_t>(columns_) * sizeof(Cell));
+  } else {
+    // Upwards from the top, downwards from the bottom: no row is written over before it moves.
+    for (int i = 0; i < count; ++i) {
+      const int k = toRow < fromRow ? i : count - 1 - i;
+      std::memcpy(&cells_[Index(firstColumn, toRow + k)], &cells_[Index(firstColumn, fromRow + k)],
+                  static_cast<std::size_t>(width) * sizeof(Cell));
+    }
   }
+  for (int row = toRow; row < toRow + count; ++row) Touch(row, firstColumn, lastColumn);
+}
+
+void ScreenGrid::Fill(int row, int firstColumn, int lastColumn, Cell cell) {
+  int firstChanged = lastColumn + 1;
+  int lastChanged = -1;
+  for (int column = firstColumn; column <= lastColumn; ++column) {
+    Cell& target = cells_[Index(column, row)];
+    if (target == cell) continue;
+    target = cell;
+    firstChanged = std::min(firstChanged, column);
+    lastChanged = column;
+  }
+  if (firstChanged <= lastChanged) Touch(row, firstChanged, lastChanged);
 }
 
 void ScreenGrid::MarkAllDirty() {

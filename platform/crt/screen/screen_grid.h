@@ -29,6 +29,10 @@ class ScreenGrid {
   void Set(int column, int row, Cell cell);
   // Copies a run of cells within one row or between rows (scrolling), marking what changed.
   void CopyRow(int fromRow, int toRow, int firstColumn, int lastColumn);
+  // Moves `count` rows within the columns from `fromRow` on to `toRow` on, as a scroll does: in
+  // one block where the columns are the whole width. A scroll changes most cells of the rows
+  // that it moves into, so they are marked dirty across the columns without comparing them.
+  void MoveRows(int fromRow, int toRow, int count, int firstColumn, int lastColumn);
   void Fill(int row, int firstColumn, int lastColumn, Cell cell);
 
   // The hardware cursor, 0-based screen position.

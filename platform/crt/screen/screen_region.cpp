@@ -18,17 +18,13 @@ void ClearRegion(ScreenGrid& grid, Region region, std::uint8_t attr) {
 }
 
 void ScrollUp(ScreenGrid& grid, Region region, std::uint8_t attr) {
-  for (int row = region.top; row < region.bottom; ++row) {
-    grid.CopyRow(row + 1, row, region.left, region.right);
-  }
+  grid.MoveRows(region.top + 1, region.top, region.bottom - region.top, region.left, region.right);
   grid.Fill(region.bottom, region.left, region.right, Blank(attr));
   grid.NoteScroll({region.left, region.top, region.right, region.bottom, 1});
 }
 
 void ScrollDown(ScreenGrid& grid, Region region, std::uint8_t attr) {
-  for (int row = region.bottom; row > region.top; --row) {
-    grid.CopyRow(row - 1, row, region.left, region.right);
-  }
+  grid.MoveRows(region.top, region.top + 1, region.bottom - region.top, region.left, region.right);
   grid.Fill(region.top, region.left, region.right, Blank(attr));
   grid.NoteScroll({region.left, region.top, region.right, region.bottom, -1});
 }

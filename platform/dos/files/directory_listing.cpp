@@ -61,13 +61,12 @@ std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) 
     return nullptr;
   }
   std::sort(hostNames.begin(), hostNames.end());
-  const std::vector<std::string> oldNames = AssignOldNames(hostNames);
   auto listing = std::make_shared<DirectoryListing>();
+  std::vector<std::string> oldNames = AssignOldNames(hostNames, &listing->byOldName);
   listing->entries.reserve(hostNames.size());
-  listing->byOldName.reserve(hostNames.size());
   for (std::size_t i = 0; i < hostNames.size(); ++i) {
-    listing->entries.push_back({hostNames[i], oldNames[i], SearchFormOf(oldNames[i])});
-    listing->byOldName.emplace(oldNames[i], i);
+    const SearchForm searchForm = SearchFormOf(oldNames[i]);
+    listing->entries.push_back({std::move(hostNames[i]), std::move(oldNames[i]), searchForm});
   }
   return listing;
 }
@@ -75,9 +74,7 @@ std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) 
 }  // namespace
 
 const ListingEntry* DirectoryListing::Find(std::string_view name) const {
-  if (const auto found = byOldName.find(UpperName(name)); found != byOldName.end()) {
-    return &entries[found->second];
-  }
+  if (const std::uint32_t* found = byOldName.Find(UpperName(name))) return &entries[*found];
   if (const ListingEntry* exact = FindHostName(name)) return exact;
   const auto match = std::find_if(entries.begin(), entries.end(),
                                   [&](const ListingEntry& e) { return EqualIgnoringCase(e.hostName, name); });

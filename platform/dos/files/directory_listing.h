@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dos/files/dos_names.h"
+#include "platform/dos/files/name_table.h"
 
 namespace dos::files {
 
@@ -19,7 +19,7 @@ struct ListingEntry {
 
 struct DirectoryListing {
   std::vector<ListingEntry> entries;  // in host-name order, "." and ".." left out
-  std::unordered_map<std::string, std::size_t> byOldName;
+  NameTable byOldName;                // the position of each entry by its old-system name
 
   // The entry that a name given in the old system stands for: its old-system name in any case
   // first, then its host name as it is, then its host name in any case. Null when there is none.

@@ -144,9 +144,8 @@ std::string LabelOf(char drive) {
 }
 
 struct Candidate {
-  std::string oldName;
-  std::string hostPath;
-  std::string_view hostName;  // empty for the label and the dot entries, which are never hidden
+  std::string_view oldName;
+  files::HostFile file;  // the label and the dot entries by their paths alone: they are never hidden
   bool label = false;
 };
 
@@ -162,14 +161,15 @@ void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struc
   record.size = hasSize ? static_cast<std::uint32_t>(std::min<std::uintmax_t>(
                               static_cast<std::uintmax_t>(info.st_size), std::numeric_limits<std::uint32_t>::max()))
                         : 0;
-  record.name = std::string_view(candidate.oldName);
+  record.name = candidate.oldName;
 }
 
-// The status of a candidate: an entry's probed on the directory's descriptor, following a link;
-// nothing for a name that is gone since the listing was read or whose target does not exist.
-bool Probe(const files::SearchSnapshot& snapshot, const Candidate& candidate, struct stat& info) {
-  if (candidate.hostName.empty()) return stat(candidate.hostPath.c_str(), &info) == 0;
-  return fstatat(snapshot.directory.get(), std::string(candidate.hostName).c_str(), &info, 0) == 0;
+// The status of a candidate, following a link: an entry's probed by its name on the directory's
+// descriptor; nothing for a name that is gone since the listing was read or whose target does not
+// exist.
+bool Probe(const files::HostFile& file, struct stat& info) {
+  if (file.name.empty()) return stat(std::string(file.directoryPath).c_str(), &info) == 0;
+  return fstatat(file.directory, std::string(file.name).c_str(), &info, 0) == 0;
 }
 
 void EndSearch(std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& record) {
@@ -197,30 +197,35 @@ void Continue(SearchState state, FindRecord& record) {
   const std::uint32_t labelSlots = state.atRoot != 0 && (state.attributes & VolumeID) != 0 ? 1 : 0;
   const std::uint32_t dotSlots = state.atRoot != 0 || labelOnly ? 0 : 2;
   const std::uint32_t slots = labelSlots + dotSlots + (labelOnly ? 0 : static_cast<std::uint32_t>(entries.size()));
+  // What the label and ".." are named by; entries are named by their listing.
+  std::string label;
+  std::string parent;
   for (; state.position < slots; ++state.position) {
     Candidate candidate;
     const std::uint32_t p = state.position;
     if (p < labelSlots) {
-      candidate = {LabelOf(state.drive), hostDir, {}, true};
+      label = LabelOf(state.drive);
+      candidate = {label, {hostDir, {}}, true};
     } else if (p < labelSlots + dotSlots) {
       const bool self = p == labelSlots;
-      candidate = {self ? "." : "..", self ? hostDir : ParentOf(hostDir), {}};
+      if (!self) parent = ParentOf(hostDir);
+      candidate = {self ? "." : "..", {self ? hostDir : parent, {}}};
     }
     if (p >= labelSlots + dotSlots) {
       const files::ListingEntry& entry = entries[p - labelSlots - dotSlots];
       if (!files::MatchesPattern(state.pattern, entry.searchForm)) continue;
-      candidate = {entry.oldName, files::JoinHostPath(hostDir, {entry.hostName}), entry.hostName};
+      candidate = {entry.oldName, {hostDir, entry.hostName, snapshot.directory.get()}};
     } else if (!files::MatchesPattern(state.pattern, files::SearchFormOf(candidate.oldName))) {
       continue;
     }
     struct stat info {};
-    if (!Probe(snapshot, candidate, info)) continue;
-    const std::uint8_t attributes =
-        candidate.label ? VolumeID : files::AttributesOf(candidate.hostPath, candidate.hostName, info);
+    if (!Probe(candidate.file, info)) continue;
+    const std::uint8_t attributes = candidate.label ? VolumeID : files::AttributesOf(candidate.file, info);
     if ((attributes & kOnlyWhenAsked & ~state.attributes) != 0) continue;
     FillRecord(candidate, attributes, info, record);
-    if (!candidate.hostName.empty()) {
-      snapshot.lastFound = files::FoundFile{std::string(candidate.hostName), candidate.oldName, info, attributes};
+    if (!candidate.file.name.empty()) {
+      snapshot.lastFound =
+          files::FoundFile{std::string(candidate.file.name), std::string(candidate.oldName), info, attributes};
     }
     ++state.position;
     Store(state, record);
@@ -266,6 +271,7 @@ void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
   snapshot->hostDir = resolved.host;
   snapshot->listing = std::move(listing);
   snapshot->workingDirectory = files::CurrentDirectoryOf(files::kCurrentDrive);
+  snapshot->maskDirectory = dirPart;
   SearchState state{};
   state.mark = kSearchMark;
   state.directory = Directories().IndexOf(resolved.host);

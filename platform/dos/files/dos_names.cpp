@@ -1,11 +1,10 @@
 #include "platform/dos/files/dos_names.h"
 
 #include "platform/crt/cp437/host_text.h"
+#include "platform/dos/files/name_table.h"
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace dos::files {
 
@@ -89,6 +88,22 @@ std::string AliasWithNumber(const AliasParts& parts, unsigned number) {
   return alias;
 }
 
+// A host name in the PC's characters, and whether every character came through: a name that
+// loses one on the way is no short name. Most host names are ASCII, which passes as it is.
+struct PcName {
+  std::string text;
+  bool whole = true;
+};
+
+PcName PcNameOf(std::string_view hostName) {
+  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) < kFirstHighCode; })) {
+    return {std::string(hostName), true};
+  }
+  crt::cp437::HostTextDecoder decoder(kReplacement);
+  std::string text = decoder.Decode(hostName) + decoder.Finish();
+  return {std::move(text), !decoder.Lossy()};
+}
+
 // Fills one part of a search pattern from the mask, "*" filling the rest of the part with "?".
 std::size_t FillPatternPart(std::string_view mask, std::size_t from, char* part, std::size_t length) {
   std::size_t i = from;
@@ -123,36 +138,32 @@ bool IsShortName(std::string_view name) {
   return IsPartOf(name.substr(0, dot), kNameLength) && IsPartOf(name.substr(dot + 1), kExtensionLength);
 }
 
-std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames) {
-  std::vector<std::string> oldNames(sortedHostNames.size());
-  std::unordered_set<std::string> taken;
-  taken.reserve(sortedHostNames.size());
-  // Each name in the PC's characters; one that loses a character on the way is no short name.
-  std::vector<std::string> pcNames;
-  pcNames.reserve(sortedHostNames.size());
-  std::vector<bool> whole(sortedHostNames.size());
-  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    crt::cp437::HostTextDecoder decoder(kReplacement);
-    pcNames.push_back(decoder.Decode(sortedHostNames[i]) + decoder.Finish());
-    whole[i] = !decoder.Lossy();
-  }
+std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames, NameTable* positions) {
+  const std::size_t count = sortedHostNames.size();
+  std::vector<std::string> oldNames(count);
+  NameTable ownTable;
+  NameTable& taken = positions != nullptr ? *positions : ownTable;
+  taken.Reserve(count, count * kOldNameLength);
+  std::vector<PcName> pcNames;
+  pcNames.reserve(count);
+  for (const std::string& hostName : sortedHostNames) pcNames.push_back(PcNameOf(hostName));
   // Short names first, so that no alias takes a name that a host file really has.
-  for (std::size_t i = 0; i < pcNames.size(); ++i) {
-    if (!whole[i] || !IsShortName(pcNames[i])) continue;
-    std::string upper = UpperName(pcNames[i]);
-    if (taken.insert(upper).second) oldNames[i] = std::move(upper);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!pcNames[i].whole || !IsShortName(pcNames[i].text)) continue;
+    std::string upper = UpperName(pcNames[i].text);
+    if (taken.Insert(upper, static_cast<std::uint32_t>(i)).second) oldNames[i] = std::move(upper);
   }
   // An alias is made only of the stem's first characters, a number and the extension, so names
   // that share those share one run of numbers: each takes up where the last one stopped, and a
   // directory of names with one long prefix costs no more than one of distinct names.
-  std::unordered_map<std::string, unsigned> lastNumberOf;
-  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
+  NameTable lastNumberOf;
+  for (std::size_t i = 0; i < count; ++i) {
     if (!oldNames[i].empty()) continue;
-    const AliasParts parts = AliasPartsOf(pcNames[i]);
-    unsigned& number = lastNumberOf[parts.stem.substr(0, kAliasStemLength) + '.' + parts.extension];
+    const AliasParts parts = AliasPartsOf(pcNames[i].text);
+    std::uint32_t& number = lastNumberOf.Insert(parts.stem.substr(0, kAliasStemLength) + '.' + parts.extension, 0).first;
     for (;;) {
       std::string alias = AliasWithNumber(parts, ++number);
-      if (taken.insert(alias).second) {
+      if (taken.Insert(alias, static_cast<std::uint32_t>(i)).second) {
         oldNames[i] = std::move(alias);
         break;
       }

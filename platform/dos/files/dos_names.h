@@ -6,11 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/files/name_table.h"
+
 namespace dos::files {
 
 // A name as the directory search compares it: 8 characters of name and 3 of extension, padded
 // with blanks; "." and ".." keep their dots in the name part.
 using SearchForm = std::array<char, 11>;
+
+// The longest old-system name: 8 characters, a dot and 3 more.
+inline constexpr std::size_t kOldNameLength = 12;
 
 // A name in the PC's characters upper-cased: ASCII letters, and code page 437's small letters as
 // the PC's country table upper-cases them (é -> É); every other byte kept.
@@ -26,7 +31,9 @@ bool IsShortName(std::string_view name);
 // order, so that the result is the same for the same contents on every run), in code page 437.
 // A host name that is a short name in the PC's characters shows upper-cased; any other name, and the later of two short names that differ only in case, gets an
 // alias such as "LONGNA~1.TXT" that collides with no short name and no earlier alias.
-std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames);
+// When `positions` is given, it receives each old-system name with its place in the list.
+std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames,
+                                        NameTable* positions = nullptr);
 
 // The search form of an old-system name ("README.TXT" -> "README  TXT").
 SearchForm SearchFormOf(std::string_view oldName);

@@ -81,12 +81,26 @@ std::vector<std::string> SplitHostPath(std::string_view path) {
   return components;
 }
 
+namespace {
+
+void AppendComponent(std::string& path, std::string_view component) {
+  if (path.empty() || path.back() != '/') path += '/';
+  path += component;
+}
+
+}  // namespace
+
 std::string JoinHostPath(std::string_view root, const std::vector<std::string>& components) {
   std::string path(root);
-  for (const std::string& component : components) {
-    if (path.empty() || path.back() != '/') path += '/';
-    path += component;
-  }
+  for (const std::string& component : components) AppendComponent(path, component);
+  return path;
+}
+
+std::string JoinHostPath(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path = directory;
+  AppendComponent(path, name);
   return path;
 }
 

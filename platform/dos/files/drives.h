@@ -33,5 +33,7 @@ std::vector<std::string> SplitHostPath(std::string_view path);
 
 // The host path of components below a root.
 std::string JoinHostPath(std::string_view root, const std::vector<std::string>& components);
+// The host path of a name in a directory.
+std::string JoinHostPath(std::string_view directory, std::string_view name);
 
 }  // namespace dos::files

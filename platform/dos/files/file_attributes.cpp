@@ -1,11 +1,15 @@
 #include "platform/dos/files/file_attributes.h"
 
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/files/drives.h"
 #include "platform/dos/files/host_path.h"
 
 namespace dos::files {
@@ -16,12 +20,47 @@ constexpr std::string_view kHexPrefix = "0x";
 // The bits that the extended attribute decides; the directory bit always comes from the file type.
 constexpr std::uint8_t kStoredBits = ReadOnly | Hidden | SysFile | Archive;
 constexpr std::size_t kDosAttribMaxLength = 64;
+using AttributeValue = std::array<char, kDosAttribMaxLength>;
 
-std::optional<std::uint8_t> StoredAttributes(const std::string& hostPath) {
-  std::array<char, kDosAttribMaxLength> value{};
-  const ssize_t length = getxattr(hostPath.c_str(), kDosAttribName, value.data(), value.size());
-  if (length <= 0) return std::nullopt;
-  return ParseDosAttrib(std::string_view(value.data(), static_cast<std::size_t>(length)));
+// getxattrat(2), Linux 6.13, which the C library does not wrap yet; its number is the one of the
+// table that every architecture shares from Linux 5.1 on.
+#ifdef SYS_getxattrat
+constexpr long kGetXattrAt = SYS_getxattrat;
+#else
+constexpr long kGetXattrAt = 464;
+#endif
+
+// The value and its size for getxattrat, as the kernel lays them out.
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+
+// The length of the attribute of a name in an open directory, or -1 with errno set; nothing where
+// the kernel lacks the call or a sandbox forbids it, from then on.
+std::optional<ssize_t> GetAttributeAt(int directory, const std::string& name, AttributeValue& value) {
+  static bool unavailable = false;
+  if (unavailable) return std::nullopt;
+  XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
+  const long length = syscall(kGetXattrAt, directory, name.c_str(), 0, kDosAttribName, &args, sizeof args);
+  if (length < 0 && (errno == ENOSYS || errno == EPERM)) {
+    unavailable = true;
+    return std::nullopt;
+  }
+  return static_cast<ssize_t>(length);
+}
+
+std::optional<std::uint8_t> StoredAttributes(const HostFile& file) {
+  AttributeValue value{};
+  std::optional<ssize_t> length;
+  if (file.directory >= 0 && !file.name.empty()) length = GetAttributeAt(file.directory, std::string(file.name), value);
+  if (!length) {
+    const std::string path = file.name.empty() ? std::string(file.directoryPath) : JoinHostPath(file.directoryPath, file.name);
+    length = getxattr(path.c_str(), kDosAttribName, value.data(), value.size());
+  }
+  if (*length <= 0) return std::nullopt;
+  return ParseDosAttrib(std::string_view(value.data(), static_cast<std::size_t>(*length)));
 }
 
 }  // namespace
@@ -36,14 +75,21 @@ std::optional<std::uint8_t> ParseDosAttrib(std::string_view value) {
   return static_cast<std::uint8_t>(bits & 0xFF);
 }
 
-std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& info) {
+HostFile HostFileAtPath(std::string_view hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  // The root, and a path that ends in a slash, name a directory by its path alone.
+  if (slash == std::string_view::npos || slash + 1 == hostPath.size()) return {hostPath, {}};
+  return {hostPath.substr(0, slash), hostPath.substr(slash + 1)};
+}
+
+std::uint8_t AttributesOf(const HostFile& file, const struct stat& info) {
   const std::uint8_t type = S_ISDIR(info.st_mode) ? Directory : 0;
-  if (const auto stored = StoredAttributes(hostPath)) return static_cast<std::uint8_t>((*stored & kStoredBits) | type);
+  if (const auto stored = StoredAttributes(file)) return static_cast<std::uint8_t>((*stored & kStoredBits) | type);
   std::uint8_t bits = type;
   if (S_ISREG(info.st_mode)) bits |= Archive;
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) bits |= SysFile;
   if ((info.st_mode & S_IWUSR) == 0) bits |= ReadOnly;
-  if (!hostName.empty() && hostName.front() == '.') bits |= Hidden;
+  if (!file.name.empty() && file.name.front() == '.') bits |= Hidden;
   return bits;
 }
 
@@ -63,8 +109,7 @@ std::uint16_t GetFileAttr(const rt::TextChannel& channel) {
   }
   DosError = 0;
   if (resolved.attributes) return *resolved.attributes;
-  const std::size_t slash = resolved.host.rfind('/');
-  return files::AttributesOf(resolved.host, std::string_view(resolved.host).substr(slash + 1), resolved.info);
+  return files::AttributesOf(files::HostFileAtPath(resolved.host), resolved.info);
 }
 
 }  // namespace dos

@@ -16,10 +16,21 @@ inline constexpr const char* kDosAttribName = "user.DOSATTRIB";
 // by a NUL; nothing for any other value.
 std::optional<std::uint8_t> ParseDosAttrib(std::string_view value);
 
+// A host file as a lookup names it: its name in its directory, the directory by its path and,
+// where it is open, by its descriptor, which spares the kernel the walk down the path.
+struct HostFile {
+  std::string_view directoryPath;
+  std::string_view name;  // empty where directoryPath is the file itself (the root, "." and "..")
+  int directory = -1;     // the directory's open descriptor, -1 where it is not open
+};
+
+// The host file that a host path names, by its path alone.
+HostFile HostFileAtPath(std::string_view hostPath);
+
 // The attributes of a host file, its status as stat gives it: the extended attribute's read-only,
 // hidden, system and archive bits where the file carries one, else read-only when the owner may
 // not write it, hidden for a name beginning with ".", archive for a regular file and system for
 // what is neither a regular file nor a directory. Directory from the file's type either way.
-std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& info);
+std::uint8_t AttributesOf(const HostFile& file, const struct stat& info);
 
 }  // namespace dos::files

@@ -48,7 +48,7 @@ int Create(const files::ResolvedPath& missing, int& result) {
   for (char& c : hostName) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  const std::string hostPath = files::JoinHostPath(missing.parent, {hostName});
+  const std::string hostPath = files::JoinHostPath(missing.parent, hostName);
   // The new name is in no listing that a search under way read.
   files::EndActiveSearch();
   const int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
@@ -72,10 +72,8 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
     return fd >= 0 ? fd : Fail(CodeOf(errno, files::kFileNotFound), result);
   }
   if (!forOutput) return OpenDescriptor(resolved.host, O_RDONLY, files::kFileNotFound, result);
-  const std::size_t slash = resolved.host.rfind('/');
-  const std::uint8_t attributes =
-      resolved.attributes ? *resolved.attributes
-                          : files::AttributesOf(resolved.host, std::string_view(resolved.host).substr(slash + 1), resolved.info);
+  const std::uint8_t attributes = resolved.attributes ? *resolved.attributes
+                                                     : files::AttributesOf(files::HostFileAtPath(resolved.host), resolved.info);
   if ((attributes & ReadOnly) != 0) return Fail(files::kAccessDenied, result);
   return OpenDescriptor(resolved.host, O_WRONLY | O_TRUNC, files::kFileNotFound, result);
 }

@@ -56,7 +56,7 @@ int FindHostName(const std::string& hostDir, const std::string& name, std::strin
     if (error != EACCES) return ListingFailure(error);
     for (std::string& candidate : UnlistedCandidates(name)) {
       struct stat info {};
-      if (stat(JoinHostPath(hostDir, {candidate}).c_str(), &info) == 0) {
+      if (stat(JoinHostPath(hostDir, candidate).c_str(), &info) == 0) {
         hostName = std::move(candidate);
         return 0;
       }
@@ -69,9 +69,23 @@ int FindHostName(const std::string& hostDir, const std::string& name, std::strin
   return 0;
 }
 
+// The resolution of the last match of the search under way, as the search found it.
+ResolvedPath JustFoundPath(const FoundFile& found) {
+  const SearchSnapshot& search = *ActiveSearch();
+  ResolvedPath resolved;
+  resolved.host = JoinHostPath(search.hostDir, found.hostName);
+  resolved.info = found.info;
+  resolved.attributes = found.attributes;
+  resolved.foundIn = search.directory.get();
+  resolved.foundName = found.hostName;
+  return resolved;
+}
+
 }  // namespace
 
 ResolvedPath ResolveOldPath(std::string_view oldPath) {
+  // Named as the search's caller names what it found: the search has walked that path already.
+  if (const FoundFile* found = JustFoundAt(oldPath)) return JustFoundPath(*found);
   const OldPath parsed = ParseOldPath(oldPath);
   ResolvedPath resolved;
   const auto root = DriveRoot(parsed.drive);
@@ -106,13 +120,7 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
     lastDir = std::move(hostDir);
   }
   resolved.host = JoinHostPath(*root, host);
-  if (const FoundFile* found = lastDir.empty() ? nullptr : JustFound(lastDir, host.back())) {
-    resolved.info = found->info;
-    resolved.attributes = found->attributes;
-    resolved.foundIn = ActiveSearch()->directory.get();
-    resolved.foundName = found->hostName;
-    return resolved;
-  }
+  if (const FoundFile* found = lastDir.empty() ? nullptr : JustFound(lastDir, host.back())) return JustFoundPath(*found);
   // The path ended in a directory reached without looking it up (the root, "." or ".."), or a
   // component looked up in a listing that may since have gone stale, or a link to nothing.
   if (stat(resolved.host.c_str(), &resolved.info) != 0) {

@@ -54,4 +54,14 @@ const FoundFile* JustFoundAs(const std::string& hostDir, std::string_view oldNam
   return active->lastFound->oldName == oldName ? &*active->lastFound : nullptr;
 }
 
+const FoundFile* JustFoundAt(std::string_view oldPath) {
+  const SearchSnapshot* active = ActiveSearch();
+  if (active == nullptr || !active->lastFound) return nullptr;
+  const std::string_view prefix = active->maskDirectory;
+  const std::string_view name = active->lastFound->oldName;
+  const bool namesIt = oldPath.size() == prefix.size() + name.size() && oldPath.starts_with(prefix) &&
+                       oldPath.ends_with(name);
+  return namesIt ? &*active->lastFound : nullptr;
+}
+
 }  // namespace dos::files

@@ -31,7 +31,9 @@ struct SearchSnapshot {
   std::string hostDir;
   std::shared_ptr<const DirectoryListing> listing;
   std::vector<std::string> workingDirectory;  // the current drive's, as the search began
-  system::UniqueFd directory;                 // open while the search is the one under way
+  // The directory part of the mask as given: a caller names what it found by this and its name.
+  std::string maskDirectory;
+  system::UniqueFd directory;  // open while the search is the one under way
   std::optional<FoundFile> lastFound;
 };
 
@@ -52,5 +54,8 @@ const FoundFile* JustFound(const std::string& hostDir, const std::string& hostNa
 // The last match of the search under way when a name given in the old system names it exactly,
 // as a caller that probes what it found names it; else null.
 const FoundFile* JustFoundAs(const std::string& hostDir, std::string_view oldName);
+// The last match of the search under way when an old-system path names it as the search's mask
+// does, the mask's directory part followed by the match's name exactly; else null.
+const FoundFile* JustFoundAt(std::string_view oldPath);
 
 }  // namespace dos::files
