@@ -136,12 +136,15 @@ void StampAhead(const fs::path& directory) {
   utimensat(AT_FDCWD, directory.c_str(), ahead, 0);
 }
 
-// The program's system calls for the file find test, from strace's summary; the menus' share is
-// measured alone and taken off.
-long SystemCalls(const fs::path& directory, const fs::path& state, const std::string& keys) {
-  const fs::path summary = state.parent_path() / "strace.txt";
+// The program's system calls for the file find test, by name, from strace's full trace: its
+// summary (-c) leaves out the calls that it has no name for (getxattrat, in strace 6.1).
+// The menus' share is measured alone and taken off.
+using CallCounts = std::map<std::string, long>;
+
+CallCounts SystemCalls(const fs::path& directory, const fs::path& state, const std::string& keys) {
+  const fs::path trace = state.parent_path() / "strace.txt";
   harness::Options options = ProgramIn(directory, state);
-  options.arguments = {"-f", "-c", "-o", summary.string(), options.program};
+  options.arguments = {"-f", "-o", trace.string(), options.program};
   options.program = "/usr/bin/strace";
   {
     harness::Session session(options);
@@ -149,16 +152,22 @@ long SystemCalls(const fs::path& directory, const fs::path& state, const std::st
     session.Type(keys);
     session.WaitExit(kProgramTimeout);
   }
-  std::ifstream in(summary);
+  // One line per call, "PID name(...": a call that another thread's line interrupts goes on in a
+  // "<... name resumed>" line, and signals and exits show as "---" and "+++" lines.
+  CallCounts counts;
+  std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) {
-    if (line.find(" total") == std::string::npos) continue;
-    std::istringstream fields(line);
-    double percent = 0, seconds = 0;
-    long perCall = 0, calls = 0;
-    fields >> percent >> seconds >> perCall >> calls;
-    return calls;
+    const std::size_t name = line.find_first_not_of("0123456789 ");
+    if (name == std::string::npos || line[name] < 'a' || line[name] > 'z') continue;
+    ++counts[line.substr(name, line.find('(', name) - name)];
   }
-  return -1;
+  return counts;
+}
+
+long Total(const CallCounts& counts) {
+  long total = 0;
+  for (const auto& [name, calls] : counts) total += calls;
+  return total;
 }
 
 }  // namespace
@@ -203,10 +212,18 @@ int main() {
   }
 
   const int largest = kSizes[std::size(kSizes) - 1];
-  const long withTest = SystemCalls(shortDirectory[largest], state, "400");
-  const long menusAlone = SystemCalls(shortDirectory[largest], state, "00");
-  std::printf("\nsystem calls of the file find test of %d short names under strace -c: %ld, %.2f per file found\n",
-              largest, withTest - menusAlone, static_cast<double>(withTest - menusAlone) / largest);
+  const CallCounts withTest = SystemCalls(shortDirectory[largest], state, "400");
+  const CallCounts menusAlone = SystemCalls(shortDirectory[largest], state, "00");
+  const long testCalls = Total(withTest) - Total(menusAlone);
+  std::printf("\nsystem calls of the file find test of %d short names under strace: %ld, %.2f per file found\n",
+              largest, testCalls, static_cast<double>(testCalls) / largest);
+  std::printf("per file found:");
+  for (const auto& [name, calls] : withTest) {
+    const auto alone = menusAlone.find(name);
+    const double perFile = static_cast<double>(calls - (alone != menusAlone.end() ? alone->second : 0)) / largest;
+    if (perFile >= 0.01) std::printf(" %s %.2f", name.c_str(), perFile);
+  }
+  std::printf("\n");
 
   for (const auto& [count, directory] : shortDirectory) fs::remove_all(directory);
   fs::remove_all(stateDirectory);

@@ -48,6 +48,7 @@ void ScreenGrid::Set(int column, int row, Cell cell) {
   Touch(row, column, column);
 }
 
+
 // A row at a time rather than cell by cell: a window scrolls by copying all its rows, once per
 // line of long output. Only the cells that differ make the row dirty, as setting them one by one
 // would.
@@ -80,17 +81,15 @@ void ScreenGrid::MoveRows(int fromRow, int toRow, int count, int firstColumn, in
   for (int row = toRow; row < toRow + count; ++row) Touch(row, firstColumn, lastColumn);
 }
 
+
+void ScreenGrid::PutGlyphs(int column, int row, std::string_view codes, std::optional<std::uint8_t> attr) {
+  WriteCells(column, row, static_cast<int>(codes.size()), [&](int i, const Cell& old) {
+    return Cell{static_cast<std::uint8_t>(codes[static_cast<std::size_t>(i)]), attr.value_or(old.attr)};
+  });
+}
+
 void ScreenGrid::Fill(int row, int firstColumn, int lastColumn, Cell cell) {
-  int firstChanged = lastColumn + 1;
-  int lastChanged = -1;
-  for (int column = firstColumn; column <= lastColumn; ++column) {
-    Cell& target = cells_[Index(column, row)];
-    if (target == cell) continue;
-    target = cell;
-    firstChanged = std::min(firstChanged, column);
-    lastChanged = column;
-  }
-  if (firstChanged <= lastChanged) Touch(row, firstChanged, lastChanged);
+  WriteCells(firstColumn, row, lastColumn - firstColumn + 1, [&](int /*i*/, const Cell& /*old*/) { return cell; });
 }
 
 void ScreenGrid::MarkAllDirty() {

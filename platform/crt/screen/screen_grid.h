@@ -4,6 +4,7 @@
 // span, so that an update of the terminal looks at what changed and nothing else.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -27,6 +28,9 @@ class ScreenGrid {
   // 0-based screen positions.
   const Cell& at(int column, int row) const { return cells_[Index(column, row)]; }
   void Set(int column, int row, Cell cell);
+  // Writes glyphs from the column on within the row, each in the attribute or, without one, in
+  // the attribute that its cell has.
+  void PutGlyphs(int column, int row, std::string_view codes, std::optional<std::uint8_t> attr);
   // Copies a run of cells within one row or between rows (scrolling), marking what changed.
   void CopyRow(int fromRow, int toRow, int firstColumn, int lastColumn);
   // Moves `count` rows within the columns from `fromRow` on to `toRow` on, as a scroll does: in
@@ -69,6 +73,22 @@ class ScreenGrid {
            static_cast<std::size_t>(column);
   }
   void Touch(int row, int firstColumn, int lastColumn);
+  // Sets `count` cells of the row from the column on to what `cellAt(i, old)` makes of each, and
+  // marks the span of those that changed.
+  template <typename CellAt>
+  void WriteCells(int column, int row, int count, CellAt cellAt) {
+    if (count <= 0) return;
+    Cell* const cells = &cells_[Index(column, row)];
+    Span changed{column + count, -1};
+    for (int i = 0; i < count; ++i) {
+      const Cell cell = cellAt(i, cells[i]);
+      if (cells[i] == cell) continue;
+      cells[i] = cell;
+      if (changed.last < 0) changed.first = column + i;
+      changed.last = column + i;
+    }
+    if (changed.first <= changed.last) Touch(row, changed.first, changed.last);
+  }
 
   int columns_;
   int rows_;

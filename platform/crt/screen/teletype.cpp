@@ -1,5 +1,7 @@
 #include "platform/crt/screen/teletype.h"
 
+#include <algorithm>
+
 namespace crt {
 namespace {
 
@@ -7,6 +9,8 @@ constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
+// The codes that act; a run of any others is glyphs.
+constexpr char kActingCodes[] = {kBell, kBackspace, kLineFeed, kCarriageReturn};
 
 // A cursor below the area (the console device may leave it there) also ends on its bottom row.
 void LineFeed(ScreenGrid& grid, const TextLayout& layout) {
@@ -17,20 +21,25 @@ void LineFeed(ScreenGrid& grid, const TextLayout& layout) {
   ScrollUp(grid, area, blank);
 }
 
-void PutGlyph(ScreenGrid& grid, std::uint8_t code, const TextLayout& layout) {
-  const std::uint8_t attr =
-      layout.attr.value_or(grid.at(grid.cursorColumn, grid.cursorRow).attr);
-  grid.Set(grid.cursorColumn, grid.cursorRow, Cell{code, attr});
-  if (++grid.cursorColumn <= layout.area.right) return;
-  grid.cursorColumn = layout.area.left;
-  LineFeed(grid, layout);
+// Glyphs from the cursor on as far as the area's row reaches; returns how many were written.
+std::size_t PutGlyphs(ScreenGrid& grid, std::string_view glyphs, const TextLayout& layout) {
+  // A cursor past the area's right edge still writes its one glyph there before it wraps.
+  const auto room = static_cast<std::size_t>(std::max(layout.area.right - grid.cursorColumn + 1, 1));
+  const std::string_view written = glyphs.substr(0, room);
+  grid.PutGlyphs(grid.cursorColumn, grid.cursorRow, written, layout.attr);
+  grid.cursorColumn += static_cast<int>(written.size());
+  if (grid.cursorColumn > layout.area.right) {
+    grid.cursorColumn = layout.area.left;
+    LineFeed(grid, layout);
+  }
+  return written.size();
 }
 
 }  // namespace
 
 void PutText(ScreenGrid& grid, std::string_view text, const TextLayout& layout, void (*bell)()) {
-  for (const char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
+  while (!text.empty()) {
+    const auto code = static_cast<std::uint8_t>(text.front());
     switch (code) {
       case kBell:
         bell();
@@ -45,9 +54,10 @@ void PutText(ScreenGrid& grid, std::string_view text, const TextLayout& layout, 
         grid.cursorColumn = layout.area.left;
         break;
       default:
-        PutGlyph(grid, code, layout);
-        break;
+        text.remove_prefix(PutGlyphs(grid, text.substr(0, text.find_first_of(std::string_view(kActingCodes, std::size(kActingCodes)))), layout));
+        continue;
     }
+    text.remove_prefix(1);
   }
 }
 

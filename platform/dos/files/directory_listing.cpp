@@ -45,6 +45,42 @@ std::map<std::string, CachedListing>& Cache() {
   return cache;
 }
 
+// Host-name order, byte by byte: mostly decided by the names' first sixteen bytes compared as two
+// numbers, which spares a directory of 100,000 names most of its string comparisons.
+void SortHostNames(std::vector<std::string>& names) {
+  constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+  constexpr std::size_t kKeyBytes = 2 * kWordBytes;
+  struct Keyed {
+    std::uint64_t first;
+    std::uint64_t second;
+    std::uint32_t index;
+  };
+  const auto word = [](std::string_view name, std::size_t from) {
+    std::uint64_t value = 0;
+    for (std::size_t b = from; b < from + kWordBytes; ++b) {
+      value = value << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0U);
+    }
+    return value;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    keyed.push_back({word(names[i], 0), word(names[i], kWordBytes), static_cast<std::uint32_t>(i)});
+  }
+  // Names hold no NUL, so equal keys mean equal names or names that both go on past the key.
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    const std::string_view nameA = names[a.index];
+    const std::string_view nameB = names[b.index];
+    return nameA.substr(std::min(kKeyBytes, nameA.size())) < nameB.substr(std::min(kKeyBytes, nameB.size()));
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(names[k.index]));
+  names = std::move(sorted);
+}
+
 std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) {
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return nullptr;
@@ -60,7 +96,7 @@ std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) 
     errno = readError;
     return nullptr;
   }
-  std::sort(hostNames.begin(), hostNames.end());
+  SortHostNames(hostNames);
   auto listing = std::make_shared<DirectoryListing>();
   std::vector<std::string> oldNames = AssignOldNames(hostNames, &listing->byOldName);
   listing->entries.reserve(hostNames.size());

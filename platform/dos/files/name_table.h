@@ -1,7 +1,7 @@
 #pragma once
-// Names with a number each, found by their text: open addressing in one array of slots over the
-// names' characters kept end to end, so that the old-system names of a directory of 100,000
-// files cost a few allocations in all instead of one per name.
+// Names with a number each, found by their text: open addressing over small slots, the names'
+// characters kept end to end, so that the old-system names of a directory of 100,000 files cost
+// a few allocations in all instead of one per name.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,21 +22,25 @@ class NameTable {
   std::pair<std::uint32_t&, bool> Insert(std::string_view name, std::uint32_t value);
 
  private:
+  struct Name {
+    std::uint32_t offset;  // of its characters in text_
+    std::uint32_t length;
+    std::uint32_t value;
+  };
+  // Eight bytes, so that a probe touches little memory: part of the name's hash, compared before
+  // its characters, and the place of the name in names_ plus 1 (0 for a free slot).
   struct Slot {
-    std::size_t hash = 0;      // of the name, compared before its characters
-    std::uint32_t offset = 0;  // of the name in text_
-    std::uint32_t length = 0;
-    std::uint32_t value = 0;
-    bool used = false;
+    std::uint32_t hash = 0;
+    std::uint32_t name = 0;
   };
 
-  std::string_view NameIn(const Slot& slot) const { return std::string_view(text_).substr(slot.offset, slot.length); }
+  std::string_view TextOf(const Name& name) const { return std::string_view(text_).substr(name.offset, name.length); }
   // The slot that holds the name, or the free one where it would go.
-  std::size_t SlotOf(std::string_view name, std::size_t hash) const;
+  std::size_t SlotOf(std::string_view name, std::uint32_t hash) const;
   void Grow(std::size_t slots);
 
   std::vector<Slot> slots_;  // a power of two of them, never more than half used
-  std::size_t used_ = 0;
+  std::vector<Name> names_;
   std::string text_;
 };
 
