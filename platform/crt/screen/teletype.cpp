@@ -9,8 +9,12 @@ constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
-// The codes that act; a run of any others is glyphs.
-constexpr char kActingCodes[] = {kBell, kBackspace, kLineFeed, kCarriageReturn};
+
+// The codes that act; every other code shows its glyph.
+bool Acts(char c) {
+  const auto code = static_cast<std::uint8_t>(c);
+  return code == kBell || code == kBackspace || code == kLineFeed || code == kCarriageReturn;
+}
 
 // A cursor below the area (the console device may leave it there) also ends on its bottom row.
 void LineFeed(ScreenGrid& grid, const TextLayout& layout) {
@@ -53,9 +57,11 @@ void PutText(ScreenGrid& grid, std::string_view text, const TextLayout& layout, 
       case kCarriageReturn:
         grid.cursorColumn = layout.area.left;
         break;
-      default:
-        text.remove_prefix(PutGlyphs(grid, text.substr(0, text.find_first_of(std::string_view(kActingCodes, std::size(kActingCodes)))), layout));
+      default: {
+        const auto glyphs = static_cast<std::size_t>(std::find_if(text.begin(), text.end(), Acts) - text.begin());
+        text.remove_prefix(PutGlyphs(grid, text.substr(0, glyphs), layout));
         continue;
+      }
     }
     text.remove_prefix(1);
   }
