@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos/files/dos_names.h"
+#include "platform/dos/files/name_table.h"
 
 namespace dos::files {
 namespace {
@@ -99,6 +100,31 @@ TEST(SearchPatterns, FollowTheOldWildcardRules) {
     EXPECT_EQ(MatchesPattern(SearchPatternOf(c.mask), SearchFormOf(c.name)), c.matches)
         << c.mask << " against " << c.name;
   }
+}
+
+// The table that holds a directory's old-system names: each name once, with the number it came
+// with, found again by its characters alone, through every growth of the table.
+TEST(NameTable, KeepsTheFirstNumberOfEachNameThroughGrowth) {
+  NameTable table;
+  EXPECT_EQ(table.Find("ANY"), nullptr);
+  constexpr std::uint32_t kNames = 5000;
+  for (std::uint32_t i = 0; i < kNames; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    EXPECT_TRUE(table.Insert(name, i).second) << name;
+  }
+  for (std::uint32_t i = 0; i < kNames; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    const auto [value, inserted] = table.Insert(name, kNames + i);
+    EXPECT_FALSE(inserted) << name;
+    EXPECT_EQ(value, i) << name;
+    ASSERT_NE(table.Find(name), nullptr) << name;
+    EXPECT_EQ(*table.Find(name), i) << name;
+  }
+  EXPECT_EQ(table.Find("N"), nullptr);
+  EXPECT_EQ(table.Find("N50000"), nullptr);
+  EXPECT_EQ(table.Find(""), nullptr);
+  ++table.Insert("N7", 0).first;
+  EXPECT_EQ(*table.Find("N7"), 8U);
 }
 
 }  // namespace

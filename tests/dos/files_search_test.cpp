@@ -1,13 +1,19 @@
 // Directory search: masks, attribute rules, the label, error codes and searches side by side.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
+#include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/file_stamps.h"
+#include "platform/dos/files/host_path.h"
 #include "tests/dos/files_fixture.h"
 
 namespace dos {
@@ -169,6 +175,58 @@ TEST_F(DirectorySearch, WalksTheListingOfItsStartAndTheNextSearchSeesAFileMadeMe
   for (FindNext(record); DosError == 0; FindNext(record)) rest.emplace_back(record.name.view());
   EXPECT_EQ(rest, (Names{"NOEXT", "PROG.EXE", "README.TXT", "RO.TXT"}));
   EXPECT_EQ(Search("D:\\*.*", 0).names, (Names{"TOOL.EXE", "NOEXT", "PROG.EXE", "README.TXT", "RO.TXT", "ZZ.TXT"}));
+}
+
+// A search asks for the attribute bits on its directory's descriptor: they decide what it finds.
+TEST_F(DirectorySearch, TheExtendedAttributeDecidesWhatItFinds) {
+  if (setxattr(drive_.Path("prog.exe").c_str(), files::kDosAttribName, "0x22", 4, 0) != 0) {
+    GTEST_SKIP() << "user extended attributes unavailable here: errno " << errno;
+  }
+  EXPECT_EQ(Search("D:\\*.EXE", 0).names, Names{"TOOL.EXE"});
+  FindRecord record{};
+  FindFirst("D:\\PROG.EXE", Hidden, record);
+  ASSERT_EQ(DosError, 0);
+  EXPECT_EQ(record.attr, Hidden | Archive);
+}
+
+// The caller of a search names its match by the mask's directory part and the name; that names
+// the match itself, and a path that only looks like it names what it names.
+TEST_F(DirectorySearch, AMatchNamedAsItsMaskNamesItIsTheFileFound) {
+  FindRecord record{};
+  FindFirst("D:\\SUB\\*.EXE", 0, record);
+  ASSERT_EQ(record.name.view(), "INNER.EXE");
+  struct Case {
+    const char* name;
+    std::uint16_t attr;
+    int error;
+  };
+  const Case cases[] = {
+      {"D:\\SUB\\INNER.EXE", Archive, 0},
+      {"D:\\INNER.EXE", 0, files::kFileNotFound},
+      {"D:\\SUBXINNER.EXE", 0, files::kFileNotFound},
+      {"D:\\SUB\\PROG.EXE", 0, files::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    rt::TextChannel channel;
+    channel.name = c.name;
+    EXPECT_EQ(GetFileAttr(channel), c.attr) << c.name;
+    EXPECT_EQ(DosError, c.error) << c.name;
+  }
+}
+
+// Host-name order is byte order, past the first sixteen bytes too and with bytes from 128 on last.
+TEST_F(DirectorySearch, ListingsAreInHostNameOrder) {
+  Names made = {"b", "a", "ab", "abcdefgh", "abcdefg", "abcdefghijklmnop", "abcdefghijklmnoo",
+                "abcdefghijklmnopq", "abcdefghijklmnopa", "Z", "~x", "\xc3\xa9t\xc3\xa9"};
+  for (const std::string& name : made) drive_.File(name);
+  const auto listing = files::ListDirectory(drive_.root());
+  ASSERT_NE(listing, nullptr);
+  Names listed;
+  for (const files::ListingEntry& entry : listing->entries) listed.push_back(entry.hostName);
+  Names sorted = listed;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(listed, sorted);
+  EXPECT_EQ(listed.size(), made.size() + 8);
 }
 
 }  // namespace
