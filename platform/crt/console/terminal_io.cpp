@@ -11,17 +11,13 @@
 #include <clocale>
 #include <string>
 
+#include "platform/host/deadline.h"
+#include "platform/host/write_all.h"
+
 // terminfo's header defines a macro for every capability name, so it comes last and alone.
 #include <term.h>
 
 namespace crt::console {
-namespace {
-
-constexpr long kNanosecondsPerMillisecond = 1'000'000;
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
-
-}  // namespace
-
 termios RawModes(const termios& found) {
   termios raw = found;
   raw.c_iflag &=
@@ -35,43 +31,6 @@ termios RawModes(const termios& found) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
-}
-
-bool WriteAll(int fd, std::string_view bytes, int giveUpFd, const timespec* deadline) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0 || errno != EAGAIN) return false;
-    const int timeout = deadline == nullptr ? -1 : MillisecondsUntil(*deadline);
-    if (timeout == 0) return false;
-    std::array<pollfd, 2> watched = {{{fd, POLLOUT, 0}, {giveUpFd, POLLIN, 0}}};
-    if (poll(watched.data(), watched.size(), timeout) > 0 && watched[1].revents != 0) return false;
-  }
-  return true;
-}
-
-timespec DeadlineAfter(int milliseconds) {
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  const long nanoseconds =
-      deadline.tv_nsec + static_cast<long>(milliseconds % 1000) * kNanosecondsPerMillisecond;
-  deadline.tv_sec += milliseconds / 1000 + nanoseconds / kNanosecondsPerSecond;
-  deadline.tv_nsec = nanoseconds % kNanosecondsPerSecond;
-  return deadline;
-}
-
-int MillisecondsUntil(const timespec& deadline) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long left =
-      (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * kNanosecondsPerSecond +
-      (deadline.tv_nsec - now.tv_nsec);
-  if (left <= 0) return 0;
-  return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
 Size TerminalSize(int fd) {
@@ -110,8 +69,8 @@ TerminfoFacts ReadTerminfo(int fd) {
 
 StartupAnswers AskTerminal(int fd, std::string_view batch, int waitMs) {
   ReplyScanner scanner;
-  const timespec writeDeadline = DeadlineAfter(waitMs);
-  if (batch.empty() || !WriteAll(fd, batch, -1, &writeDeadline)) return {};
+  const timespec writeDeadline = host::DeadlineAfter(waitMs);
+  if (batch.empty() || !host::WriteAllWaiting(fd, batch, -1, &writeDeadline)) return {};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (!scanner.Finished()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -1,9 +1,8 @@
 #pragma once
-// The terminal's file descriptor at its lowest: its modes, its size, writing to it, and what its
+// The terminal's file descriptor at its lowest: its modes, its size, its start-up queries, and what its
 // terminfo entry and the locale say about it. Every function that a signal handler calls here is
 // async-signal-safe.
 #include <termios.h>
-#include <time.h>
 
 #include <string>
 #include <string_view>
@@ -18,18 +17,6 @@ namespace crt::console {
 // keys kept, so that Ctrl-C interrupts and Ctrl-Z suspends as in any program; Ctrl-\ alone is
 // a key.
 termios RawModes(const termios& found);
-
-// Writes all of the bytes to a non-blocking descriptor, through partial writes, interruptions and
-// a full queue, for as long as the terminal takes to read them. It gives up, returning false, when
-// give_up_fd becomes readable (-1: never), when the deadline passes (nullptr: none), or when the
-// terminal fails otherwise (it went away). Async-signal-safe.
-bool WriteAll(int fd, std::string_view bytes, int giveUpFd, const timespec* deadline);
-
-// The moment the given milliseconds from now, on the monotonic clock; and the milliseconds left
-// until such a moment, rounded up so that a wait never ends early, 0 once it has passed.
-// Async-signal-safe.
-timespec DeadlineAfter(int milliseconds);
-int MillisecondsUntil(const timespec& deadline);
 
 // The terminal's size, or 0 by 0 when it does not tell.
 Size TerminalSize(int fd);

@@ -7,7 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
@@ -135,7 +135,7 @@ std::string LabelOf(char drive) {
     source = source.substr(0, source.find('.'));
   }
   std::string label;
-  for (const char c : files::UpperName(crt::cp437::FromHostText(source, crt::cp437::kMissingInName))) {
+  for (const char c : files::UpperName(host::cp437::FromHostText(source, host::cp437::kMissingInName))) {
     if (label.size() == kLabelLength) break;
     label += files::IsShortName(std::string_view(&c, 1)) ? c : '_';
   }

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
@@ -44,7 +44,7 @@ int OpenDescriptor(const std::string& hostPath, int flags, int notFound, int& re
 // found again in any case.
 int Create(const files::ResolvedPath& missing, int& result) {
   if (!files::IsShortName(missing.leaf)) return Fail(files::kPathNotFound, result);
-  std::string hostName = crt::cp437::ToHostText(missing.leaf);
+  std::string hostName = host::cp437::ToHostText(missing.leaf);
   for (char& c : hostName) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

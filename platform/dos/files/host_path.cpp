@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
@@ -33,7 +33,7 @@ std::string JoinOld(char drive, const std::vector<std::string>& components) {
 // The host names that a name given in the old system may have in a directory that cannot be
 // listed: the name as it is, then in lower case, as host names are usually written.
 std::vector<std::string> UnlistedCandidates(std::string_view name) {
-  std::string exact = crt::cp437::ToHostText(name);
+  std::string exact = host::cp437::ToHostText(name);
   std::string lower = exact;
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -129,7 +129,7 @@ using EntryLookup = const ListingEntry* (DirectoryListing::*)(std::string_view) 
 // How a component that does not exist shows.
 using MissingName = std::string (*)(std::string_view component);
 
-std::string HostComponentShown(std::string_view component) { return UpperName(crt::cp437::FromHostText(component)); }
+std::string HostComponentShown(std::string_view component) { return UpperName(host::cp437::FromHostText(component)); }
 
 // Walks the components down from the host root while they exist, each found by the lookup; those
 // found show by their old-system names, the rest as the missing form gives them.

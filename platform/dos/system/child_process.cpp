@@ -16,7 +16,7 @@
 #include "platform/dos/system/child_terminal_type.h"
 #include "platform/dos/system/machine_state.h"
 #include "platform/dos/system/program_file.h"
-#include "platform/dos/system/unique_fd.h"
+#include "platform/host/unique_fd.h"
 
 namespace dos::system {
 namespace {
@@ -30,8 +30,8 @@ constexpr std::size_t kLargestKeyBacklog = 4096;
 constexpr std::size_t kRelayChunk = 4096;
 
 struct PseudoTerminal {
-  UniqueFd master;
-  UniqueFd slave;
+  host::UniqueFd master;
+  host::UniqueFd slave;
 };
 
 std::optional<PseudoTerminal> OpenPseudoTerminal(int columns, int rows) {
@@ -140,7 +140,7 @@ void FeedChild(int master, std::string& backlog) {
 }
 
 void Relay(pid_t child, int master, const ChildTerminal& terminal) {
-  const UniqueFd childEnd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+  const host::UniqueFd childEnd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
   constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
   bool terminalOpen = true;
   bool keyboardOpen = terminal.keyboardFd >= 0;
@@ -186,8 +186,8 @@ int RunChild(const std::string& hostPath, const std::vector<std::string>& argume
   if (!pseudoTerminal) return kNotEnoughMemory;
   std::array<int, 2> errorPipe{};
   if (pipe2(errorPipe.data(), O_CLOEXEC) != 0) return kNotEnoughMemory;
-  UniqueFd errorReader(errorPipe[0]);
-  UniqueFd errorWriter(errorPipe[1]);
+  host::UniqueFd errorReader(errorPipe[0]);
+  host::UniqueFd errorWriter(errorPipe[1]);
 
   std::vector<std::string> argv = arguments;
   argv.insert(argv.begin(), hostPath);

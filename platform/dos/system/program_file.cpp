@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/dos/files/host_path.h"
-#include "platform/dos/system/unique_fd.h"
+#include "platform/host/unique_fd.h"
 
 namespace dos::system {
 namespace {
@@ -45,7 +45,7 @@ int CheckProgramFile(const std::string& hostPath) {
   if (stat(hostPath.c_str(), &status) != 0) return DosErrorOfErrno(errno);
   if (!S_ISREG(status.st_mode)) return kAccessDenied;
   if (access(hostPath.c_str(), X_OK) != 0) return kAccessDenied;
-  const UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+  const host::UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
   // A program that may be run but not read: the host can still run an executable image.
   if (!fd.valid()) return errno == EACCES ? 0 : DosErrorOfErrno(errno);
   std::array<char, 4> start{};

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/crt/console/console.h"
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
@@ -82,7 +82,7 @@ class ScreenSink {
   bool ownChannel_;
   bool opened_ = false;
   rt::TextChannel channel_;
-  crt::cp437::HostTextDecoder decoder_;
+  host::cp437::HostTextDecoder decoder_;
   system::ChildConsole console_{[this](std::string_view text) { Write(text); }};
 };
 
