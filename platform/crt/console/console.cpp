@@ -147,6 +147,7 @@ void GiveKeyboardBack(const timespec& deadline) {
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 Setup setup{kDefaultSize, ColorDepth::k16};
+host::TerminfoEntry terminfo_entry;  // TERM's, loaded once for the renderer and the keyboard
 TerminalDescription description;
 ScreenGrid* attached = nullptr;
 std::optional<Renderer> renderer;
@@ -406,7 +407,8 @@ void Open() {
   if (tcgetattr(terminal, &found_modes) != 0) {
     Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
   }
-  const TerminfoFacts terminfo = ReadTerminfo(terminal);
+  terminfo_entry = host::TerminfoEntry::Load(std::getenv("TERM"));
+  const TerminfoFacts terminfo = ReadTerminfo(terminfo_entry);
   HostFacts facts = GatherFacts(terminfo);
   // The settings are checked before the terminal is touched.
   if (const SetupOrError checked = ResolveSetup(facts); !checked.setup) Fail(checked.error);
@@ -484,6 +486,8 @@ void Bell() {
 }
 
 int InputFd() { return terminal; }
+
+const host::TerminfoEntry& TerminalEntry() { return terminfo_entry; }
 
 bool BsIsCtrlBackspace() {
   return description.keyboard == KeyboardProtocol::kXtermModifiers && found_modes.c_cc[VERASE] == kDeleteByte;

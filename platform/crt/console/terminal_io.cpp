@@ -14,9 +14,6 @@
 #include "platform/host/deadline.h"
 #include "platform/host/write_all.h"
 
-// terminfo's header defines a macro for every capability name, so it comes last and alone.
-#include <term.h>
-
 namespace crt::console {
 termios RawModes(const termios& found) {
   termios raw = found;
@@ -39,31 +36,17 @@ Size TerminalSize(int fd) {
   return {size.ws_col, size.ws_row};
 }
 
-namespace {
-
-// tigetstr gives a null pointer for a capability that the entry lacks, and -1 cast to a pointer
-// for a name that is not a string capability.
-bool HasString(const char* name) {
-  const char* value = tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
-}
-
-}  // namespace
-
-TerminfoFacts ReadTerminfo(int fd) {
+TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry) {
   TerminfoFacts facts;
-  int status = 0;
-  // setupterm gives 0 on success and a status of 1 when the entry was found.
-  if (setupterm(nullptr, fd, &status) != 0 || status != 1) return facts;
-  facts.colors = tigetnum("colors");
-  facts.eraseFills = tigetflag("bce") > 0;
-  facts.eraseRuns = HasString("ech");
-  facts.repeat = HasString("rep");
-  facts.scrollRegion = HasString("csr");
+  if (!entry.found()) return facts;
+  facts.colors = entry.Number("colors");
+  facts.eraseFills = entry.Flag("bce");
+  facts.eraseRuns = entry.String("ech").has_value();
+  facts.repeat = entry.String("rep").has_value();
+  facts.scrollRegion = entry.String("csr").has_value();
   // ncurses gives RGB as a flag, a number or a string depending on the entry.
-  const char* rgbString = tigetstr("RGB");
-  facts.directColor = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0 ||
-                       (rgbString != nullptr && rgbString != reinterpret_cast<char*>(-1));
+  facts.directColor =
+      entry.Flag("RGB") || entry.Number("RGB") > 0 || entry.Flag("Tc") || entry.String("RGB").has_value();
   return facts;
 }
 

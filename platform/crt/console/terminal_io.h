@@ -9,6 +9,7 @@
 
 #include "platform/crt/console/console.h"
 #include "platform/crt/console/terminal_query.h"
+#include "platform/host/terminfo.h"
 
 namespace crt::console {
 
@@ -29,7 +30,7 @@ struct TerminfoFacts {
   bool scrollRegion = false;  // "csr": scrolling between a top and a bottom margin
   bool directColor = false;   // terminfo "RGB" (ncurses' direct-colour entries) or "Tc" (tmux's)
 };
-TerminfoFacts ReadTerminfo(int fd);
+TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry);
 
 // Writes the batch of queries and reads the replies until the primary device attributes come or
 // the time is up. Keys typed meanwhile come back in order, for the keyboard.
