@@ -10,12 +10,12 @@
 
 #include "platform/dos/host_files.h"
 #include "platform/host/write_all.h"
+#include "platform/runtime/error_codes.h"
 
 namespace rt {
 namespace detail {
 namespace {
 
-constexpr int kFileNotFound = 2;
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
 

@@ -5,6 +5,7 @@
 #include "platform/crt/screen/screen_channels.h"
 #include "platform/crt/screen/screen_model.h"
 #include "platform/crt/screen/teletype.h"
+#include "platform/runtime/error_codes.h"
 
 namespace crt {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/old_path.h"
 #include "platform/dos/files/search_snapshot.h"
+#include "platform/runtime/error_codes.h"
 
 namespace dos {
 
@@ -176,7 +177,7 @@ void EndSearch(std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& rec
   if (snapshot != nullptr && snapshot.get() == files::ActiveSearch()) files::EndActiveSearch();
   snapshot.reset();
   record.fill.fill(0);
-  DosError = files::kNoMoreFiles;
+  DosError = rt::kNoMoreFiles;
 }
 
 // Looks at the directory's slots from the state's position on: the label (in a drive's root, for
@@ -233,8 +234,8 @@ void Continue(SearchState state, FindRecord& record) {
 // The code of a search directory that cannot be searched: the old system's "path not found" for a
 // drive that does not exist too.
 std::int16_t SearchFailure(int resolveError) {
-  return static_cast<std::int16_t>(resolveError == files::kAccessDenied ? files::kAccessDenied
-                                                                        : files::kPathNotFound);
+  return static_cast<std::int16_t>(resolveError == rt::kAccessDenied ? rt::kAccessDenied
+                                                                        : rt::kPathNotFound);
 }
 
 }  // namespace
@@ -253,13 +254,13 @@ void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
     return;
   }
   if (namePart.empty()) {
-    DosError = files::kNoMoreFiles;
+    DosError = rt::kNoMoreFiles;
     return;
   }
   const files::OldPath parsed = files::ParseOldPath(dirPart);
   auto listing = files::ListDirectory(resolved.host);
   if (listing == nullptr) {
-    DosError = SearchFailure(errno == EACCES ? files::kAccessDenied : files::kPathNotFound);
+    DosError = SearchFailure(errno == EACCES ? rt::kAccessDenied : rt::kPathNotFound);
     return;
   }
   auto snapshot = std::make_shared<files::SearchSnapshot>();

@@ -17,6 +17,7 @@
 #include "platform/dos/system/machine_state.h"
 #include "platform/dos/system/program_file.h"
 #include "platform/host/unique_fd.h"
+#include "platform/runtime/error_codes.h"
 
 namespace dos::system {
 namespace {
@@ -183,9 +184,9 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
 int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments,
              const ChildTerminal& terminal) {
   std::optional<PseudoTerminal> pseudoTerminal = OpenPseudoTerminal(terminal.columns, terminal.rows);
-  if (!pseudoTerminal) return kNotEnoughMemory;
+  if (!pseudoTerminal) return rt::kNotEnoughMemory;
   std::array<int, 2> errorPipe{};
-  if (pipe2(errorPipe.data(), O_CLOEXEC) != 0) return kNotEnoughMemory;
+  if (pipe2(errorPipe.data(), O_CLOEXEC) != 0) return rt::kNotEnoughMemory;
   host::UniqueFd errorReader(errorPipe[0]);
   host::UniqueFd errorWriter(errorPipe[1]);
 

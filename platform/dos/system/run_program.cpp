@@ -17,6 +17,7 @@
 #include "platform/dos/system/command_tail.h"
 #include "platform/dos/system/program_file.h"
 #include "platform/machine/machine.h"
+#include "platform/runtime/error_codes.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
@@ -89,7 +90,7 @@ class ScreenSink {
 // The resolver's codes as a program load reports them: a drive that does not exist is a path
 // that cannot be found.
 int LoadErrorOf(int resolveError) {
-  return resolveError == files::kInvalidDrive ? files::kPathNotFound : resolveError;
+  return resolveError == rt::kInvalidDrive ? rt::kPathNotFound : resolveError;
 }
 
 int RunResolved(const std::string& hostPath, std::string_view tail) {
