@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/unique_fd.h"
+#include "platform/machine/screen_size.h"
 // Last: terminfo's header defines macros with everyday names.
 #include <term.h>
 
@@ -36,7 +37,7 @@ struct Text {
 // What the screen acts on: the cursor wraps at the right edge and moves without disturbing the
 // colours; 8 colours, the PC's in another order; underline shows as a colour, so not with them.
 constexpr Flag kFlags[] = {{"am"}, {"msgr"}};
-constexpr Number kNumbers[] = {{"cols", 80}, {"lines", 25}, {"it", 8}, {"colors", 8}, {"pairs", 64}, {"ncv", 2}};
+constexpr Number kNumbers[] = {{"cols", machine::kDefaultColumns}, {"lines", machine::kDefaultRows}, {"it", 8}, {"colors", 8}, {"pairs", 64}, {"ncv", 2}};
 constexpr Text kTexts[] = {
     {"bel", "\a"},
     {"cr", "\r"},

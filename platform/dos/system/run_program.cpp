@@ -17,6 +17,7 @@
 #include "platform/dos/system/command_tail.h"
 #include "platform/dos/system/program_file.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/screen_size.h"
 #include "platform/runtime/error_codes.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
@@ -26,16 +27,14 @@ namespace {
 
 constexpr std::size_t kLongestProgramName = 79;
 constexpr std::size_t kLongestTail = 126;
-constexpr int kDefaultColumns = 80;
-constexpr int kDefaultRows = 25;
 
 // The screen's size as the BIOS data area gives it, so the child's terminal is as large.
 void ScreenSize(int& columns, int& rows) {
   const int biosColumns = machine::PeekWord(machine::kBiosSegment, machine::kBiosColumns);
   const int biosRows = machine::PeekByte(machine::kBiosSegment, machine::kBiosLastRow) + 1;
   const bool known = biosColumns > 0 && biosRows > 1;
-  columns = known ? biosColumns : kDefaultColumns;
-  rows = known ? biosRows : kDefaultRows;
+  columns = known ? biosColumns : machine::kDefaultColumns;
+  rows = known ? biosRows : machine::kDefaultRows;
 }
 
 bool StandardOutputRedirected() {
