@@ -5,11 +5,13 @@
 namespace host {
 namespace {
 
-constexpr std::uint8_t kContinuationLow = 0x80;
-constexpr std::uint8_t kContinuationHigh = 0xBF;
-constexpr std::uint8_t kContinuationBits = 0x3F;
-constexpr std::uint8_t kContinuationMark = 0x80;
-constexpr int kBitsPerContinuation = 6;
+// A continuation byte, 10xxxxxx: its range, and the six bits of the value that it carries.
+struct ContinuationForm {
+  std::uint8_t low, high;
+  std::uint8_t valueBits;
+  int bitCount;
+};
+constexpr ContinuationForm kContinuation{0x80, 0xBF, 0x3F, 6};
 
 // The lead bytes (RFC 3629, table 3-7 of the Unicode standard): how many continuation bytes
 // follow, which bits of the lead count, and the range of the first continuation byte.
@@ -52,8 +54,8 @@ std::size_t EncodeUtf8(char32_t character, std::array<char, kLongestUtf8>& out) 
   std::size_t length = 1;
   while (length < kLongestUtf8 && character > kEncodings[length - 1].largest) ++length;
   for (std::size_t i = length - 1; i > 0; --i) {
-    out[i] = static_cast<char>(kContinuationMark | (character & kContinuationBits));
-    character >>= kBitsPerContinuation;
+    out[i] = static_cast<char>(kContinuation.low | (character & kContinuation.valueBits));
+    character >>= kContinuation.bitCount;
   }
   out[0] = static_cast<char>(kEncodings[length - 1].leadMark | character);
   return length;
@@ -74,9 +76,9 @@ Utf8Start DecodeUtf8(std::string_view bytes) {
     if (i == bytes.size()) return {Utf8Start::Kind::kIncomplete, 0, i};
     const auto byte = static_cast<std::uint8_t>(bytes[i]);
     if (byte < low || byte > high) return {Utf8Start::Kind::kInvalid, 0, i};
-    character = character << kBitsPerContinuation | (byte & kContinuationBits);
-    low = kContinuationLow;
-    high = kContinuationHigh;
+    character = character << kContinuation.bitCount | (byte & kContinuation.valueBits);
+    low = kContinuation.low;
+    high = kContinuation.high;
   }
   return {Utf8Start::Kind::kCharacter, character, lead->continuationBytes + 1};
 }

@@ -1,5 +1,6 @@
 #include "platform/crt/console/pen.h"
 
+#include "platform/crt/console/decimal.h"
 #include "platform/crt/console/palette.h"
 #include "platform/machine/text_attribute.h"
 
@@ -39,11 +40,6 @@ Pen MonoPen(int attr) {
   pen[kReverse] = (attr & kMonoReverse) == kMonoReverse;
   pen[kBlink] = (attr & machine::kBlinkBit) != 0;
   return pen;
-}
-
-void AppendNumber(int value, std::string& out) {
-  if (value >= 10) AppendNumber(value / 10, out);
-  out += static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
