@@ -1,6 +1,5 @@
 // The facility's set-up: the screen from the console, and the channels bound to it. The model
 // itself runs without a terminal: only this file and the waits reach the console.
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/crt/console/console.h"
@@ -24,8 +23,6 @@ void RestoreFacility() {
 }  // namespace
 
 void InitCrt() {
-  constexpr int kHighestLastRow = 255;  // the BIOS keeps the last row's number in a byte
-
   rt::SetRestoreHook(RestoreFacility);
   console::Open();
   const console::Size size = console::StartupSize();
@@ -34,8 +31,8 @@ void InitCrt() {
   console::Attach(grid);
   SetOutputHooks(OutputHooks{console::Bell, console::UpdateIfDue});
   rt::SetFinalUpdateHook(console::FinalUpdate);
-  machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()),
-                             static_cast<std::uint8_t>(std::min(grid.rows() - 1, kHighestLastRow)));
+  // The model keeps each side within the screen's limits, so the last row's number fits its byte.
+  machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()), static_cast<std::uint8_t>(grid.rows() - 1));
 
   rt::InstallConsoleDevice(ConsoleDeviceOpener());
   BindToScreen(rt::StdIn);

@@ -13,7 +13,7 @@
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/file_stamps.h"
-#include "platform/dos/files/host_path.h"
+#include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
 
 namespace dos {
@@ -202,9 +202,9 @@ TEST_F(DirectorySearch, AMatchNamedAsItsMaskNamesItIsTheFileFound) {
   };
   const Case cases[] = {
       {"D:\\SUB\\INNER.EXE", Archive, 0},
-      {"D:\\INNER.EXE", 0, files::kFileNotFound},
-      {"D:\\SUBXINNER.EXE", 0, files::kFileNotFound},
-      {"D:\\SUB\\PROG.EXE", 0, files::kFileNotFound},
+      {"D:\\INNER.EXE", 0, rt::kFileNotFound},
+      {"D:\\SUBXINNER.EXE", 0, rt::kFileNotFound},
+      {"D:\\SUB\\PROG.EXE", 0, rt::kFileNotFound},
   };
   for (const Case& c : cases) {
     rt::TextChannel channel;

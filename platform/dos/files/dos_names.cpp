@@ -1,7 +1,6 @@
 #include "platform/dos/files/dos_names.h"
 
-#include "platform/crt/cp437/host_text.h"
-#include "platform/dos/files/name_table.h"
+#include "platform/host/host_text.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +14,7 @@ constexpr std::size_t kExtensionLength = 3;
 // Beyond letters and digits, the characters that an 8.3 directory entry holds; every code from
 // 128 on counts too, as the PC's code page 437.
 constexpr std::string_view kShortNamePunctuation = "!#$%&'()-@^_`{}~";
-constexpr char kReplacement = crt::cp437::kMissingInName;
+constexpr char kReplacement = host::cp437::kMissingInName;
 constexpr char kAliasMark = '~';
 constexpr std::size_t kAliasStemLength = 6;
 constexpr unsigned char kFirstHighCode = 0x80;
@@ -99,7 +98,7 @@ PcName PcNameOf(std::string_view hostName) {
   if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) < kFirstHighCode; })) {
     return {std::string(hostName), true};
   }
-  crt::cp437::HostTextDecoder decoder(kReplacement);
+  host::cp437::HostTextDecoder decoder(kReplacement);
   std::string text = decoder.Decode(hostName) + decoder.Finish();
   return {std::move(text), !decoder.Lossy()};
 }

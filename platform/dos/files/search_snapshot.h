@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos/files/directory_listing.h"
-#include "platform/dos/system/unique_fd.h"
+#include "platform/host/unique_fd.h"
 
 namespace dos::files {
 
@@ -33,7 +33,7 @@ struct SearchSnapshot {
   std::vector<std::string> workingDirectory;  // the current drive's, as the search began
   // The directory part of the mask as given: a caller names what it found by this and its name.
   std::string maskDirectory;
-  system::UniqueFd directory;  // open while the search is the one under way
+  host::UniqueFd directory;  // open while the search is the one under way
   std::optional<FoundFile> lastFound;
 };
 
