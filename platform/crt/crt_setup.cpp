@@ -7,37 +7,23 @@
 #include "platform/crt/crt.h"
 #include "platform/crt/screen/screen_channels.h"
 #include "platform/crt/screen/screen_model.h"
-#include "platform/crt/speaker/speaker.h"
 #include "platform/machine/machine.h"
-#include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
 namespace crt {
-namespace {
-
-// Every way out silences a speaker that the console drives and gives the terminal back.
-void RestoreFacility() {
-  speaker::Restore();
-  console::RestoreForExit();
-}
-
-}  // namespace
 
 void InitCrt() {
   constexpr int kHighestLastRow = 255;  // the BIOS keeps the last row's number in a byte
 
-  rt::SetRestoreHook(RestoreFacility);
   console::Open();
   const console::Size size = console::StartupSize();
   SetUpScreen(size.columns, size.rows, console::HasColor());
   ScreenGrid& grid = Screen();
   console::Attach(grid);
   SetOutputHooks(OutputHooks{console::Bell, console::UpdateIfDue});
-  rt::SetFinalUpdateHook(console::FinalUpdate);
   machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()),
                              static_cast<std::uint8_t>(std::min(grid.rows() - 1, kHighestLastRow)));
 
-  rt::InstallConsoleDevice(ConsoleDeviceOpener());
   BindToScreen(rt::StdIn);
   rt::OpenRead(rt::StdIn);
   BindToScreen(rt::StdOut);

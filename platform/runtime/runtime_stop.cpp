@@ -9,6 +9,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/channel_drivers.h"
 #include "platform/runtime/exit_signals.h"
+#include "platform/runtime/installed_hooks.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
@@ -22,7 +23,6 @@ constexpr int kStandardOutput = 1;
 constexpr int kStandardHandles = 3;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-FinalUpdateHook finalUpdateHook = nullptr;
 bool ending = false;
 
 // The first part of every end: the channels are written out, in the order they were opened, and
@@ -39,7 +39,8 @@ bool CloseChannels() {
 
 // The last part: the screen's last update, then the terminal restored.
 void GiveBackTerminal(bool updated) {
-  if (updated && finalUpdateHook != nullptr) finalUpdateHook();
+  const auto finalUpdate = detail::InstalledHooks().finalUpdate;
+  if (updated && finalUpdate != nullptr) finalUpdate();
   detail::RestoreOnce();
 }
 
@@ -112,8 +113,6 @@ void InitRuntime() {
   OpenWrite(StdOut);
   detail::InstallExitSignals();
 }
-
-void SetFinalUpdateHook(FinalUpdateHook hook) { finalUpdateHook = hook; }
 
 void Halt(int code) {
   Finish();
