@@ -1,8 +1,10 @@
 // Start-up: from starting the program in a pseudo-terminal to its first complete main menu, and
-// its peak resident memory by then, next to a minimal ncurses program that draws the same menu;
-// and the program on a terminal that answers its start-up queries at once against one that never
-// answers, which may cost the bounded wait for the answers and nothing more. Runs alternate
-// between the programs compared; medians are printed. It prints figures and asserts nothing.
+// its peak resident memory by then (with what is resident at the menu split into pages of files,
+// the program and its libraries, and anonymous pages), next to a minimal ncurses program that
+// draws the same menu; and the program on a terminal that answers its start-up queries at once
+// against one that never answers, which may cost the bounded wait for the answers and nothing
+// more. Runs alternate between the programs compared; medians are printed. It prints figures and
+// asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,14 +26,17 @@ constexpr int kRuns = 21;
 struct Figures {
   double milliseconds = 0;
   long peakKib = 0;
+  long fileKib = 0;
+  long anonymousKib = 0;
 };
 
-// The peak resident set so far ("VmHWM" in /proc/PID/status), in KiB.
-long PeakKib(pid_t pid) {
+// A figure of /proc/PID/status, in KiB: "VmHWM:" the peak resident set so far, "RssFile:" and
+// "RssAnon:" the file-backed and the anonymous pages resident now.
+long StatusKib(pid_t pid, std::string_view field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
   }
   return 0;
 }
@@ -61,41 +66,52 @@ Figures Run(const std::string& program, const char* quitKey, const Answer& answe
   session.WaitFor(MenuComplete);
   Figures figures;
   figures.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  figures.peakKib = PeakKib(session.Pid());
+  figures.peakKib = StatusKib(session.Pid(), "VmHWM:");
+  figures.fileKib = StatusKib(session.Pid(), "RssFile:");
+  figures.anonymousKib = StatusKib(session.Pid(), "RssAnon:");
   session.Type(quitKey);
   session.WaitExit();
   return figures;
 }
 
+// The median of one figure over the runs.
 template <typename T>
-T Median(std::vector<T> values) {
+T Median(const std::vector<Figures>& runs, T Figures::*figure) {
+  std::vector<T> values;
+  for (const Figures& run : runs) values.push_back(run.*figure);
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// One line of memory figures: the program's, the ncurses program's and their ratio.
+void PrintKib(const char* label, const std::vector<Figures>& ours,
+              const std::vector<Figures>& curses, long Figures::*figure) {
+  const long kib = Median(ours, figure), ncKib = Median(curses, figure);
+  std::printf("%-20s %7ld KiB %5ld KiB %7.2f\n", label, kib, ncKib,
+              static_cast<double>(kib) / static_cast<double>(ncKib));
 }
 
 }  // namespace
 
 int main() {
-  std::vector<double> oursMs, cursesMs, atOnceMs, neverMs;
-  std::vector<long> oursKib, cursesKib;
+  std::vector<Figures> ours, curses, atOnce, never;
   for (int run = 0; run < kRuns; ++run) {
-    const Figures ours = Run(KALVINOR_PROGRAM_PATH, "0");
-    const Figures curses = Run(CURSES_MENU_PATH, "q");
-    oursMs.push_back(ours.milliseconds);
-    oursKib.push_back(ours.peakKib);
-    cursesMs.push_back(curses.milliseconds);
-    cursesKib.push_back(curses.peakKib);
-    atOnceMs.push_back(Run(KALVINOR_PROGRAM_PATH, "0", AnswerAtOnce).milliseconds);
-    neverMs.push_back(Run(KALVINOR_PROGRAM_PATH, "0", NeverAnswer).milliseconds);
+    ours.push_back(Run(KALVINOR_PROGRAM_PATH, "0"));
+    curses.push_back(Run(CURSES_MENU_PATH, "q"));
+    atOnce.push_back(Run(KALVINOR_PROGRAM_PATH, "0", AnswerAtOnce));
+    never.push_back(Run(KALVINOR_PROGRAM_PATH, "0", NeverAnswer));
   }
-  const double ms = Median(oursMs), ncMs = Median(cursesMs);
-  const long kib = Median(oursKib), ncKib = Median(cursesKib);
+  const double ms = Median(ours, &Figures::milliseconds);
+  const double ncMs = Median(curses, &Figures::milliseconds);
   std::printf("medians of %d runs      program   ncurses   ratio\n", kRuns);
   std::printf("to the complete menu %8.2f ms %6.2f ms %7.2f\n", ms, ncMs, ms / ncMs);
-  std::printf("peak resident memory %7ld KiB %5ld KiB %7.2f\n", kib, ncKib,
-              static_cast<double>(kib) / static_cast<double>(ncKib));
-  const double atOnce = Median(atOnceMs), never = Median(neverMs);
-  std::printf("to the complete menu, terminal answering at once %8.2f ms\n", atOnce);
-  std::printf("to the complete menu, terminal never answering   %8.2f ms  (%+.1f ms)\n", never, never - atOnce);
+  PrintKib("peak resident memory", ours, curses, &Figures::peakKib);
+  PrintKib("  at the menu, files", ours, curses, &Figures::fileKib);
+  PrintKib("  anonymous", ours, curses, &Figures::anonymousKib);
+  const double atOnceMs = Median(atOnce, &Figures::milliseconds);
+  const double neverMs = Median(never, &Figures::milliseconds);
+  std::printf("to the complete menu, terminal answering at once %8.2f ms\n", atOnceMs);
+  std::printf("to the complete menu, terminal never answering   %8.2f ms  (%+.1f ms)\n", neverMs,
+              neverMs - atOnceMs);
   return 0;
 }
