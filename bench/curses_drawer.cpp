@@ -5,7 +5,7 @@
 #include <array>
 
 #include "platform/crt/console/palette.h"
-#include "platform/crt/cp437/cp437.h"
+#include "platform/host/cp437.h"
 
 namespace bench {
 namespace {
@@ -60,7 +60,7 @@ void CursesDrawer::Draw(const crt::ScreenGrid& grid) {
       if (!first_ && cell == shown_.at(column, row)) continue;
       shown_.Set(column, row, cell);
       const wchar_t ch[2] = {
-          static_cast<wchar_t>(cell.ch == 0 ? U' ' : crt::cp437::kToUnicode[cell.ch]), 0};
+          static_cast<wchar_t>(cell.ch == 0 ? U' ' : host::cp437::kToUnicode[cell.ch]), 0};
       cchar_t wide{};
       int pair = (cell.attr & 0x7F) + 1;
       setcchar(&wide, ch, (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL, 0, &pair);

@@ -1,6 +1,5 @@
 // The facility's set-up: the screen from the console, and the channels bound to it. The model
 // itself runs without a terminal: only this file and the waits reach the console.
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/crt/console/console.h"
@@ -13,16 +12,14 @@
 namespace crt {
 
 void InitCrt() {
-  constexpr int kHighestLastRow = 255;  // the BIOS keeps the last row's number in a byte
-
   console::Open();
   const console::Size size = console::StartupSize();
   SetUpScreen(size.columns, size.rows, console::HasColor());
   ScreenGrid& grid = Screen();
   console::Attach(grid);
   SetOutputHooks(OutputHooks{console::Bell, console::UpdateIfDue});
-  machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()),
-                             static_cast<std::uint8_t>(std::min(grid.rows() - 1, kHighestLastRow)));
+  // The model keeps each side within the screen's limits, so the last row's number fits its byte.
+  machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()), static_cast<std::uint8_t>(grid.rows() - 1));
 
   BindToScreen(rt::StdIn);
   rt::OpenRead(rt::StdIn);

@@ -4,16 +4,10 @@
 
 #include "platform/crt/crt.h"
 #include "platform/crt/screen/screen_model.h"
+#include "platform/machine/text_attribute.h"
 
 namespace crt {
 namespace {
-
-constexpr std::uint8_t kIntensity = 8;
-constexpr std::uint8_t kBlink = 128;
-constexpr std::uint8_t kForegroundBits = 15;
-constexpr std::uint8_t kBackgroundBits = 112;
-constexpr std::uint8_t kAllButBackground = 143;
-constexpr std::uint8_t kColorsOfBackground = 7;
 
 // The rows from the cursor's to the window's bottom, within the window's columns; nothing when
 // the console device has left the cursor on a row outside the window.
@@ -70,19 +64,18 @@ void SetWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y
 }
 
 void SetTextColor(std::uint8_t color) {
-  if ((color & ~kForegroundBits) != 0) {
-    color = static_cast<std::uint8_t>((color & kForegroundBits) + kBlink);
+  if ((color & ~machine::kForegroundBits) != 0) {
+    color = static_cast<std::uint8_t>((color & machine::kForegroundBits) + machine::kBlinkBit);
   }
-  textAttr = static_cast<std::uint8_t>((textAttr & kBackgroundBits) + color);
+  textAttr = static_cast<std::uint8_t>((textAttr & machine::kBackgroundBits) + color);
 }
 
 void SetTextBackground(std::uint8_t color) {
-  textAttr = static_cast<std::uint8_t>((textAttr & kAllButBackground) +
-                                       (color & kColorsOfBackground) * 16);
+  textAttr = machine::WithBackground(textAttr, color);
 }
 
-void LowVideo() { textAttr = static_cast<std::uint8_t>(textAttr & ~kIntensity); }
-void HighVideo() { textAttr = static_cast<std::uint8_t>(textAttr | kIntensity); }
+void LowVideo() { textAttr = static_cast<std::uint8_t>(textAttr & ~machine::kIntensityBit); }
+void HighVideo() { textAttr = static_cast<std::uint8_t>(textAttr | machine::kIntensityBit); }
 void NormVideo() { textAttr = normAttr; }
 
 void DeleteLine() {

@@ -8,13 +8,14 @@
 #include <cctype>
 #include <optional>
 
+#include "platform/host/write_all.h"
+#include "platform/runtime/error_codes.h"
 #include "platform/runtime/installed_hooks.h"
 
 namespace rt {
 namespace detail {
 namespace {
 
-constexpr int kFileNotFound = 2;
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
 
@@ -34,7 +35,7 @@ class HandleDriver final : public ChannelDriver {
     if (!device_) device_ = !IsRegularFile(fd_);
     return *device_;
   }
-  int Write(std::string_view text) override { return WriteAll(fd_, text) ? 0 : kDiskWriteError; }
+  int Write(std::string_view text) override { return host::WriteAll(fd_, text) ? 0 : kDiskWriteError; }
   int Close() override { return Release() ? 0 : kDiskWriteError; }
   int Handle() const override { return fd_; }
 
@@ -72,16 +73,6 @@ std::unique_ptr<ChannelDriver> OpenDescriptor(int fd, HandleDriver::Ownership ow
 }
 
 }  // namespace
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode, int& result) {
   if (name.empty()) {

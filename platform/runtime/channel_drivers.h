@@ -11,8 +11,4 @@ namespace rt::detail {
 // Returns the driver, or nullptr with result set to the code of the failure.
 std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode, int& result);
 
-// Writes all of the text to the descriptor, across partial writes and interruptions; false when
-// the descriptor takes fewer bytes. Async-signal-safe.
-bool WriteAll(int fd, std::string_view text);
-
 }  // namespace rt::detail

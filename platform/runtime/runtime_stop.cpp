@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/host/write_all.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/channel_drivers.h"
 #include "platform/runtime/exit_signals.h"
@@ -57,7 +58,7 @@ void WriteDirect(std::string_view text) {
       return;
     }
   }
-  detail::WriteAll(kStandardOutput, text);
+  host::WriteAll(kStandardOutput, text);
 }
 
 // A standard handle that the parent left closed gets /dev/null, which takes the lowest free
@@ -126,7 +127,7 @@ void RunError(int code, const void* place) {
     GiveBackTerminal(true);
   } else {
     GiveBackTerminal(false);
-    detail::WriteAll(kStandardOutput, message.view());
+    host::WriteAll(kStandardOutput, message.view());
   }
   _exit(code);
 }

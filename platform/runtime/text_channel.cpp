@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/channel_drivers.h"
+#include "platform/runtime/error_codes.h"
 #include "platform/runtime/output_registry.h"
 #include "platform/runtime/pending_result.h"
 
@@ -14,7 +15,6 @@ TextChannel StdOut;
 namespace {
 
 // An opener that fails without saying why is taken to have been refused.
-constexpr int kAccessDenied = 5;
 
 bool Silenced() { return detail::PendingResult() != 0; }
 

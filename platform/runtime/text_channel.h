@@ -7,16 +7,12 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/runtime/error_codes.h"
 #include "platform/runtime/short_string.h"
 
 namespace rt {
 
 enum class ChannelMode : std::uint8_t { closed, input, output };
-
-// Result codes that the library itself sets.
-inline constexpr int kDiskWriteError = 101;   // a disk file took fewer bytes than it was given
-inline constexpr int kFileNotOpen = 103;      // closing a channel that is not open
-inline constexpr int kNotOpenForOutput = 105; // writing to a channel that is not open for writing
 
 // The far end of an open channel.
 class ChannelDriver {

@@ -10,7 +10,7 @@
 #include "harness/screen.h"
 #include "platform/crt/console/glyphs.h"
 #include "platform/crt/console/renderer.h"
-#include "platform/crt/cp437/cp437.h"
+#include "platform/host/cp437.h"
 #include "platform/crt/screen/screen_region.h"
 
 namespace crt::console {
@@ -42,7 +42,7 @@ class Terminal {
 };
 
 char32_t Shown(std::uint8_t code) {
-  return cp437::kToUnicode[code];
+  return host::cp437::kToUnicode[code];
 }
 
 // What a cell shows of its attribute, written out so that a failure says what differs.

@@ -3,6 +3,10 @@
 
 #include "platform/crt/console/settings.h"
 
+#include <climits>
+
+#include "platform/machine/screen_size.h"
+
 namespace crt::console {
 namespace {
 
@@ -63,6 +67,12 @@ const Case kCases[] = {
      25,
      ColorDepth::k16},
 };
+
+TEST(ClampScreenSide, KeepsASideWithinOneTo256) {
+  const std::pair<int, int> rows[] = {{INT_MIN, 1}, {-1, 1}, {0, 1}, {1, 1}, {80, 80},
+                                      {255, 255}, {256, 256}, {257, 256}, {INT_MAX, 256}};
+  for (const auto& [side, clamped] : rows) EXPECT_EQ(machine::ClampScreenSide(side), clamped) << side;
+}
 
 TEST(ConsoleSettings, SizeAndDepthComeFromSettingsThenClues) {
   for (const Case& c : kCases) {

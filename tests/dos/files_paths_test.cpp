@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
 
 namespace dos {
@@ -24,7 +25,7 @@ int LookUpUnlisted(const files_test::ScratchDrive& drive) {
       ResolveOldPath("D:\\LOCKED\\BIN\\TOOL.EXE").host == drive.Path("locked/bin/tool.exe"),
       ResolveOldPath("D:\\LOCKED\\bin").host == drive.Path("locked/bin"),
       ResolveOldPath("D:\\LOCKED\\Mixed").host == drive.Path("locked/Mixed"),
-      ResolveOldPath("D:\\LOCKED\\MIXED").error == files::kFileNotFound,
+      ResolveOldPath("D:\\LOCKED\\MIXED").error == rt::kFileNotFound,
       FSearch("TOOL.EXE", "D:\\LOCKED\\BIN").view() == "D:\\LOCKED\\BIN\\TOOL.EXE",
   };
   for (int i = 0; i < 5; ++i) {
@@ -91,13 +92,13 @@ TEST_F(OldPaths, FailWithTheOldSystemsCodes) {
     int error;
   };
   const Case cases[] = {
-      {"D:\\MISSING.TXT", files::kFileNotFound},
-      {"D:\\BIN\\MISSING.EXE", files::kFileNotFound},
-      {"D:\\NODIR\\FILE.TXT", files::kPathNotFound},
-      {"D:\\README.TXT\\FILE.TXT", files::kPathNotFound},
-      {"D:\\NODIR\\..\\README.TXT", files::kPathNotFound},
-      {"Q:\\FILE.TXT", files::kInvalidDrive},
-      {"1:FILE.TXT", files::kInvalidDrive},
+      {"D:\\MISSING.TXT", rt::kFileNotFound},
+      {"D:\\BIN\\MISSING.EXE", rt::kFileNotFound},
+      {"D:\\NODIR\\FILE.TXT", rt::kPathNotFound},
+      {"D:\\README.TXT\\FILE.TXT", rt::kPathNotFound},
+      {"D:\\NODIR\\..\\README.TXT", rt::kPathNotFound},
+      {"Q:\\FILE.TXT", rt::kInvalidDrive},
+      {"1:FILE.TXT", rt::kInvalidDrive},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolveOldPath(c.oldPath).error, c.error) << c.oldPath;
   const files::ResolvedPath missing = ResolveOldPath("D:\\bin\\New.Txt");
@@ -106,11 +107,11 @@ TEST_F(OldPaths, FailWithTheOldSystemsCodes) {
 }
 
 TEST_F(OldPaths, SeeAFileMadeOnTheHostAtOnce) {
-  EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, files::kFileNotFound);
+  EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, rt::kFileNotFound);
   drive_.File("new.txt");
   EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, 0);
   unlink(drive_.Path("new.txt").c_str());
-  EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, files::kFileNotFound);
+  EXPECT_EQ(ResolveOldPath("D:\\NEW.TXT").error, rt::kFileNotFound);
 }
 
 TEST(FSplitTest, SplitsAtTheLastSeparatorAndTheFirstDot) {
@@ -166,7 +167,7 @@ TEST_F(OldPaths, FSearchPassesOverALinkToNothing) {
   drive_.Dir("dangling");
   ASSERT_EQ(symlink("nowhere/command.com", drive_.Path("dangling/command.com").c_str()), 0);
   EXPECT_EQ(FSearch("COMMAND.COM", "D:\\DANGLING;D:\\").view(), "D:\\COMMAND.COM");
-  EXPECT_EQ(ResolveOldPath("D:\\DANGLING\\COMMAND.COM").error, files::kFileNotFound);
+  EXPECT_EQ(ResolveOldPath("D:\\DANGLING\\COMMAND.COM").error, rt::kFileNotFound);
 }
 
 // A directory that may be entered but not listed (mode 711) is entered by a name given exactly

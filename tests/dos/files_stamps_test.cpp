@@ -14,6 +14,7 @@
 #include "platform/dos/files/file_stamps.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/host_files.h"
+#include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
 
 namespace dos {
@@ -98,12 +99,12 @@ TEST_F(FileStamps, GetFileStampReportsTheFileBehindTheHandle) {
   ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
   ASSERT_EQ(dup2(terminal, 0), 0);
   EXPECT_EQ(StampOfHandle(0), 0U);
-  EXPECT_EQ(DosError, files::kInvalidHandle);
+  EXPECT_EQ(DosError, rt::kInvalidHandle);
   dup2(savedInput, 0);
   for (const int fd : {savedInput, file, pipeEnds[0], pipeEnds[1], controller, terminal}) close(fd);
 
   EXPECT_EQ(StampOfHandle(1000), 0U);
-  EXPECT_EQ(DosError, files::kInvalidHandle);
+  EXPECT_EQ(DosError, rt::kInvalidHandle);
 }
 
 TEST_F(FileStamps, GetFileAttrAsksByTheBoundName) {
@@ -124,9 +125,9 @@ TEST_F(FileStamps, GetFileAttrAsksByTheBoundName) {
       {"D:\\SECRET~1", Hidden | Archive, 0},
       {"D:\\SUB", Directory, 0},
       {"D:\\FIFO", SysFile, 0},
-      {"D:\\MISSING.TXT", 0, files::kFileNotFound},
-      {"D:\\NODIR\\X.TXT", 0, files::kPathNotFound},
-      {"Q:\\X.TXT", 0, files::kInvalidDrive},
+      {"D:\\MISSING.TXT", 0, rt::kFileNotFound},
+      {"D:\\NODIR\\X.TXT", 0, rt::kPathNotFound},
+      {"Q:\\X.TXT", 0, rt::kInvalidDrive},
   };
   for (const Case& c : cases) {
     rt::TextChannel channel;
@@ -147,7 +148,7 @@ TEST_F(FileStamps, TheExtendedAttributeDecidesWhereAFileCarriesOne) {
   EXPECT_EQ(GetFileAttr(channel), ReadOnly | Hidden | Archive);
   int result = 0;
   EXPECT_EQ(OpenHostFile("D:\\MARKED.TXT", rt::ChannelMode::output, result), -1);
-  EXPECT_EQ(result, files::kAccessDenied);
+  EXPECT_EQ(result, rt::kAccessDenied);
 
   struct Case {
     std::string value;
@@ -197,7 +198,7 @@ TEST_F(FileStamps, OpenHostFileRefusesWhatTheHostForbids) {
   chmod(drive_.Path("locked.txt").c_str(), 0);
   int result = 0;
   EXPECT_EQ(OpenHostFile("D:\\LOCKED.TXT", rt::ChannelMode::input, result), -1);
-  EXPECT_EQ(result, files::kAccessDenied);
+  EXPECT_EQ(result, rt::kAccessDenied);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "platform/dos/system/child_process.h"
 #include "platform/dos/system/child_terminal_type.h"
 #include "platform/dos/system/command_tail.h"
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -235,7 +235,7 @@ TEST(ScreenText, Utf8BecomesCodePage437) {
       {{"end\xc3"}, "end\xc3"},                    // held back, then given back at the end
   };
   for (const auto& c : cases) {
-    crt::cp437::HostTextDecoder decoder;
+    host::cp437::HostTextDecoder decoder;
     std::string shown;
     for (const std::string& piece : c.pieces) shown += decoder.Decode(piece);
     shown += decoder.Finish();

@@ -60,8 +60,11 @@ void Check(const Decoded& decoded, const KeyDecoder& decoder) {
 
 const TerminalKeys& Terminal(std::uint8_t choice) {
   static const TerminalKeys kTerminals[] = {
-      {}, crt::keyboard::LoadTerminalKeys("xterm"), crt::keyboard::LoadTerminalKeys("linux"),
-      crt::keyboard::LoadTerminalKeys("rxvt-unicode")};
+      {},
+      crt::keyboard::TerminalKeysOf(host::TerminfoEntry::Load("xterm")),
+      crt::keyboard::TerminalKeysOf(host::TerminfoEntry::Load("linux")),
+      crt::keyboard::TerminalKeysOf(host::TerminfoEntry::Load("rxvt-unicode")),
+  };
   return kTerminals[choice % std::size(kTerminals)];
 }
 

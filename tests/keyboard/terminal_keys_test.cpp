@@ -100,7 +100,7 @@ class TerminalKeysTest : public testing::TestWithParam<Terminal> {
   void SetUp() override {
     entry_.emplace(GetParam().name);
     if (!entry_->Loaded()) GTEST_SKIP() << "no terminfo entry for " << GetParam().name;
-    decoder_.emplace(LoadTerminalKeys(GetParam().name));
+    decoder_.emplace(TerminalKeysOf(host::TerminfoEntry::Load(GetParam().name)));
   }
 
   // The capability's string, if the entry has it, decodes to exactly the key, at once.
@@ -154,16 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Terminal{"rxvt-unicode", kRxvtBlocks}, Terminal{"rxvt-unicode-256color", kRxvtBlocks}),
     TestName);
 
-TEST(LoadTerminalKeys, LeavesTheCurrentTerminalAsItWas) {
+TEST(TerminalKeysOf, LeavesTheCurrentTerminalAsItWas) {
   const Entry xterm("xterm");
   ASSERT_TRUE(xterm.Loaded());
-  EXPECT_FALSE(LoadTerminalKeys("linux").plain.empty());
+  EXPECT_FALSE(TerminalKeysOf(host::TerminfoEntry::Load("linux")).plain.empty());
   EXPECT_EQ(xterm.String("kf1"), "\033OP");
 }
 
-TEST(LoadTerminalKeys, GivesNoneWithoutAnEntry) {
-  EXPECT_TRUE(LoadTerminalKeys(nullptr).plain.empty());
-  const TerminalKeys unknown = LoadTerminalKeys("no-such-terminal-here");
+TEST(TerminalKeysOf, GivesNoneWithoutAnEntry) {
+  EXPECT_TRUE(TerminalKeysOf(host::TerminfoEntry::Load(nullptr)).plain.empty());
+  const TerminalKeys unknown = TerminalKeysOf(host::TerminfoEntry::Load("no-such-terminal-here"));
   EXPECT_TRUE(unknown.plain.empty());
   EXPECT_TRUE(unknown.modified.empty());
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos/host_files.h"
+#include "platform/runtime/error_codes.h"
 #include "platform/runtime/host_hooks.h"
 #include "platform/runtime/text_channel.h"
 #include "platform/runtime/write.h"
@@ -115,7 +116,7 @@ TEST_F(TextChannelTest, PendingCodeSilencesEveryChannelUntilRead) {
   EXPECT_EQ(first.Text(), "");
   EXPECT_EQ(second.Text(), "");
 
-  EXPECT_EQ(LastIoResult(), kFileNotOpen);
+  EXPECT_EQ(LastIoResult(), rt::kFileNotOpen);
   EXPECT_EQ(LastIoResult(), 0);
   Write(a, "kept");
   WriteLn(b, "kept too");
@@ -129,14 +130,14 @@ TEST_F(TextChannelTest, CloseOfAClosedChannelSets103) {
   CaptureOpener capture;
   TextChannel channel;
   Close(channel);
-  EXPECT_EQ(LastIoResult(), kFileNotOpen);
+  EXPECT_EQ(LastIoResult(), rt::kFileNotOpen);
 
   BindTo(channel, capture);
   OpenWrite(channel);
   Close(channel);
   EXPECT_EQ(LastIoResult(), 0);
   Close(channel);
-  EXPECT_EQ(LastIoResult(), kFileNotOpen);
+  EXPECT_EQ(LastIoResult(), rt::kFileNotOpen);
 }
 
 TEST_F(TextChannelTest, WritingToAChannelNotOpenForWritingSets105) {
@@ -144,13 +145,13 @@ TEST_F(TextChannelTest, WritingToAChannelNotOpenForWritingSets105) {
   TextChannel closed;
   BindTo(closed, capture);
   Write(closed, "x");
-  EXPECT_EQ(LastIoResult(), kNotOpenForOutput);
+  EXPECT_EQ(LastIoResult(), rt::kNotOpenForOutput);
 
   TextChannel reading;
   BindTo(reading, capture);
   OpenRead(reading);
   WriteLn(reading, "x");
-  EXPECT_EQ(LastIoResult(), kNotOpenForOutput);
+  EXPECT_EQ(LastIoResult(), rt::kNotOpenForOutput);
   Close(reading);
   EXPECT_EQ(capture.Text(), "");
 }
@@ -164,7 +165,7 @@ TEST_F(TextChannelTest, FailedWriteSets101AtTheEndOfTheStatement) {
   PutText(full, "x");
   EXPECT_EQ(LastIoResult(), 0) << "the text waits in the buffer until the statement ends";
   EndStatement(full);
-  EXPECT_EQ(LastIoResult(), kDiskWriteError);
+  EXPECT_EQ(LastIoResult(), rt::kDiskWriteError);
   Close(full);
   EXPECT_EQ(LastIoResult(), 0);
 }
@@ -178,7 +179,7 @@ TEST_F(TextChannelTest, FailedOpenLeavesItsCodeAndTheChannelClosed) {
   EXPECT_EQ(channel.mode, ChannelMode::closed);
   EXPECT_EQ(channel.handle, 0);
   Close(channel);
-  EXPECT_EQ(LastIoResult(), kFileNotOpen);
+  EXPECT_EQ(LastIoResult(), rt::kFileNotOpen);
 }
 
 TEST_F(TextChannelTest, BindKeepsSeventyNineCharactersAndClearsTheHandle) {

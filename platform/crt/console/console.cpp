@@ -29,6 +29,8 @@
 #include "platform/crt/console/terminal_description.h"
 #include "platform/crt/console/terminal_io.h"
 #include "platform/crt/console/terminal_query.h"
+#include "platform/host/deadline.h"
+#include "platform/host/write_all.h"
 #include "platform/runtime/runtime.h"
 
 namespace crt::console {
@@ -136,15 +138,16 @@ FixedText terminal_back;
 std::atomic<bool> keyboard_taken{false};
 
 void TakeKeyboard(const timespec& deadline) {
-  if (!keyboard_taken.exchange(true)) WriteAll(terminal, keyboard_on.bytes(), -1, &deadline);
+  if (!keyboard_taken.exchange(true)) host::WriteAllWaiting(terminal, keyboard_on.bytes(), -1, &deadline);
 }
 
 void GiveKeyboardBack(const timespec& deadline) {
-  if (keyboard_taken.exchange(false)) WriteAll(terminal, terminal_back.bytes(), -1, &deadline);
+  if (keyboard_taken.exchange(false)) host::WriteAllWaiting(terminal, terminal_back.bytes(), -1, &deadline);
 }
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 Setup setup{kDefaultSize, ColorDepth::k16};
+host::TerminfoEntry terminfo_entry;  // TERM's, loaded once for the renderer and the keyboard
 TerminalDescription description;
 ScreenGrid* attached = nullptr;
 std::optional<Renderer> renderer;
@@ -172,7 +175,7 @@ void Wake() {
 const timespec& ExitDeadline() {
   static timespec deadline{};
   static std::atomic<bool> set{false};
-  if (!set.exchange(true)) deadline = DeadlineAfter(kExitWriteMs);
+  if (!set.exchange(true)) deadline = host::DeadlineAfter(kExitWriteMs);
   return deadline;
 }
 
@@ -180,8 +183,8 @@ const timespec& ExitDeadline() {
 // found. A terminal that does not read delays this by the writes' deadline at most.
 void LeaveRawMode(std::string_view after, const timespec& deadline) {
   if (!in_raw_mode.exchange(false)) return;
-  if (WriteAll(terminal, restore_text.bytes(), -1, &deadline)) {
-    WriteAll(terminal, after, -1, &deadline);
+  if (host::WriteAllWaiting(terminal, restore_text.bytes(), -1, &deadline)) {
+    host::WriteAllWaiting(terminal, after, -1, &deadline);
   }
   GiveKeyboardBack(deadline);
   tcsetattr(terminal, TCSANOW, &found_modes);
@@ -190,7 +193,7 @@ void LeaveRawMode(std::string_view after, const timespec& deadline) {
 void EnterRawMode() {
   if (in_raw_mode.exchange(true)) return;
   tcsetattr(terminal, TCSANOW, &raw_modes);
-  TakeKeyboard(DeadlineAfter(kExitWriteMs));
+  TakeKeyboard(host::DeadlineAfter(kExitWriteMs));
 }
 
 // Whether Ctrl-C, Ctrl-Z and Ctrl-\ signal this program, or arrive as bytes like other keys.
@@ -224,7 +227,7 @@ void OnContinue(int) {
 // orphaned process group; either way raw mode and the screen come back.
 void OnSuspend(int) {
   const int savedErrno = errno;
-  LeaveRawMode(kSuspendLineEnd, DeadlineAfter(kExitWriteMs));
+  LeaveRawMode(kSuspendLineEnd, host::DeadlineAfter(kExitWriteMs));
   Install(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   sigset_t suspend;
@@ -318,9 +321,9 @@ void Flush() {
     pending.insert(0, UpdateBegin(description));
     pending += UpdateEnd(description);
     if (ending.load()) {
-      WriteAll(terminal, pending, -1, &ExitDeadline());
+      host::WriteAllWaiting(terminal, pending, -1, &ExitDeadline());
     } else {
-      WriteAll(terminal, pending, rt::EndRequestFd(), nullptr);
+      host::WriteAllWaiting(terminal, pending, rt::EndRequestFd(), nullptr);
     }
     pending.clear();
   }
@@ -329,7 +332,7 @@ void Flush() {
 
 [[noreturn]] void Fail(const std::string& message) {
   const std::string line = "kalvinor: " + message + "\n";
-  WriteAll(STDERR_FILENO, line, -1, nullptr);
+  host::WriteAllWaiting(STDERR_FILENO, line, -1, nullptr);
   rt::Halt(1);
 }
 
@@ -363,12 +366,12 @@ std::optional<timespec> TimeLeft(const timespec& deadline) {
 // ends the program when it is asked to end.
 enum class PollResult { kReady, kTimedOut, kFailed };
 PollResult PollInput(int timeoutMs) {
-  const timespec deadline = DeadlineAfter(std::max(timeoutMs, 0));
+  const timespec deadline = host::DeadlineAfter(std::max(timeoutMs, 0));
   for (;;) {
     DrainInput();
     rt::EndIfRequested();
     if (!input.Empty()) return PollResult::kReady;
-    const int left = timeoutMs < 0 ? -1 : MillisecondsUntil(deadline);
+    const int left = timeoutMs < 0 ? -1 : host::MillisecondsUntil(deadline);
     if (left == 0) return PollResult::kTimedOut;
     std::array<pollfd, 3> watched = Watched();
     if (poll(watched.data(), watched.size(), left) < 0 && errno != EINTR) return PollResult::kFailed;
@@ -404,7 +407,8 @@ void Open() {
   if (tcgetattr(terminal, &found_modes) != 0) {
     Fail(std::string("no terminal to run on: /dev/tty: ") + std::strerror(errno));
   }
-  const TerminfoFacts terminfo = ReadTerminfo(terminal);
+  terminfo_entry = host::TerminfoEntry::Load(std::getenv("TERM"));
+  const TerminfoFacts terminfo = ReadTerminfo(terminfo_entry);
   HostFacts facts = GatherFacts(terminfo);
   // The settings are checked before the terminal is touched.
   if (const SetupOrError checked = ResolveSetup(facts); !checked.setup) Fail(checked.error);
@@ -428,7 +432,7 @@ void Open() {
   keyboard_on.Set(KeyboardOn(description));
   terminal_back.Set(TerminalBack(description));
   keyboard_taken.store(false);
-  TakeKeyboard(DeadlineAfter(kExitWriteMs));
+  TakeKeyboard(host::DeadlineAfter(kExitWriteMs));
   renderer.emplace(RenderOptions{description.depth, description.utf8, description.eraseFills, terminfo.eraseRuns,
                                  terminfo.repeat, terminfo.scrollRegion, description.leftRightMargins},
                    CurrentTerminalSize());
@@ -483,6 +487,8 @@ void Bell() {
 
 int InputFd() { return terminal; }
 
+const host::TerminfoEntry& TerminalEntry() { return terminfo_entry; }
+
 bool BsIsCtrlBackspace() {
   return description.keyboard == KeyboardProtocol::kXtermModifiers && found_modes.c_cc[VERASE] == kDeleteByte;
 }
@@ -517,19 +523,19 @@ std::string TakeAllInput() {
 
 void Sleep(int milliseconds) {
   Update();
-  SleepUntil(DeadlineAfter(std::max(milliseconds, 0)));
+  SleepUntil(host::DeadlineAfter(std::max(milliseconds, 0)));
   StartFlushClock();
 }
 
 void LendInterruptKeys() {
   input_lent = true;
   SetInterruptKeys(false);
-  GiveKeyboardBack(DeadlineAfter(kExitWriteMs));  // the child gets the keyboard as the terminal sends it
+  GiveKeyboardBack(host::DeadlineAfter(kExitWriteMs));  // the child gets the keyboard as the terminal sends it
 }
 
 void ReclaimInterruptKeys() {
   SetInterruptKeys(true);
-  TakeKeyboard(DeadlineAfter(kExitWriteMs));
+  TakeKeyboard(host::DeadlineAfter(kExitWriteMs));
   input_lent = false;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/crt/screen/screen_grid.h"
+#include "platform/host/terminfo.h"
 
 namespace crt::console {
 
@@ -51,6 +52,9 @@ void Bell();
 
 // The terminal's descriptor: raw key bytes, for a child program that reads them itself.
 int InputFd();
+// After Open. The terminfo entry of the terminal type (TERM), none without one: the one entry
+// that both the renderer's controls and the keyboard's key strings come from.
+const host::TerminfoEntry& TerminalEntry();
 // Under xterm's modifyOtherKeys Ctrl with a letter arrives as a sequence, so the byte BS no longer
 // stands for Ctrl-H: where the Backspace key sends DEL (the terminal's erase character), BS is
 // what xterm sends for Ctrl-Backspace.

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "platform/crt/cp437/cp437.h"
+#include "platform/host/cp437.h"
+#include "platform/host/utf8.h"
 
 namespace crt::console {
 namespace {
@@ -32,25 +33,6 @@ std::array<char, 256> MakeNearestAscii() {
   return table;
 }
 
-std::uint8_t EncodeUtf8(char32_t ch, std::array<char, 4>& out) {
-  const auto byte = [](char32_t bits) {
-    return static_cast<char>(static_cast<unsigned char>(bits));
-  };
-  if (ch < 0x80) {
-    out[0] = byte(ch);
-    return 1;
-  }
-  if (ch < 0x800) {
-    out[0] = byte(0xC0 | (ch >> 6));
-    out[1] = byte(0x80 | (ch & 0x3F));
-    return 2;
-  }
-  out[0] = byte(0xE0 | (ch >> 12));
-  out[1] = byte(0x80 | ((ch >> 6) & 0x3F));
-  out[2] = byte(0x80 | (ch & 0x3F));
-  return 3;
-}
-
 }  // namespace
 
 const std::array<char, 256> kNearestAscii = MakeNearestAscii();
@@ -59,8 +41,8 @@ GlyphTable::GlyphTable(bool utf8) : glyphs_{} {
   for (std::size_t i = 0; i < glyphs_.size(); ++i) {
     Glyph& glyph = glyphs_[i];
     // Code 0 is a blank in both tables, so no NUL byte ever reaches the terminal.
-    const char32_t shown = utf8 ? cp437::kToUnicode[i] : static_cast<char32_t>(kNearestAscii[i]);
-    glyph.length = EncodeUtf8(shown, glyph.bytes);
+    const char32_t shown = utf8 ? host::cp437::kToUnicode[i] : static_cast<char32_t>(kNearestAscii[i]);
+    glyph.length = static_cast<std::uint8_t>(host::EncodeUtf8(shown, glyph.bytes));
     glyph.look = shown;
   }
 }

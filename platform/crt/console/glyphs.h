@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/host/utf8.h"
+
 namespace crt::console {
 
 class GlyphTable {
@@ -21,7 +23,7 @@ class GlyphTable {
 
  private:
   struct Glyph {
-    std::array<char, 4> bytes;
+    std::array<char, host::kLongestUtf8> bytes;
     std::uint8_t length;
     char32_t look;
   };

@@ -1,15 +1,12 @@
 #include "platform/crt/console/pen.h"
 
+#include "platform/crt/console/decimal.h"
 #include "platform/crt/console/palette.h"
+#include "platform/machine/text_attribute.h"
 
 namespace crt::console {
 namespace {
 
-constexpr int kForegroundBits = 0x0F;
-constexpr int kBackgroundShift = 4;
-constexpr int kBackgroundBits = 0x07;
-constexpr int kBrightBit = 0x08;
-constexpr int kBlinkBit = 0x80;
 constexpr int kMonoUnderline = 0x01;  // blue on black, as the monochrome adapter underlines
 constexpr int kMonoReverse = 0x70;    // a light grey background, as it shows reverse video
 
@@ -30,24 +27,19 @@ constexpr int kBrightAnsi = 8;
 
 Pen ColorPen(int attr) {
   Pen pen = kResetPen;
-  pen[kForeground] = static_cast<std::int16_t>(attr & kForegroundBits);
-  pen[kBackground] = static_cast<std::int16_t>((attr >> kBackgroundShift) & kBackgroundBits);
-  pen[kBlink] = (attr & kBlinkBit) != 0;
+  pen[kForeground] = static_cast<std::int16_t>(attr & machine::kForegroundBits);
+  pen[kBackground] = static_cast<std::int16_t>(machine::BackgroundOf(attr));
+  pen[kBlink] = (attr & machine::kBlinkBit) != 0;
   return pen;
 }
 
 Pen MonoPen(int attr) {
   Pen pen = kResetPen;
-  pen[kBold] = (attr & kBrightBit) != 0;
+  pen[kBold] = (attr & machine::kIntensityBit) != 0;
   pen[kUnderline] = (attr & 0x77) == kMonoUnderline;
   pen[kReverse] = (attr & kMonoReverse) == kMonoReverse;
-  pen[kBlink] = (attr & kBlinkBit) != 0;
+  pen[kBlink] = (attr & machine::kBlinkBit) != 0;
   return pen;
-}
-
-void AppendNumber(int value, std::string& out) {
-  if (value >= 10) AppendNumber(value / 10, out);
-  out += static_cast<char>('0' + value % 10);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/crt/console/decimal.h"
+
 namespace crt::console {
 namespace {
 
@@ -37,17 +39,6 @@ constexpr int kLongestOverwrite = 6;
 constexpr int kCellsWorthAnErase = 3;
 // A cost that no choice reaches: the choice it stands for is not possible.
 constexpr int kTooDear = 1 << 20;
-
-int Digits(int value) {
-  int digits = 1;
-  for (; value >= 10; value /= 10) ++digits;
-  return digits;
-}
-
-void AppendNumber(int value, std::string& out) {
-  if (value >= 10) AppendNumber(value / 10, out);
-  out += static_cast<char>('0' + value % 10);
-}
 
 // CSI n and a final byte, with the count left out when it is 1.
 int CountedCost(int count) { return 3 + (count == 1 ? 0 : Digits(count)); }

@@ -1,6 +1,5 @@
 #include "platform/crt/console/settings.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -17,12 +16,12 @@ constexpr std::array<std::pair<std::string_view, ColorDepth>, 4> kColorSettings 
     {"none", ColorDepth::kNone},
 }};
 
-// A whole decimal number within 1..limit, nothing else.
-std::optional<int> ParseCount(std::string_view text, int limit) {
+// A whole decimal number that is a screen side, nothing else.
+std::optional<int> ParseSide(std::string_view text) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end || value < 1 || value > limit) {
+  if (text.empty() || error != std::errc{} || stop != end || value != machine::ClampScreenSide(value)) {
     return std::nullopt;
   }
   return value;
@@ -46,7 +45,7 @@ ColorDepth DetectDepth(const HostFacts& facts) {
 // A terminal larger than the emulated screen can be shows the largest one; the rest stays unused.
 Size ScreenFromTerminal(Size terminal) {
   if (terminal.columns <= 0 || terminal.rows <= 0) return kDefaultSize;
-  return {std::min(terminal.columns, kMaxColumns), std::min(terminal.rows, kMaxRows)};
+  return {machine::ClampScreenSide(terminal.columns), machine::ClampScreenSide(terminal.rows)};
 }
 
 }  // namespace
@@ -54,8 +53,8 @@ Size ScreenFromTerminal(Size terminal) {
 std::optional<Size> ParseScreenSetting(std::string_view text) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string_view::npos) return std::nullopt;
-  const std::optional<int> columns = ParseCount(text.substr(0, x), kMaxColumns);
-  const std::optional<int> rows = ParseCount(text.substr(x + 1), kMaxRows);
+  const std::optional<int> columns = ParseSide(text.substr(0, x));
+  const std::optional<int> rows = ParseSide(text.substr(x + 1));
   if (!columns || !rows) return std::nullopt;
   return Size{*columns, *rows};
 }
@@ -77,7 +76,10 @@ SetupOrError ResolveSetup(const HostFacts& facts) {
     const std::optional<Size> size = ParseScreenSetting(facts.screenSetting);
     if (!size) {
       return {std::nullopt, "KALVINOR_SCREEN=" + std::string(facts.screenSetting) +
-                                ": expected COLSxROWS, for example 80x25, each from 1 to 256"};
+                                ": expected COLSxROWS, for example " + std::to_string(machine::kDefaultColumns) +
+                                "x" + std::to_string(machine::kDefaultRows) + ", each from " +
+                                std::to_string(machine::kMinScreenSide) + " to " +
+                                std::to_string(machine::kMaxScreenSide)};
     }
     setup.screen = *size;
   }

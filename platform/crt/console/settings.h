@@ -6,16 +6,14 @@
 #include <string_view>
 
 #include "platform/crt/console/console.h"
+#include "platform/machine/screen_size.h"
 
 namespace crt::console {
 
 enum class ColorDepth { kNone, k16, k256, kTrueColor };
 
-// The BIOS's last-row byte holds rows - 1 and the window's corner bytes hold columns - 1.
-inline constexpr int kMaxColumns = 256;
-inline constexpr int kMaxRows = 256;
 // A terminal that does not tell its size is taken for the PC's own screen.
-inline constexpr Size kDefaultSize{80, 25};
+inline constexpr Size kDefaultSize{machine::kDefaultColumns, machine::kDefaultRows};
 
 // What the host says, gathered in one place. A null text is a variable that is not set.
 struct HostFacts {
@@ -44,7 +42,7 @@ SetupOrError ResolveSetup(const HostFacts& facts);
 // asking the terminal may.
 bool DepthIsOpen(const HostFacts& facts);
 
-// "COLSxROWS", both 1 to their maximum.
+// "COLSxROWS", both within the screen's limits.
 std::optional<Size> ParseScreenSetting(std::string_view text);
 // "truecolor", "256", "16" or "none".
 std::optional<ColorDepth> ParseColorSetting(std::string_view text);

@@ -11,17 +11,10 @@
 #include <clocale>
 #include <string>
 
-// terminfo's header defines a macro for every capability name, so it comes last and alone.
-#include <term.h>
+#include "platform/host/deadline.h"
+#include "platform/host/write_all.h"
 
 namespace crt::console {
-namespace {
-
-constexpr long kNanosecondsPerMillisecond = 1'000'000;
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
-
-}  // namespace
-
 termios RawModes(const termios& found) {
   termios raw = found;
   raw.c_iflag &=
@@ -37,81 +30,30 @@ termios RawModes(const termios& found) {
   return raw;
 }
 
-bool WriteAll(int fd, std::string_view bytes, int giveUpFd, const timespec* deadline) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0 || errno != EAGAIN) return false;
-    const int timeout = deadline == nullptr ? -1 : MillisecondsUntil(*deadline);
-    if (timeout == 0) return false;
-    std::array<pollfd, 2> watched = {{{fd, POLLOUT, 0}, {giveUpFd, POLLIN, 0}}};
-    if (poll(watched.data(), watched.size(), timeout) > 0 && watched[1].revents != 0) return false;
-  }
-  return true;
-}
-
-timespec DeadlineAfter(int milliseconds) {
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  const long nanoseconds =
-      deadline.tv_nsec + static_cast<long>(milliseconds % 1000) * kNanosecondsPerMillisecond;
-  deadline.tv_sec += milliseconds / 1000 + nanoseconds / kNanosecondsPerSecond;
-  deadline.tv_nsec = nanoseconds % kNanosecondsPerSecond;
-  return deadline;
-}
-
-int MillisecondsUntil(const timespec& deadline) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long left =
-      (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * kNanosecondsPerSecond +
-      (deadline.tv_nsec - now.tv_nsec);
-  if (left <= 0) return 0;
-  return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
-}
-
 Size TerminalSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {0, 0};
   return {size.ws_col, size.ws_row};
 }
 
-namespace {
-
-// tigetstr gives a null pointer for a capability that the entry lacks, and -1 cast to a pointer
-// for a name that is not a string capability.
-bool HasString(const char* name) {
-  const char* value = tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
-}
-
-}  // namespace
-
-TerminfoFacts ReadTerminfo(int fd) {
+TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry) {
   TerminfoFacts facts;
-  int status = 0;
-  // setupterm gives 0 on success and a status of 1 when the entry was found.
-  if (setupterm(nullptr, fd, &status) != 0 || status != 1) return facts;
-  facts.colors = tigetnum("colors");
-  facts.eraseFills = tigetflag("bce") > 0;
-  facts.eraseRuns = HasString("ech");
-  facts.repeat = HasString("rep");
-  facts.scrollRegion = HasString("csr");
+  if (!entry.found()) return facts;
+  facts.colors = entry.Number("colors");
+  facts.eraseFills = entry.Flag("bce");
+  facts.eraseRuns = entry.String("ech").has_value();
+  facts.repeat = entry.String("rep").has_value();
+  facts.scrollRegion = entry.String("csr").has_value();
   // ncurses gives RGB as a flag, a number or a string depending on the entry.
-  const char* rgbString = tigetstr("RGB");
-  facts.directColor = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0 ||
-                       (rgbString != nullptr && rgbString != reinterpret_cast<char*>(-1));
+  facts.directColor =
+      entry.Flag("RGB") || entry.Number("RGB") > 0 || entry.Flag("Tc") || entry.String("RGB").has_value();
   return facts;
 }
 
 StartupAnswers AskTerminal(int fd, std::string_view batch, int waitMs) {
   ReplyScanner scanner;
-  const timespec writeDeadline = DeadlineAfter(waitMs);
-  if (batch.empty() || !WriteAll(fd, batch, -1, &writeDeadline)) return {};
+  const timespec writeDeadline = host::DeadlineAfter(waitMs);
+  if (batch.empty() || !host::WriteAllWaiting(fd, batch, -1, &writeDeadline)) return {};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (!scanner.Finished()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

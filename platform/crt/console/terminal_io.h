@@ -1,15 +1,15 @@
 #pragma once
-// The terminal's file descriptor at its lowest: its modes, its size, writing to it, and what its
+// The terminal's file descriptor at its lowest: its modes, its size, its start-up queries, and what its
 // terminfo entry and the locale say about it. Every function that a signal handler calls here is
 // async-signal-safe.
 #include <termios.h>
-#include <time.h>
 
 #include <string>
 #include <string_view>
 
 #include "platform/crt/console/console.h"
 #include "platform/crt/console/terminal_query.h"
+#include "platform/host/terminfo.h"
 
 namespace crt::console {
 
@@ -18,18 +18,6 @@ namespace crt::console {
 // keys kept, so that Ctrl-C interrupts and Ctrl-Z suspends as in any program; Ctrl-\ alone is
 // a key.
 termios RawModes(const termios& found);
-
-// Writes all of the bytes to a non-blocking descriptor, through partial writes, interruptions and
-// a full queue, for as long as the terminal takes to read them. It gives up, returning false, when
-// give_up_fd becomes readable (-1: never), when the deadline passes (nullptr: none), or when the
-// terminal fails otherwise (it went away). Async-signal-safe.
-bool WriteAll(int fd, std::string_view bytes, int giveUpFd, const timespec* deadline);
-
-// The moment the given milliseconds from now, on the monotonic clock; and the milliseconds left
-// until such a moment, rounded up so that a wait never ends early, 0 once it has passed.
-// Async-signal-safe.
-timespec DeadlineAfter(int milliseconds);
-int MillisecondsUntil(const timespec& deadline);
 
 // The terminal's size, or 0 by 0 when it does not tell.
 Size TerminalSize(int fd);
@@ -42,7 +30,7 @@ struct TerminfoFacts {
   bool scrollRegion = false;  // "csr": scrolling between a top and a bottom margin
   bool directColor = false;   // terminfo "RGB" (ncurses' direct-colour entries) or "Tc" (tmux's)
 };
-TerminfoFacts ReadTerminfo(int fd);
+TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry);
 
 // Writes the batch of queries and reads the replies until the primary device attributes come or
 // the time is up. Keys typed meanwhile come back in order, for the keyboard.

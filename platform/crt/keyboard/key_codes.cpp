@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/crt/cp437/cp437.h"
+#include "platform/host/cp437.h"
 
 namespace crt::keyboard {
 
@@ -134,7 +134,7 @@ std::optional<Key> CharacterKeyFor(char32_t c, Modifiers modifiers) {
     const char typed = static_cast<char>(c);
     return C(static_cast<std::uint8_t>((modifiers & kShift) != 0 ? Shifted(typed) : typed));
   }
-  const std::optional<std::uint8_t> code = cp437::FromUnicode(c);
+  const std::optional<std::uint8_t> code = host::cp437::FromUnicode(c);
   if (!code || *code == 0) return std::nullopt;
   return C(*code);
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/crt/cp437/cp437.h"
+#include "platform/host/cp437.h"
 #include "platform/crt/keyboard/key_sequences.h"
 
 namespace crt::keyboard {
@@ -143,7 +143,7 @@ void KeyDecoder::TakeUtf8(std::uint8_t byte, Step& step) {
   switch (utf8_.Feed(byte)) {
     case Utf8Decoder::Result::kCharacter: {
       if (SevenBitFormOf(utf8_.Character())) return TakeC1(utf8_.Character(), step);
-      const std::optional<std::uint8_t> code = cp437::FromUnicode(utf8_.Character());
+      const std::optional<std::uint8_t> code = host::cp437::FromUnicode(utf8_.Character());
       if (code && *code != 0) {
         step.keys.push_back(Character(*code));
       } else {

@@ -1,7 +1,6 @@
 #include "platform/crt/keyboard/keyboard.h"
 
 #include <csignal>
-#include <cstdlib>
 
 #include "platform/crt/console/console.h"
 #include "platform/crt/keyboard/key_reader.h"
@@ -34,7 +33,7 @@ bool SignalKey(Key key) {
 
 char ReadKey() {
   static ConsoleBytes bytes;
-  static KeyReader reader(bytes, LoadTerminalKeys(std::getenv("TERM")), SignalKey, console::BsIsCtrlBackspace());
+  static KeyReader reader(bytes, TerminalKeysOf(console::TerminalEntry()), SignalKey, console::BsIsCtrlBackspace());
   return static_cast<char>(reader.Read());
 }
 

@@ -4,9 +4,6 @@
 
 #include "platform/crt/keyboard/key_sequences.h"
 
-// Last: term.h defines macros named like the capabilities.
-#include <term.h>
-
 namespace crt::keyboard {
 
 namespace {
@@ -38,37 +35,36 @@ constexpr Capability kModifiedStems[] = {
 constexpr int kFirstModifierParameter = 3;
 constexpr int kLastModifierParameter = 7;
 
-constexpr int kSetuptermOk = 0;  // curses' OK, which term.h alone does not define
-
 NamedKey FunctionKey(int number) { return static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + number - 1); }
 
 // Adds the capability's string, if the entry has one that can be a key sequence.
-void Add(std::vector<KeyString>& strings, const std::string& name, KeyPress press) {
-  const char* value = tigetstr(name.c_str());
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;  // absent, or not a string
-  const std::string bytes(value);
-  if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
-  strings.push_back({bytes, KeyFor(press.key, press.modifiers)});
+void Add(const host::TerminfoEntry& entry, std::vector<KeyString>& strings, const std::string& name, KeyPress press) {
+  const std::optional<std::string> bytes = entry.String(name.c_str());
+  if (!bytes || bytes->size() < 2 || bytes->size() > kMaxSequence || (*bytes)[0] != kEsc) return;
+  strings.push_back({*bytes, KeyFor(press.key, press.modifiers)});
 }
 
-TerminalKeys ReadCurrentEntry() {
+}  // namespace
+
+TerminalKeys TerminalKeysOf(const host::TerminfoEntry& entry) {
   TerminalKeys keys;
-  for (const Capability& capability : kPlainCapabilities) Add(keys.plain, capability.name, {capability.key, 0});
-  Add(keys.plain, "kcbt", {NamedKey::kTab, kShift});  // back tab
+  const auto add = [&entry](std::vector<KeyString>& strings, const std::string& name, KeyPress press) {
+    Add(entry, strings, name, press);
+  };
+  for (const Capability& capability : kPlainCapabilities) add(keys.plain, capability.name, {capability.key, 0});
+  add(keys.plain, "kcbt", {NamedKey::kTab, kShift});  // back tab
   for (int number = 1; number <= kFunctionKeys; ++number) {
-    Add(keys.plain, "kf" + std::to_string(number), {FunctionKey(number), 0});
-    Add(keys.modified, "kf" + std::to_string(kFirstShiftedFunctionKey + number - 1), {FunctionKey(number), kShift});
+    add(keys.plain, "kf" + std::to_string(number), {FunctionKey(number), 0});
+    add(keys.modified, "kf" + std::to_string(kFirstShiftedFunctionKey + number - 1), {FunctionKey(number), kShift});
   }
   for (const Capability& stem : kModifiedStems) {
-    Add(keys.modified, stem.name, {stem.key, kShift});
+    add(keys.modified, stem.name, {stem.key, kShift});
     for (int parameter = kFirstModifierParameter; parameter <= kLastModifierParameter; ++parameter) {
-      Add(keys.modified, stem.name + std::to_string(parameter), {stem.key, static_cast<Modifiers>(parameter - 1)});
+      add(keys.modified, stem.name + std::to_string(parameter), {stem.key, static_cast<Modifiers>(parameter - 1)});
     }
   }
   return keys;
 }
-
-}  // namespace
 
 KeyStringMatch FindKeyString(const std::vector<KeyString>& strings, std::string_view bytes) {
   KeyStringMatch match;
@@ -81,21 +77,6 @@ KeyStringMatch FindKeyString(const std::vector<KeyString>& strings, std::string_
     }
   }
   return match;
-}
-
-TerminalKeys LoadTerminalKeys(const char* termName) {
-  if (termName == nullptr) return {};
-  TERMINAL* const previous = cur_term;
-  int error = 0;
-  // No file descriptor: only the entry is wanted, not the terminal's modes or size.
-  if (setupterm(termName, -1, &error) != kSetuptermOk) {
-    set_curterm(previous);
-    return {};
-  }
-  TerminalKeys keys = ReadCurrentEntry();
-  TERMINAL* const loaded = set_curterm(previous);
-  if (loaded != previous) del_curterm(loaded);
-  return keys;
 }
 
 }  // namespace crt::keyboard

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/crt/keyboard/key_codes.h"
+#include "platform/host/terminfo.h"
 
 namespace crt::keyboard {
 
@@ -31,9 +32,8 @@ struct TerminalKeys {
 
 KeyStringMatch FindKeyString(const std::vector<KeyString>& strings, std::string_view bytes);
 
-// The key strings of the named terminal's entry, those that begin with Esc and fit a sequence;
-// none when the name is null or the entry cannot be read. The process's current terminfo
-// terminal, if any, is left as it was.
-TerminalKeys LoadTerminalKeys(const char* termName);
+// The key strings of the terminal's entry, those that begin with Esc and fit a sequence; none
+// without an entry.
+TerminalKeys TerminalKeysOf(const host::TerminfoEntry& entry);
 
 }  // namespace crt::keyboard

@@ -1,7 +1,11 @@
 #pragma once
-// UTF-8 decoded one byte at a time, strictly: overlong forms, surrogates, code points above
-// U+10FFFF and stray continuation bytes are invalid.
+// UTF-8 decoded one byte at a time, as keys arrive: the host's strict decoding, with the bytes of
+// a character that has begun held until it is complete.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/host/utf8.h"
 
 namespace crt::keyboard {
 
@@ -18,16 +22,13 @@ class Utf8Decoder {
   // Pre: the byte is 0x80 or above, or a character is pending.
   Result Feed(std::uint8_t byte);
   char32_t Character() const { return character_; }
-  bool Pending() const { return remaining_ > 0; }
-  void Reset() { remaining_ = 0; }
+  bool Pending() const { return held_ > 0; }
+  void Reset() { held_ = 0; }
 
  private:
+  std::array<char, host::kLongestUtf8> bytes_{};
+  std::size_t held_ = 0;
   char32_t character_ = 0;
-  int remaining_ = 0;
-  // The range that the next continuation byte must fall in; narrower than 0x80-0xBF only after
-  // the lead bytes whose plain range would allow overlong forms, surrogates or too large values.
-  std::uint8_t low_ = 0x80;
-  std::uint8_t high_ = 0xBF;
 };
 
 }  // namespace crt::keyboard

@@ -5,6 +5,7 @@
 #include "platform/crt/screen/screen_channels.h"
 #include "platform/crt/screen/screen_model.h"
 #include "platform/crt/screen/teletype.h"
+#include "platform/runtime/error_codes.h"
 
 namespace crt {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 // Handles 0 to 4 are the inherited standard ones; a process has 20 in all.
 constexpr int kFirstFreeHandle = 5;
 constexpr int kHandleCount = 20;
-constexpr int kTooManyOpenFiles = 4;
 
 std::bitset<kHandleCount> handles_in_use;
 
@@ -55,7 +55,7 @@ class ConsoleOpener final : public rt::ChannelOpener {
       result = 0;
       return std::make_unique<ConsoleDevice>(handle);
     }
-    result = kTooManyOpenFiles;
+    result = rt::kTooManyOpenFiles;
     return nullptr;
   }
 };

@@ -1,10 +1,10 @@
 // StdIn and StdOut while they are bound to the facility.
 #include <memory>
 
-#include "platform/crt/crt.h"
 #include "platform/crt/screen/screen_channels.h"
 #include "platform/crt/screen/screen_model.h"
 #include "platform/crt/screen/teletype.h"
+#include "platform/runtime/error_codes.h"
 
 namespace crt {
 namespace {
@@ -13,7 +13,7 @@ class ScreenWriter final : public rt::ChannelDriver {
  public:
   bool IsDevice() const override { return true; }
   int Write(std::string_view text) override {
-    PutText(Screen(), text, TextLayout{WindowRegion(), textAttr}, Hooks().bell);
+    PutText(Screen(), text, WindowLayout(), Hooks().bell);
     Hooks().updateIfDue();
     return 0;
   }

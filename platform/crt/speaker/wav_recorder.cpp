@@ -1,17 +1,19 @@
 #include "platform/crt/speaker/wav_recorder.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <array>
 #include <bit>
-#include <cerrno>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/crt/speaker/audio_thread.h"
 #include "platform/crt/speaker/wav_format.h"
+#include "platform/host/unique_fd.h"
+#include "platform/host/write_all.h"
 
 namespace crt::speaker {
 
@@ -24,30 +26,16 @@ constexpr auto kCatchUpPeriod = std::chrono::milliseconds(20);
 constexpr std::size_t kChunkSamples = 4096;
 constexpr std::uint32_t kDataLimit = kWavMaxDataBytes & ~std::uint32_t{1};  // whole samples
 
-bool WriteAll(int fd, const void* data, std::size_t size, off_t at) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = pwrite(fd, bytes, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-    at += n;
-  }
-  return true;
-}
+std::string_view BytesOf(const void* data, std::size_t size) { return {static_cast<const char*>(data), size}; }
 
 // The file's samples and the header that counts them.
 class WavFile {
  public:
-  explicit WavFile(int fd) : fd_(fd) {}
-  ~WavFile() { close(fd_); }
-  WavFile(const WavFile&) = delete;
-  WavFile& operator=(const WavFile&) = delete;
+  explicit WavFile(host::UniqueFd fd) : fd_(std::move(fd)) {}
 
   bool WriteHeader() {
     const auto header = WavHeader(dataBytes_);
-    return WriteAll(fd_, header.data(), header.size(), 0);
+    return host::WriteAllAt(fd_.get(), BytesOf(header.data(), header.size()), 0);
   }
 
   // Renders count samples of the schedule from sample `from` onto the end of the file. False once
@@ -60,7 +48,7 @@ class WavFile {
       if (bytes > kDataLimit - dataBytes_) return false;
       schedule.Render(from, std::span(chunk.data(), n));
       from += static_cast<std::int64_t>(n);
-      if (!WriteAll(fd_, chunk.data(), bytes, static_cast<off_t>(kWavHeaderSize + dataBytes_))) {
+      if (!host::WriteAllAt(fd_.get(), BytesOf(chunk.data(), bytes), static_cast<off_t>(kWavHeaderSize + dataBytes_))) {
         return false;
       }
       dataBytes_ += bytes;
@@ -70,7 +58,7 @@ class WavFile {
   }
 
  private:
-  int fd_;
+  host::UniqueFd fd_;
   std::uint32_t dataBytes_ = 0;
 };
 
@@ -98,9 +86,9 @@ void WavRecorder::Record() {
   SampleClock::Clock::time_point now;
   std::vector<ChangeQueue::Change> first = changes_.Take(now);
   const SampleClock clock(first.front().when);  // the first tone is sample 0
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  WavFile file(fd);
+  host::UniqueFd fd(open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.valid()) return;
+  WavFile file(std::move(fd));
   if (!file.WriteHeader()) return;
 
   ToneSchedule schedule(clock);

@@ -7,7 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
@@ -17,6 +17,7 @@
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/old_path.h"
 #include "platform/dos/files/search_snapshot.h"
+#include "platform/runtime/error_codes.h"
 
 namespace dos {
 
@@ -135,7 +136,7 @@ std::string LabelOf(char drive) {
     source = source.substr(0, source.find('.'));
   }
   std::string label;
-  for (const char c : files::UpperName(crt::cp437::FromHostText(source, crt::cp437::kMissingInName))) {
+  for (const char c : files::UpperName(host::cp437::FromHostText(source, host::cp437::kMissingInName))) {
     if (label.size() == kLabelLength) break;
     label += files::IsShortName(std::string_view(&c, 1)) ? c : '_';
   }
@@ -176,7 +177,7 @@ void EndSearch(std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& rec
   if (snapshot != nullptr && snapshot.get() == files::ActiveSearch()) files::EndActiveSearch();
   snapshot.reset();
   record.fill.fill(0);
-  DosError = files::kNoMoreFiles;
+  DosError = rt::kNoMoreFiles;
 }
 
 // Looks at the directory's slots from the state's position on: the label (in a drive's root, for
@@ -233,8 +234,8 @@ void Continue(SearchState state, FindRecord& record) {
 // The code of a search directory that cannot be searched: the old system's "path not found" for a
 // drive that does not exist too.
 std::int16_t SearchFailure(int resolveError) {
-  return static_cast<std::int16_t>(resolveError == files::kAccessDenied ? files::kAccessDenied
-                                                                        : files::kPathNotFound);
+  return static_cast<std::int16_t>(resolveError == rt::kAccessDenied ? rt::kAccessDenied
+                                                                        : rt::kPathNotFound);
 }
 
 }  // namespace
@@ -253,13 +254,13 @@ void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
     return;
   }
   if (namePart.empty()) {
-    DosError = files::kNoMoreFiles;
+    DosError = rt::kNoMoreFiles;
     return;
   }
   const files::OldPath parsed = files::ParseOldPath(dirPart);
   auto listing = files::ListDirectory(resolved.host);
   if (listing == nullptr) {
-    DosError = SearchFailure(errno == EACCES ? files::kAccessDenied : files::kPathNotFound);
+    DosError = SearchFailure(errno == EACCES ? rt::kAccessDenied : rt::kPathNotFound);
     return;
   }
   auto snapshot = std::make_shared<files::SearchSnapshot>();

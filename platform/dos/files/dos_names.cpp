@@ -1,6 +1,6 @@
 #include "platform/dos/files/dos_names.h"
 
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@ constexpr std::size_t kExtensionLength = 3;
 // Beyond letters and digits, the characters that an 8.3 directory entry holds; every code from
 // 128 on counts too, as the PC's code page 437.
 constexpr std::string_view kShortNamePunctuation = "!#$%&'()-@^_`{}~";
-constexpr char kReplacement = crt::cp437::kMissingInName;
+constexpr char kReplacement = host::cp437::kMissingInName;
 constexpr char kAliasMark = '~';
 constexpr std::size_t kAliasStemLength = 6;
 constexpr unsigned char kFirstHighCode = 0x80;
@@ -132,7 +132,7 @@ std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHo
   pcNames.reserve(sortedHostNames.size());
   std::vector<bool> whole(sortedHostNames.size());
   for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    crt::cp437::HostTextDecoder decoder(kReplacement);
+    host::cp437::HostTextDecoder decoder(kReplacement);
     pcNames.push_back(decoder.Decode(sortedHostNames[i]) + decoder.Finish());
     whole[i] = !decoder.Lossy();
   }

@@ -7,6 +7,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/runtime/error_codes.h"
 
 namespace dos::files {
 
@@ -53,7 +54,7 @@ namespace dos {
 
 std::uint16_t GetFileAttr(const rt::TextChannel& channel) {
   if (channel.name.empty()) {
-    DosError = files::kPathNotFound;
+    DosError = rt::kPathNotFound;
     return 0;
   }
   const files::ResolvedPath resolved = files::ResolveOldPath(channel.name);

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/runtime/error_codes.h"
 
 namespace dos::files {
 
@@ -72,7 +73,7 @@ std::uint32_t GetFileStamp(const rt::TextChannel& channel) {
   // Character devices (the console, a terminal, NUL) and sockets have no stamp to report; a pipe
   // stands where the old system would have put a temporary file, whose stamp it reports.
   if (fstat(channel.handle, &info) != 0 || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)) {
-    DosError = files::kInvalidHandle;
+    DosError = rt::kInvalidHandle;
     return 0;
   }
   DosError = 0;

@@ -6,13 +6,14 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/search_snapshot.h"
+#include "platform/runtime/error_codes.h"
 
 namespace dos {
 
@@ -23,10 +24,10 @@ constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 int CodeOf(int error, int notFound) {
   switch (error) {
     case ENOENT: return notFound;
-    case ENOTDIR: return files::kPathNotFound;
+    case ENOTDIR: return rt::kPathNotFound;
     case EMFILE:
-    case ENFILE: return files::kTooManyOpenFiles;
-    default: return files::kAccessDenied;  // EACCES, EPERM, EROFS, ETXTBSY and the like
+    case ENFILE: return rt::kTooManyOpenFiles;
+    default: return rt::kAccessDenied;  // EACCES, EPERM, EROFS, ETXTBSY and the like
   }
 }
 
@@ -43,8 +44,8 @@ int OpenDescriptor(const std::string& hostPath, int flags, int notFound, int& re
 // A new file takes the old-system name in lower case, as host files are usually named; it is
 // found again in any case.
 int Create(const files::ResolvedPath& missing, int& result) {
-  if (!files::IsShortName(missing.leaf)) return Fail(files::kPathNotFound, result);
-  std::string hostName = crt::cp437::ToHostText(missing.leaf);
+  if (!files::IsShortName(missing.leaf)) return Fail(rt::kPathNotFound, result);
+  std::string hostName = host::cp437::ToHostText(missing.leaf);
   for (char& c : hostName) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -54,8 +55,8 @@ int Create(const files::ResolvedPath& missing, int& result) {
   const int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
   if (fd >= 0) return fd;
   // Made by someone else since the directory was read: written over like any existing file.
-  if (errno == EEXIST) return OpenDescriptor(hostPath, O_WRONLY | O_TRUNC, files::kPathNotFound, result);
-  return Fail(CodeOf(errno, files::kPathNotFound), result);
+  if (errno == EEXIST) return OpenDescriptor(hostPath, O_WRONLY | O_TRUNC, rt::kPathNotFound, result);
+  return Fail(CodeOf(errno, rt::kPathNotFound), result);
 }
 
 }  // namespace
@@ -63,21 +64,21 @@ int Create(const files::ResolvedPath& missing, int& result) {
 int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   const files::ResolvedPath resolved = files::ResolveOldPath(name);
   const bool forOutput = mode == rt::ChannelMode::output;
-  if (resolved.error == files::kFileNotFound && forOutput) return Create(resolved, result);
+  if (resolved.error == rt::kFileNotFound && forOutput) return Create(resolved, result);
   if (resolved.error != 0) return Fail(resolved.error, result);
-  if (S_ISDIR(resolved.info.st_mode)) return Fail(files::kAccessDenied, result);
+  if (S_ISDIR(resolved.info.st_mode)) return Fail(rt::kAccessDenied, result);
   if (!forOutput && resolved.foundIn >= 0) {
     // Just found by the search under way: opened on its directory's descriptor.
     const int fd = openat(resolved.foundIn, resolved.foundName.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd >= 0 ? fd : Fail(CodeOf(errno, files::kFileNotFound), result);
+    return fd >= 0 ? fd : Fail(CodeOf(errno, rt::kFileNotFound), result);
   }
-  if (!forOutput) return OpenDescriptor(resolved.host, O_RDONLY, files::kFileNotFound, result);
+  if (!forOutput) return OpenDescriptor(resolved.host, O_RDONLY, rt::kFileNotFound, result);
   const std::size_t slash = resolved.host.rfind('/');
   const std::uint8_t attributes =
       resolved.attributes ? *resolved.attributes
                           : files::AttributesOf(resolved.host, std::string_view(resolved.host).substr(slash + 1), resolved.info);
-  if ((attributes & ReadOnly) != 0) return Fail(files::kAccessDenied, result);
-  return OpenDescriptor(resolved.host, O_WRONLY | O_TRUNC, files::kFileNotFound, result);
+  if ((attributes & ReadOnly) != 0) return Fail(rt::kAccessDenied, result);
+  return OpenDescriptor(resolved.host, O_WRONLY | O_TRUNC, rt::kFileNotFound, result);
 }
 
 }  // namespace dos

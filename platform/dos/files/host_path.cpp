@@ -4,12 +4,13 @@
 
 #include <cerrno>
 
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/old_path.h"
 #include "platform/dos/files/search_snapshot.h"
+#include "platform/runtime/error_codes.h"
 
 namespace dos::files {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr std::string_view kOldSeparator = "\\";
 
 // The code for a directory on the way that cannot be listed.
-int ListingFailure(int error) { return error == EACCES ? kAccessDenied : kPathNotFound; }
+int ListingFailure(int error) { return error == EACCES ? rt::kAccessDenied : rt::kPathNotFound; }
 
 std::string JoinOld(char drive, const std::vector<std::string>& components) {
   std::string path{drive, ':'};
@@ -33,7 +34,7 @@ std::string JoinOld(char drive, const std::vector<std::string>& components) {
 // The host names that a name given in the old system may have in a directory that cannot be
 // listed: the name as it is, then in lower case, as host names are usually written.
 std::vector<std::string> UnlistedCandidates(std::string_view name) {
-  std::string exact = crt::cp437::ToHostText(name);
+  std::string exact = host::cp437::ToHostText(name);
   std::string lower = exact;
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -61,10 +62,10 @@ int FindHostName(const std::string& hostDir, const std::string& name, std::strin
         return 0;
       }
     }
-    return kFileNotFound;
+    return rt::kFileNotFound;
   }
   const ListingEntry* entry = listing->Find(name);
-  if (entry == nullptr) return kFileNotFound;
+  if (entry == nullptr) return rt::kFileNotFound;
   hostName = entry->hostName;
   return 0;
 }
@@ -76,7 +77,7 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
   ResolvedPath resolved;
   const auto root = DriveRoot(parsed.drive);
   if (!root) {
-    resolved.error = kInvalidDrive;
+    resolved.error = rt::kInvalidDrive;
     return resolved;
   }
   std::vector<std::string> host = parsed.rooted ? std::vector<std::string>{} : CurrentDirectoryOf(parsed.drive);
@@ -92,14 +93,14 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
     std::string hostName;
     const int error = FindHostName(hostDir, component, hostName);
     const bool last = i + 1 == parsed.components.size();
-    if (error == kFileNotFound && last) {
-      resolved.error = kFileNotFound;
+    if (error == rt::kFileNotFound && last) {
+      resolved.error = rt::kFileNotFound;
       resolved.parent = std::move(hostDir);
       resolved.leaf = component;
       return resolved;
     }
     if (error != 0) {
-      resolved.error = error == kFileNotFound ? kPathNotFound : error;
+      resolved.error = error == rt::kFileNotFound ? rt::kPathNotFound : error;
       return resolved;
     }
     host.push_back(std::move(hostName));
@@ -116,7 +117,7 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
   // The path ended in a directory reached without looking it up (the root, "." or ".."), or a
   // component looked up in a listing that may since have gone stale, or a link to nothing.
   if (stat(resolved.host.c_str(), &resolved.info) != 0) {
-    resolved.error = errno == ENOENT && !parsed.components.empty() ? kFileNotFound : kPathNotFound;
+    resolved.error = errno == ENOENT && !parsed.components.empty() ? rt::kFileNotFound : rt::kPathNotFound;
     resolved.host.clear();
   }
   return resolved;
@@ -129,7 +130,7 @@ using EntryLookup = const ListingEntry* (DirectoryListing::*)(std::string_view) 
 // How a component that does not exist shows.
 using MissingName = std::string (*)(std::string_view component);
 
-std::string HostComponentShown(std::string_view component) { return UpperName(crt::cp437::FromHostText(component)); }
+std::string HostComponentShown(std::string_view component) { return UpperName(host::cp437::FromHostText(component)); }
 
 // Walks the components down from the host root while they exist, each found by the lookup; those
 // found show by their old-system names, the rest as the missing form gives them.

@@ -10,23 +10,16 @@
 #include <string_view>
 #include <vector>
 
-namespace dos::files {
+#include "platform/runtime/error_codes.h"
 
-// The old system's error codes.
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kInvalidHandle = 6;
-inline constexpr int kInvalidDrive = 15;
-inline constexpr int kNoMoreFiles = 18;
+namespace dos::files {
 
 struct ResolvedPath {
   // 0: `host` names an existing file or directory (through a symbolic link, one whose target
-  // exists). kFileNotFound: every directory on the way
+  // exists). rt::kFileNotFound: every directory on the way
   // exists, `parent` is the host path of the last one and `leaf` the missing last name as given.
-  // kPathNotFound: a directory on the way is missing or is not a directory. kInvalidDrive: the
-  // drive letter is not mapped. kAccessDenied: a directory on the way cannot be read.
+  // rt::kPathNotFound: a directory on the way is missing or is not a directory. rt::kInvalidDrive: the
+  // drive letter is not mapped. rt::kAccessDenied: a directory on the way cannot be read.
   int error = 0;
   std::string host;
   struct stat info {};  // of `host`, where error is 0

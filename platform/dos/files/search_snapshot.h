@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos/files/directory_listing.h"
-#include "platform/dos/system/unique_fd.h"
+#include "platform/host/unique_fd.h"
 
 namespace dos::files {
 
@@ -31,7 +31,7 @@ struct SearchSnapshot {
   std::string hostDir;
   std::shared_ptr<const DirectoryListing> listing;
   std::vector<std::string> workingDirectory;  // the current drive's, as the search began
-  system::UniqueFd directory;                 // open while the search is the one under way
+  host::UniqueFd directory;                 // open while the search is the one under way
   std::optional<FoundFile> lastFound;
 };
 

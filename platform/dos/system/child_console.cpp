@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/crt/crt.h"
+#include "platform/machine/text_attribute.h"
 
 namespace dos::system {
 namespace {
@@ -23,8 +24,6 @@ constexpr char kRestoreCursor = '8';
 // The terminal's colour numbers (black, red, green, yellow, blue, magenta, cyan, white) as the
 // PC's (black, blue, green, cyan, red, magenta, brown, light grey).
 constexpr std::array<std::uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::uint8_t kIntensity = 0x08;
-constexpr std::uint8_t kBlink = 0x80;
 constexpr std::uint8_t kUnderlineColour = 1;  // as a colour screen shows the underline attribute
 
 // Graphic renditions.
@@ -61,8 +60,8 @@ ChildConsole::ChildConsole(std::function<void(std::string_view)> showText)
       attributeBefore_(crt::textAttr),
       foreground_(crt::normAttr & 0x07),
       background_((crt::normAttr >> 4) & 0x07),
-      bold_((crt::normAttr & kIntensity) != 0),
-      blink_((crt::normAttr & kBlink) != 0) {}
+      bold_((crt::normAttr & machine::kIntensityBit) != 0),
+      blink_((crt::normAttr & machine::kBlinkBit) != 0) {}
 
 ChildConsole::~ChildConsole() { crt::textAttr = attributeBefore_; }
 
@@ -222,8 +221,8 @@ void ChildConsole::SelectGraphicRendition() {
     if (value == kReset) {
       foreground_ = crt::normAttr & 0x07;
       background_ = (crt::normAttr >> 4) & 0x07;
-      bold_ = (crt::normAttr & kIntensity) != 0;
-      blink_ = (crt::normAttr & kBlink) != 0;
+      bold_ = (crt::normAttr & machine::kIntensityBit) != 0;
+      blink_ = (crt::normAttr & machine::kBlinkBit) != 0;
       reverse_ = concealed_ = underline_ = false;
     } else if (value == kBold) {
       bold_ = true;
@@ -258,7 +257,9 @@ void ChildConsole::ApplyAttribute() {
   std::uint8_t background = background_;
   if (reverse_) std::swap(foreground, background);
   if (concealed_) foreground = background;
-  crt::textAttr = static_cast<std::uint8_t>(foreground | (bold_ ? kIntensity : 0) | background << 4 | (blink_ ? kBlink : 0));
+  crt::textAttr = static_cast<std::uint8_t>(foreground | (bold_ ? machine::kIntensityBit : 0) |
+                                            background << machine::kBackgroundShift |
+                                            (blink_ ? machine::kBlinkBit : 0));
 }
 
 }  // namespace dos::system

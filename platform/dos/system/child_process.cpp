@@ -16,7 +16,8 @@
 #include "platform/dos/system/child_terminal_type.h"
 #include "platform/dos/system/machine_state.h"
 #include "platform/dos/system/program_file.h"
-#include "platform/dos/system/unique_fd.h"
+#include "platform/host/unique_fd.h"
+#include "platform/runtime/error_codes.h"
 
 namespace dos::system {
 namespace {
@@ -30,8 +31,8 @@ constexpr std::size_t kLargestKeyBacklog = 4096;
 constexpr std::size_t kRelayChunk = 4096;
 
 struct PseudoTerminal {
-  UniqueFd master;
-  UniqueFd slave;
+  host::UniqueFd master;
+  host::UniqueFd slave;
 };
 
 std::optional<PseudoTerminal> OpenPseudoTerminal(int columns, int rows) {
@@ -140,7 +141,7 @@ void FeedChild(int master, std::string& backlog) {
 }
 
 void Relay(pid_t child, int master, const ChildTerminal& terminal) {
-  const UniqueFd childEnd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+  const host::UniqueFd childEnd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
   constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
   bool terminalOpen = true;
   bool keyboardOpen = terminal.keyboardFd >= 0;
@@ -183,11 +184,11 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
 int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments,
              const ChildTerminal& terminal) {
   std::optional<PseudoTerminal> pseudoTerminal = OpenPseudoTerminal(terminal.columns, terminal.rows);
-  if (!pseudoTerminal) return kNotEnoughMemory;
+  if (!pseudoTerminal) return rt::kNotEnoughMemory;
   std::array<int, 2> errorPipe{};
-  if (pipe2(errorPipe.data(), O_CLOEXEC) != 0) return kNotEnoughMemory;
-  UniqueFd errorReader(errorPipe[0]);
-  UniqueFd errorWriter(errorPipe[1]);
+  if (pipe2(errorPipe.data(), O_CLOEXEC) != 0) return rt::kNotEnoughMemory;
+  host::UniqueFd errorReader(errorPipe[0]);
+  host::UniqueFd errorWriter(errorPipe[1]);
 
   std::vector<std::string> argv = arguments;
   argv.insert(argv.begin(), hostPath);

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/screen_size.h"
+
 namespace dos::system {
 
 struct ChildTerminal {
-  int columns = 80;
-  int rows = 25;
+  int columns = machine::kDefaultColumns;
+  int rows = machine::kDefaultRows;
   // The raw key bytes to pass to the child, -1 for none. While the child runs a terminal here
   // sends its interrupt and suspend keys to the child as bytes, instead of signalling this program.
   int keyboardFd = -1;

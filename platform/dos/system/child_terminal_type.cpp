@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dos/system/unique_fd.h"
+#include "platform/host/unique_fd.h"
+#include "platform/machine/screen_size.h"
 // Last: terminfo's header defines macros with everyday names.
 #include <term.h>
 
@@ -36,7 +37,7 @@ struct Text {
 // What the screen acts on: the cursor wraps at the right edge and moves without disturbing the
 // colours; 8 colours, the PC's in another order; underline shows as a colour, so not with them.
 constexpr Flag kFlags[] = {{"am"}, {"msgr"}};
-constexpr Number kNumbers[] = {{"cols", 80}, {"lines", 25}, {"it", 8}, {"colors", 8}, {"pairs", 64}, {"ncv", 2}};
+constexpr Number kNumbers[] = {{"cols", machine::kDefaultColumns}, {"lines", machine::kDefaultRows}, {"it", 8}, {"colors", 8}, {"pairs", 64}, {"ncv", 2}};
 constexpr Text kTexts[] = {
     {"bel", "\a"},
     {"cr", "\r"},
@@ -156,14 +157,14 @@ bool ProvideTerminalEntry(const std::string& terminfoDirectory) {
   const std::string path = letterDirectory + "/" + std::string(kChildTerminalType);
   const std::string entry = CompiledTerminalEntry();
   std::string present(entry.size() + 1, '\0');
-  if (const UniqueFd existing(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)); existing.valid()) {
+  if (const host::UniqueFd existing(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)); existing.valid()) {
     const ssize_t got = read(existing.get(), present.data(), present.size());
     if (got == static_cast<ssize_t>(entry.size()) && present.compare(0, entry.size(), entry) == 0) return true;
   }
   mkdir(terminfoDirectory.c_str(), kPrivateDirectory);
   mkdir(letterDirectory.c_str(), kPrivateDirectory);
   const std::string temporary = path + ".new";
-  const UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kEntryMode));
+  const host::UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kEntryMode));
   if (!fd.valid()) return false;
   const bool written = write(fd.get(), entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
   if (!written || rename(temporary.c_str(), path.c_str()) != 0) {

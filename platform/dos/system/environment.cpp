@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/crt/cp437/host_text.h"
+#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
 
@@ -49,7 +49,7 @@ rt::String EnvValue(std::string_view name) {
     const std::string_view text(*entry);
     if (text.substr(0, key.size()) != key) continue;
     const std::string_view value = text.substr(key.size());
-    if (key.substr(0, key.size() - 1) != system::kPathName) return rt::String(crt::cp437::FromHostText(value));
+    if (key.substr(0, key.size() - 1) != system::kPathName) return rt::String(host::cp437::FromHostText(value));
     return rt::String(system::OldFormOfPathList(value, files::OldFormOfHostPath));
   }
   return {};

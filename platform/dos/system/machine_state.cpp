@@ -18,7 +18,8 @@
 
 #include "platform/dos/system/calendar.h"
 #include "platform/dos/system/host_clock.h"
-#include "platform/dos/system/unique_fd.h"
+#include "platform/host/unique_fd.h"
+#include "platform/host/write_all.h"
 
 namespace dos::system {
 namespace {
@@ -48,8 +49,8 @@ constexpr std::string_view kVerifyKey = "verify-checking";
 
 // Opens a file only where it is a regular file reached without a symbolic link: a FIFO, a device
 // or a directory in its place never blocks the program, a link never leads it elsewhere.
-UniqueFd OpenRegularFile(const std::string& path, int flags) {
-  UniqueFd fd(open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateFile));
+host::UniqueFd OpenRegularFile(const std::string& path, int flags) {
+  host::UniqueFd fd(open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateFile));
   struct stat info {};
   if (fd.valid() && (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
     fd.Reset();
@@ -62,7 +63,7 @@ enum class FileText { read, missing, unreadable };
 
 // The whole file: missing, unreadable, or read when it is small enough to be a state file.
 FileText ReadSmallFile(const std::string& path, std::string& text) {
-  const UniqueFd fd = OpenRegularFile(path, O_RDONLY);
+  const host::UniqueFd fd = OpenRegularFile(path, O_RDONLY);
   if (!fd.valid()) return errno == ENOENT ? FileText::missing : FileText::unreadable;
   std::array<char, 512> chunk{};
   for (;;) {
@@ -73,16 +74,6 @@ FileText ReadSmallFile(const std::string& path, std::string& text) {
     text.append(chunk.data(), static_cast<std::size_t>(got));
     if (text.size() > kLargestStateFile) return FileText::unreadable;
   }
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
 }
 
 // The value of the line "key value", or nothing when the line has another key.
@@ -168,7 +159,7 @@ class SignalsHeld {
 bool ReplaceFile(const std::string& path, std::string_view text) {
   const std::string directory = DirectoryOf(path);
   const std::string temporary = path + std::string(kTemporarySuffix);
-  UniqueFd fd(open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateFile));
+  host::UniqueFd fd(open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateFile));
   // A file system without unnamed files: the named one is made with the signals held throughout.
   std::optional<SignalsHeld> heldThroughout;
   if (!fd.valid()) {
@@ -177,7 +168,7 @@ bool ReplaceFile(const std::string& path, std::string_view text) {
     if (!fd.valid()) return false;
   }
   const bool named = heldThroughout.has_value();
-  if (!WriteAll(fd.get(), text)) {
+  if (!host::WriteAll(fd.get(), text)) {
     if (named) unlink(temporary.c_str());
     return false;
   }
@@ -316,7 +307,7 @@ void UpdateMachineState(const std::function<void(MachineState&)>& change) {
   const std::string path = StateFilePath();
   const std::string bootId = HostBootId();
   MakeParentDirectories(path);
-  const UniqueFd lock = OpenRegularFile(path + std::string(kLockSuffix), O_RDWR | O_CREAT);
+  const host::UniqueFd lock = OpenRegularFile(path + std::string(kLockSuffix), O_RDWR | O_CREAT);
   const bool locked = lock.valid() && LockWithin(lock.get());
   // Without the lock the file is still read, so the change applies to what it holds.
   std::optional<MachineState> state = StateOfFile(path, bootId);

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt/cp437/host_text.h"
 #include "platform/crt/crt.h"
 #include "platform/crt/screen_loan.h"
 #include "platform/dos/dos.h"
@@ -16,7 +15,10 @@
 #include "platform/dos/system/child_process.h"
 #include "platform/dos/system/command_tail.h"
 #include "platform/dos/system/program_file.h"
+#include "platform/host/host_text.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/screen_size.h"
+#include "platform/runtime/error_codes.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
@@ -25,16 +27,14 @@ namespace {
 
 constexpr std::size_t kLongestProgramName = 79;
 constexpr std::size_t kLongestTail = 126;
-constexpr int kDefaultColumns = 80;
-constexpr int kDefaultRows = 25;
 
 // The screen's size as the BIOS data area gives it, so the child's terminal is as large.
 void ScreenSize(int& columns, int& rows) {
   const int biosColumns = machine::PeekWord(machine::kBiosSegment, machine::kBiosColumns);
   const int biosRows = machine::PeekByte(machine::kBiosSegment, machine::kBiosLastRow) + 1;
   const bool known = biosColumns > 0 && biosRows > 1;
-  columns = known ? biosColumns : kDefaultColumns;
-  rows = known ? biosRows : kDefaultRows;
+  columns = known ? biosColumns : machine::kDefaultColumns;
+  rows = known ? biosRows : machine::kDefaultRows;
 }
 
 bool StandardOutputRedirected() {
@@ -84,14 +84,14 @@ class ScreenSink {
   crt::ScreenLoan& screen_;
   bool opened_ = false;
   rt::TextChannel channel_;
-  crt::cp437::HostTextDecoder decoder_;
+  host::cp437::HostTextDecoder decoder_;
   system::ChildConsole console_{[this](std::string_view text) { Write(text); }};
 };
 
 // The resolver's codes as a program load reports them: a drive that does not exist is a path
 // that cannot be found.
 int LoadErrorOf(int resolveError) {
-  return resolveError == files::kInvalidDrive ? files::kPathNotFound : resolveError;
+  return resolveError == rt::kInvalidDrive ? rt::kPathNotFound : resolveError;
 }
 
 int RunResolved(const std::string& hostPath, std::string_view tail, crt::ScreenLoan& screen) {

@@ -1,8 +1,8 @@
-#include "platform/crt/cp437/cp437.h"
+#include "platform/host/cp437.h"
 
 #include <algorithm>
 
-namespace crt::cp437 {
+namespace host::cp437 {
 
 const std::array<char32_t, 256> kToUnicode = {
     // 0x00: the glyphs that the PC shows for the control codes
@@ -56,4 +56,4 @@ std::optional<std::uint8_t> FromUnicode(char32_t character) {
   return std::nullopt;
 }
 
-}  // namespace crt::cp437
+}  // namespace host::cp437

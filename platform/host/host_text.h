@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace crt::cp437 {
+namespace host::cp437 {
 
 // What stands for a character that code page 437 lacks: in running text, and in a file name,
 // where "?" would be a wildcard.
@@ -39,4 +39,4 @@ std::string FromHostText(std::string_view utf8, char missing = kMissingInText);
 // control codes kept.
 std::string ToHostText(std::string_view cp437);
 
-}  // namespace crt::cp437
+}  // namespace host::cp437

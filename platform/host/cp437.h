@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace crt::cp437 {
+namespace host::cp437 {
 
 // The glyph that the PC screen shows for each code, 0 to 31 and 127 included.
 extern const std::array<char32_t, 256> kToUnicode;
@@ -13,4 +13,4 @@ extern const std::array<char32_t, 256> kToUnicode;
 // 1 to 31 and 127 map back to their codes; U+0000 and the blank map to 0 and 32.
 std::optional<std::uint8_t> FromUnicode(char32_t character);
 
-}  // namespace crt::cp437
+}  // namespace host::cp437

@@ -1,9 +1,12 @@
-// The facility's variables and its screen.
+// The model's state: the grid, and the facility's variables, which its interface declares (crt.h)
+// and which every operation and both writers act on.
+#include "platform/crt/screen/screen_model.h"
+
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/crt/crt.h"
-#include "platform/crt/screen/screen_model.h"
+#include "platform/machine/screen_size.h"
 
 namespace crt {
 namespace {
@@ -12,12 +15,10 @@ constexpr std::uint8_t kLightGreyOnBlack = 7;
 constexpr std::uint16_t kColorMode = 3;
 constexpr std::uint16_t kMonoMode = 7;
 constexpr std::uint16_t kTallScreenFlag = 256;
-constexpr int kStandardColumns = 80;
-constexpr int kStandardRows = 25;
 
 void Nothing() {}
 
-ScreenGrid grid(kStandardColumns, kStandardRows);
+ScreenGrid grid(machine::kDefaultColumns, machine::kDefaultRows);
 OutputHooks hooks{Nothing, Nothing};
 
 }  // namespace
@@ -25,7 +26,7 @@ OutputHooks hooks{Nothing, Nothing};
 std::uint8_t textAttr = kLightGreyOnBlack;
 std::uint8_t normAttr = kLightGreyOnBlack;
 std::uint16_t windowMin = 0;
-std::uint16_t windowMax = WindowCorner(kStandardColumns - 1, kStandardRows - 1);
+std::uint16_t windowMax = WindowCorner(machine::kDefaultColumns - 1, machine::kDefaultRows - 1);
 std::uint16_t lastMode = kColorMode;
 bool checkBreak = true;
 bool checkEOF = false;
@@ -33,8 +34,8 @@ bool directVideo = true;
 bool checkSnow = false;  // the adapter is taken to be an enhanced one
 
 void SetUpScreen(int columns, int rows, bool color) {
-  columns = std::clamp(columns, 1, kMaxScreenSide);
-  rows = std::clamp(rows, 1, kMaxScreenSide);
+  columns = machine::ClampScreenSide(columns);
+  rows = machine::ClampScreenSide(rows);
   grid = ScreenGrid(columns, rows);
   // A terminal cannot be asked for the colour under its cursor.
   normAttr = kLightGreyOnBlack;
@@ -42,7 +43,7 @@ void SetUpScreen(int columns, int rows, bool color) {
   windowMin = WindowCorner(0, 0);
   windowMax = WindowCorner(columns - 1, rows - 1);
   lastMode = static_cast<std::uint16_t>((color ? kColorMode : kMonoMode) +
-                                        (rows > kStandardRows ? kTallScreenFlag : 0));
+                                        (rows > machine::kDefaultRows ? kTallScreenFlag : 0));
   checkBreak = true;
   checkEOF = false;
   directVideo = true;
@@ -50,6 +51,8 @@ void SetUpScreen(int columns, int rows, bool color) {
 }
 
 ScreenGrid& Screen() { return grid; }
+
+TextLayout WindowLayout() { return TextLayout{WindowRegion(), textAttr}; }
 
 Region WindowRegion() {
   const int left = std::min(windowMin & 0xFF, grid.columns() - 1);
