@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/read_all.h"
 #include "platform/host/unique_fd.h"
+#include "platform/host/write_all.h"
 #include "platform/machine/screen_size.h"
 // Last: terminfo's header defines macros with everyday names.
 #include <term.h>
@@ -156,18 +158,15 @@ bool ProvideTerminalEntry(const std::string& terminfoDirectory) {
   const std::string letterDirectory = terminfoDirectory + "/" + kChildTerminalType.front();
   const std::string path = letterDirectory + "/" + std::string(kChildTerminalType);
   const std::string entry = CompiledTerminalEntry();
-  std::string present(entry.size() + 1, '\0');
   if (const host::UniqueFd existing(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)); existing.valid()) {
-    const ssize_t got = read(existing.get(), present.data(), present.size());
-    if (got == static_cast<ssize_t>(entry.size()) && present.compare(0, entry.size(), entry) == 0) return true;
+    if (host::ReadAll(existing.get(), entry.size() + 1) == entry) return true;  // one byte more: a longer file differs
   }
   mkdir(terminfoDirectory.c_str(), kPrivateDirectory);
   mkdir(letterDirectory.c_str(), kPrivateDirectory);
   const std::string temporary = path + ".new";
   const host::UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kEntryMode));
   if (!fd.valid()) return false;
-  const bool written = write(fd.get(), entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!host::WriteAll(fd.get(), entry) || rename(temporary.c_str(), path.c_str()) != 0) {
     unlink(temporary.c_str());
     return false;
   }

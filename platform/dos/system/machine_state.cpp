@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <utility>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -18,6 +18,7 @@
 
 #include "platform/dos/system/calendar.h"
 #include "platform/dos/system/host_clock.h"
+#include "platform/host/read_all.h"
 #include "platform/host/unique_fd.h"
 #include "platform/host/write_all.h"
 
@@ -65,15 +66,10 @@ enum class FileText { read, missing, unreadable };
 FileText ReadSmallFile(const std::string& path, std::string& text) {
   const host::UniqueFd fd = OpenRegularFile(path, O_RDONLY);
   if (!fd.valid()) return errno == ENOENT ? FileText::missing : FileText::unreadable;
-  std::array<char, 512> chunk{};
-  for (;;) {
-    const ssize_t got = read(fd.get(), chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return FileText::unreadable;
-    if (got == 0) return FileText::read;
-    text.append(chunk.data(), static_cast<std::size_t>(got));
-    if (text.size() > kLargestStateFile) return FileText::unreadable;
-  }
+  std::optional<std::string> read = host::ReadAll(fd.get(), kLargestStateFile + 1);
+  if (!read || read->size() > kLargestStateFile) return FileText::unreadable;
+  text = std::move(*read);
+  return FileText::read;
 }
 
 // The value of the line "key value", or nothing when the line has another key.

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string_view>
 
 #include "platform/dos/files/host_path.h"
+#include "platform/host/read_all.h"
 #include "platform/host/unique_fd.h"
 #include "platform/runtime/error_codes.h"
 
@@ -18,6 +20,7 @@ namespace {
 // The first bytes of the two kinds of file that the host runs.
 constexpr std::string_view kImageMagic = "\x7f" "ELF";
 constexpr std::string_view kScriptMagic = "#!";
+constexpr std::size_t kLongestMagic = std::max(kImageMagic.size(), kScriptMagic.size());
 
 struct ErrnoCode {
   int error;
@@ -49,12 +52,7 @@ int CheckProgramFile(const std::string& hostPath) {
   const host::UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
   // A program that may be run but not read: the host can still run an executable image.
   if (!fd.valid()) return errno == EACCES ? 0 : DosErrorOfErrno(errno);
-  std::array<char, 4> start{};
-  ssize_t got = 0;
-  do {
-    got = read(fd.get(), start.data(), start.size());
-  } while (got < 0 && errno == EINTR);
-  const std::string_view head(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::string head = host::ReadAll(fd.get(), kLongestMagic).value_or("");
   if (head.starts_with(kImageMagic) || head.starts_with(kScriptMagic)) return 0;
   return rt::kBadFormat;
 }
