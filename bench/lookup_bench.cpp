@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/harness/harness.h"
+#include "harness/harness.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "bench/curses_drawer.h"
 #include "bench/ideal_encoder.h"
 #include "bench/pty_sink.h"
+#include "harness/harness.h"
 #include "platform/crt/console/renderer.h"
-#include "tests/harness/harness.h"
 
 namespace {
 

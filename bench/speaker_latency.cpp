@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/crt/speaker/speaker.h"
-#include "tests/speaker/sound_server.h"
+#include "sound_server/sound_server.h"
 
 namespace {
 

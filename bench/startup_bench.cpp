@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/harness/harness.h"
+#include "harness/harness.h"
 
 namespace {
 

@@ -1,21 +1,14 @@
-// Start-up: the run-time library and the text-screen facility set themselves up, then the
-// program opens the console, reads the screen size and the redirections, and runs the main menu.
+// Start-up: the platform sets itself up, then the program opens the console, reads the screen
+// size and the redirections, and runs the main menu.
 #include "frame/menus.h"
+#include "frame/platform_start.h"
 #include "frame/program.h"
-#include "platform/crt/crt.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/checks.h"
 #include "platform/runtime/runtime.h"
 
-std::int16_t screenWidth = 80;
-std::int16_t screenHeight = 25;
-bool inputPiping = false;
-bool outputPiping = false;
-rt::TextChannel ConsoleOut;
-
 int main() {
-  rt::InitRuntime();
-  crt::InitCrt();
+  StartPlatform();
 
   rt::Bind(ConsoleOut, "CON");
   rt::OpenWrite(ConsoleOut);

@@ -22,10 +22,10 @@ extern bool directVideo;
 extern bool checkSnow;
 
 // Sets the facility up: the screen from the console (or the screen setting), the emulated BIOS
-// data area's size fields, the window as the whole screen, textAttr = normAttr, the console
-// device "CON", and StdIn and StdOut bound to the keyboard reader and the screen writer and
-// opened. Without a controlling terminal it stops the program with a one-line message and exit
-// code 1.
+// data area's size fields, the window as the whole screen, textAttr = normAttr, and StdIn and
+// StdOut bound to the keyboard reader and the screen writer and opened. The run-time library has
+// the facility's hooks already (crt_platform.h). Without a controlling terminal it stops the
+// program with a one-line message and exit code 1.
 void InitCrt();
 
 // Binds a channel to the facility's keyboard reader (for reading) and screen writer (for writing).

@@ -6,35 +6,21 @@
 #include "platform/crt/crt.h"
 #include "platform/crt/screen/screen_channels.h"
 #include "platform/crt/screen/screen_model.h"
-#include "platform/crt/speaker/speaker.h"
 #include "platform/machine/machine.h"
-#include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
 namespace crt {
-namespace {
-
-// Every way out silences a speaker that the console drives and gives the terminal back.
-void RestoreFacility() {
-  speaker::Restore();
-  console::RestoreForExit();
-}
-
-}  // namespace
 
 void InitCrt() {
-  rt::SetRestoreHook(RestoreFacility);
   console::Open();
   const console::Size size = console::StartupSize();
   SetUpScreen(size.columns, size.rows, console::HasColor());
   ScreenGrid& grid = Screen();
   console::Attach(grid);
   SetOutputHooks(OutputHooks{console::Bell, console::UpdateIfDue});
-  rt::SetFinalUpdateHook(console::FinalUpdate);
   // The model keeps each side within the screen's limits, so the last row's number fits its byte.
   machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()), static_cast<std::uint8_t>(grid.rows() - 1));
 
-  rt::InstallConsoleDevice(ConsoleDeviceOpener());
   BindToScreen(rt::StdIn);
   rt::OpenRead(rt::StdIn);
   BindToScreen(rt::StdOut);

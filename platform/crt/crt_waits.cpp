@@ -3,15 +3,23 @@
 
 #include "platform/crt/console/console.h"
 #include "platform/crt/crt.h"
+#include "platform/crt/crt_platform.h"
 #include "platform/crt/keyboard/keyboard.h"
 #include "platform/crt/speaker/speaker.h"
 
 namespace crt {
+namespace {
+
+bool pausesSkipped = false;
+
+}  // namespace
 
 void Pause(std::uint16_t milliseconds) {
   console::Update();
-  console::Sleep(milliseconds);
+  if (!pausesSkipped) console::Sleep(milliseconds);
 }
+
+void SkipPauses(bool skip) { pausesSkipped = skip; }
 
 char ReadKeyChar() {
   console::Update();

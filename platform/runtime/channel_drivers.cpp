@@ -8,9 +8,9 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/dos/host_files.h"
 #include "platform/host/write_all.h"
 #include "platform/runtime/error_codes.h"
+#include "platform/runtime/installed_hooks.h"
 
 namespace rt {
 namespace detail {
@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
-
-ChannelOpener* consoleDevice = nullptr;
 
 // An open descriptor: a standard handle, which stays open when the channel closes, or one that the
 // channel owns.
@@ -82,11 +80,12 @@ std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode
     return OpenDescriptor(fd, HandleDriver::Ownership::borrowed);
   }
   if (SameName(name, "CON")) {
-    if (consoleDevice == nullptr) {
+    ChannelOpener* console = InstalledHooks().consoleDevice;
+    if (console == nullptr) {
       result = kFileNotFound;
       return nullptr;
     }
-    return consoleDevice->Open(mode, result);
+    return console->Open(mode, result);
   }
   if (SameName(name, "NUL")) {
     const int flags = mode == ChannelMode::input ? O_RDONLY : O_WRONLY;
@@ -97,13 +96,15 @@ std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode
     }
     return OpenDescriptor(fd, HandleDriver::Ownership::owned);
   }
-  const int fd = dos::OpenHostFile(name, mode, result);
+  const auto openFile = InstalledHooks().openFile;
+  if (openFile == nullptr) {
+    result = kFileNotFound;
+    return nullptr;
+  }
+  const int fd = openFile(name, mode, result);
   if (fd < 0) return nullptr;
   return OpenDescriptor(fd, HandleDriver::Ownership::owned);
 }
 
 }  // namespace detail
-
-void InstallConsoleDevice(ChannelOpener& console) { detail::consoleDevice = &console; }
-
 }  // namespace rt

@@ -29,6 +29,7 @@ constexpr std::array kEndRequestSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT,
 constexpr std::array kWriteFailureSignals = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t kSignalStackSize = 64 * 1024;
 
+using RestoreHook = void (*)();
 std::atomic<RestoreHook> restoreHook{nullptr};
 std::atomic<bool> restored{false};
 std::atomic<int> requested{0};
@@ -91,13 +92,13 @@ void Handle(int number, void (*handler)(int)) {
 
 }  // namespace
 
-void SetRestoreHook(RestoreHook hook) { restoreHook.store(hook); }
-
 void RequestEnd(int number) { Record(number); }
 
 int EndRequestFd() { return endPipe[0]; }
 
 namespace detail {
+
+void ArmRestore(RestoreHook restore) { restoreHook.store(restore); }
 
 void RestoreOnce() {
   if (restored.exchange(true)) return;

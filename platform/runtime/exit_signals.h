@@ -4,6 +4,8 @@
 // outside any handler, so that the channels are written out as at a normal end.
 namespace rt::detail {
 
+// Makes the hook the one that RestoreOnce runs. Async-signal-safe.
+void ArmRestore(void (*restore)());
 // Runs the restore hook unless some way out has run it already. Async-signal-safe.
 void RestoreOnce();
 // Ctrl-C ends with 255; the other signals end by the same signal, with its default action, so

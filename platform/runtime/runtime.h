@@ -25,11 +25,6 @@ void InitRuntime();
 // the segment, the low half as the offset. The same for one build.
 std::uint32_t ImageOffset(const void* address);
 
-// The text-screen facility's terminal restore. It runs once on every way out, signals included,
-// so it must be async-signal-safe and idempotent.
-using RestoreHook = void (*)();
-void SetRestoreHook(RestoreHook hook);
-
 // Ctrl-C (SIGINT), SIGTERM, SIGHUP, SIGQUIT and the other signals that end a program only ask for
 // the end: a handler cannot write out the channels. The program's waits watch EndRequestFd and
 // call EndIfRequested, which ends as Halt does and then with 255 after Ctrl-C, else by the same
@@ -41,10 +36,5 @@ void RequestEnd(int signal);
 int EndRequestFd();
 // Returns at once unless an end has been asked for; never during an end already under way.
 void EndIfRequested();
-
-// The text-screen facility's last update of the terminal, before the restore. Run only by Halt,
-// RunError and EndIfRequested, never from a signal handler, so it need not be async-signal-safe.
-using FinalUpdateHook = void (*)();
-void SetFinalUpdateHook(FinalUpdateHook hook);
 
 }  // namespace rt

@@ -10,6 +10,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/channel_drivers.h"
 #include "platform/runtime/exit_signals.h"
+#include "platform/runtime/installed_hooks.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
@@ -23,7 +24,6 @@ constexpr int kStandardOutput = 1;
 constexpr int kStandardHandles = 3;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-FinalUpdateHook finalUpdateHook = nullptr;
 bool ending = false;
 
 // The first part of every end: the channels are written out, in the order they were opened, and
@@ -40,7 +40,8 @@ bool CloseChannels() {
 
 // The last part: the screen's last update, then the terminal restored.
 void GiveBackTerminal(bool updated) {
-  if (updated && finalUpdateHook != nullptr) finalUpdateHook();
+  const auto finalUpdate = detail::InstalledHooks().finalUpdate;
+  if (updated && finalUpdate != nullptr) finalUpdate();
   detail::RestoreOnce();
 }
 
@@ -113,8 +114,6 @@ void InitRuntime() {
   OpenWrite(StdOut);
   detail::InstallExitSignals();
 }
-
-void SetFinalUpdateHook(FinalUpdateHook hook) { finalUpdateHook = hook; }
 
 void Halt(int code) {
   Finish();

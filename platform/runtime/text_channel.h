@@ -82,10 +82,6 @@ void Flush(TextChannel& channel);
 // Flushes every channel open for writing: before another program takes over the handles.
 void FlushAll();
 
-// The driver behind "CON", installed by the text-screen facility before anything opens it. Until
-// one is installed, opening "CON" fails with 2.
-void InstallConsoleDevice(ChannelOpener& console);
-
 // The program-wide standard channels.
 extern TextChannel StdIn;
 extern TextChannel StdOut;

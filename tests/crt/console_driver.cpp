@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/crt/console/console.h"
+#include "platform/runtime/host_hooks.h"
 #include "platform/runtime/runtime.h"
 
 namespace {
@@ -42,8 +43,10 @@ char NextKey() {
 
 int main() {
   rt::InitRuntime();
-  rt::SetRestoreHook(console::RestoreForExit);
-  rt::SetFinalUpdateHook(console::FinalUpdate);
+  rt::HostHooks hooks;
+  hooks.restore = console::RestoreForExit;
+  hooks.finalUpdate = console::FinalUpdate;
+  rt::SetHostHooks(hooks);
   console::Open();
   const console::Size size = console::StartupSize();
   ScreenGrid grid(size.columns, size.rows);

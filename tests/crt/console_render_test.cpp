@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "harness/pc_colours.h"
+#include "harness/screen.h"
 #include "platform/crt/console/glyphs.h"
 #include "platform/crt/console/renderer.h"
 #include "platform/host/cp437.h"
 #include "platform/crt/screen/screen_region.h"
-#include "tests/harness/pc_colours.h"
-#include "tests/harness/screen.h"
 
 namespace crt::console {
 namespace {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/harness/harness.h"
+#include "harness/harness.h"
 
 namespace {
 

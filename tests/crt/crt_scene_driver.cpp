@@ -1,19 +1,19 @@
-// A small program for the terminal tests: it sets the facility up on its terminal, draws the
+// A small program for the terminal tests: it sets the platform up on its terminal, draws the
 // scene that its argument names and waits for a key before it ends with exit code 0.
 #include <cstdint>
 #include <string_view>
 
+#include "crt_tests/crt_tests.h"
+#include "frame/platform_start.h"
 #include "platform/crt/crt.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 #include "platform/runtime/write.h"
-#include "tests/crt/scenes.h"
+#include "tests/crt/program_scenes.h"
 
 namespace {
 
 rt::TextChannel console_out;
-
-void ToStdOut(std::string_view text) { rt::Write(rt::StdOut, text); }
 
 // Every code through the console device, 32 to a row from row 1, each its own statement; the four
 // codes that it acts on instead are written together below the table.
@@ -47,16 +47,15 @@ void RowNumbers() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  rt::InitRuntime();
-  crt::InitCrt();
+  StartPlatform();
   rt::Bind(console_out, "CON");
   rt::OpenWrite(console_out);
 
   const std::string_view scene = argc > 1 ? argv[1] : "";
   if (scene == "window") {
-    crt::testing::WindowScene(ToStdOut);
+    crt::testing::RunScene(WindowTest);
   } else if (scene == "scroll") {
-    crt::testing::ScrollScene(ToStdOut, [] { crt::Pause(50); });
+    crt::testing::RunScene(ScrollTest);
   } else if (scene == "glyphs") {
     Glyphs();
   } else if (scene == "rows") {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "harness/harness.h"
 #include "tests/crt/scenes.h"
-#include "tests/harness/harness.h"
 
 namespace crt::testing {
 namespace {
@@ -53,7 +53,8 @@ TEST(CrtTerminal, WindowSceneShowsItsColoursAndBlink) {
   EXPECT_TRUE(screen.Cell(67, 16).blink);
   EXPECT_FALSE(screen.Cell(49, 16).blink);
   EXPECT_FALSE(screen.Cell(68, 16).blink);
-  EXPECT_EQ(screen.Cursor(), (harness::Position{11, 1}));
+  // Where the test leaves the cursor: at the start of its closing report's row.
+  EXPECT_EQ(screen.Cursor(), (harness::Position{1, 10}));
   EndScene(session);
 }
 
@@ -62,7 +63,8 @@ TEST(CrtTerminal, ScrollSceneScrollsOnlyTheInnerWindow) {
   ASSERT_TRUE(session.WaitForText("line 20")) << session.Dump();
   ASSERT_TRUE(session.WaitQuiet());
   ExpectScrollScene(Terminal(session.Screen()));
-  EXPECT_EQ(session.Screen().Cursor(), (harness::Position{11, 23}));
+  // Where the test leaves the cursor: where the screen test's ruler began, before the windows.
+  EXPECT_EQ(session.Screen().Cursor(), (harness::Position{1, 3}));
   EndScene(session);
 }
 

@@ -1,20 +1,12 @@
 #pragma once
-// The window test's and the scroll test's windows as sequences of facility operations, run on
-// the in-memory screen by the unit tests and on a real terminal by the end-to-end driver, and
-// the screens that they must leave.
+// The screens that the window test's and the scroll test's windows must leave, on a whole 80 x 25
+// screen in the start-up colours: checked on the in-memory screen by the unit tests and on a real
+// terminal through the end-to-end driver, which both run the program's own tests.
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace crt::testing {
-
-// One write statement of text to StdOut.
-using TextWriter = void (*)(std::string_view text);
-
-// On a whole 80 x 25 screen in the start-up colours.
-void WindowScene(TextWriter out);
-// `after_line` runs after each of the twenty lines: the driver pauses there.
-void ScrollScene(TextWriter out, void (*afterLine)());
 
 // A screen to check, 1-based: a row's characters as code page 437 codes, and a cell's attribute
 // byte, -1 where it shows no PC colours.

@@ -2,6 +2,7 @@
 // reaches the screen when the statement ends, so what it computes sees the cursor from before it.
 #include <gtest/gtest.h>
 
+#include "platform/runtime/host_hooks.h"
 #include "platform/runtime/text_channel.h"
 #include "platform/runtime/write.h"
 #include "tests/crt/small_screen.h"
@@ -13,7 +14,9 @@ class Statements : public SmallScreen {
  protected:
   void SetUp() override {
     SmallScreen::SetUp();
-    rt::InstallConsoleDevice(ConsoleDeviceOpener());
+    rt::HostHooks hooks;
+    hooks.consoleDevice = &ConsoleDeviceOpener();
+    rt::SetHostHooks(hooks);
     rt::Bind(consoleOut_, "CON");
     rt::OpenWrite(consoleOut_);
     rt::BindTo(screenOut_, ScreenChannelOpener());

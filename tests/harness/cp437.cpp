@@ -1,4 +1,4 @@
-#include "tests/harness/cp437.h"
+#include "harness/cp437.h"
 
 #include <iconv.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 // Everything that an end-to-end test needs: start a program in a pseudo-terminal, type at it,
 // wait for it, and read the screen back cell by cell in the PC's terms.
-#include "tests/harness/cp437.h"
-#include "tests/harness/keys.h"
-#include "tests/harness/pc_colours.h"
-#include "tests/harness/screen.h"
-#include "tests/harness/session.h"
-#include "tests/harness/timeouts.h"
+#include "harness/cp437.h"
+#include "harness/keys.h"
+#include "harness/pc_colours.h"
+#include "harness/screen.h"
+#include "harness/session.h"
+#include "harness/timeouts.h"
 
 namespace harness {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/harness.h"
+#include "harness/harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/harness.h"
+#include "harness/harness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/harness/keys.h"
+#include "harness/keys.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "tests/harness/pc_colours.h"
+#include "harness/pc_colours.h"
 
 #include <limits>
 

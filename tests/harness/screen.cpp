@@ -1,4 +1,4 @@
-#include "tests/harness/screen.h"
+#include "harness/screen.h"
 
 #include <vterm.h>
 
@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/harness/cp437.h"
-#include "tests/harness/pc_colours.h"
-#include "tests/harness/utf8.h"
+#include "harness/cp437.h"
+#include "harness/pc_colours.h"
+#include "harness/utf8.h"
 
 namespace harness {
 namespace {

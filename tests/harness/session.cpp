@@ -1,4 +1,4 @@
-#include "tests/harness/session.h"
+#include "harness/session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/harness/keys.h"
+#include "harness/keys.h"
 
 extern char** environ;
 

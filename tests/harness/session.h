@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/harness/screen.h"
-#include "tests/harness/timeouts.h"
+#include "harness/screen.h"
+#include "harness/timeouts.h"
 
 namespace harness {
 

@@ -1,4 +1,4 @@
-#include "tests/harness/utf8.h"
+#include "harness/utf8.h"
 
 #include <cstdint>
 

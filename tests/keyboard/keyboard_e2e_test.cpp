@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/harness.h"
+#include "harness/harness.h"
 #include "tests/keyboard/decode_helpers.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/harness/harness.h"
+#include "harness/harness.h"
 
 namespace program_tests {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include "sound_server/sound_server.h"
 #include "tests/program/program_test.h"
-#include "tests/speaker/sound_server.h"
 #include "tests/speaker/tone_analysis.h"
 #include "tests/speaker/wav_reader.h"
 

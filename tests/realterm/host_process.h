@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/timeouts.h"
+#include "harness/timeouts.h"
 
 namespace realterm {
 

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/harness/screen.h"
+#include "harness/screen.h"
 #include "tests/keyboard/decode_helpers.h"
 #include "tests/realterm/program_in_terminal.h"
 #include "tests/realterm/terminal_key_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/screen.h"
+#include "harness/screen.h"
 #include "tests/realterm/program_in_terminal.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/harness/pc_colours.h"
+#include "harness/pc_colours.h"
 
 namespace realterm {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/runtime/checks.h"
+#include "platform/runtime/host_hooks.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/write.h"
 
@@ -85,8 +86,10 @@ const Way kWays[] = {
 
 int main(int argc, char** argv) {
   rt::InitRuntime();
-  rt::SetFinalUpdateHook(FinalUpdate);
-  rt::SetRestoreHook(Restore);
+  rt::HostHooks hooks;
+  hooks.restore = Restore;
+  hooks.finalUpdate = FinalUpdate;
+  rt::SetHostHooks(hooks);
   const std::string_view wanted = argc > 1 ? argv[1] : "";
   for (const Way& way : kWays) {
     if (wanted == way.name) way.run();

@@ -8,7 +8,9 @@
 
 #include <string>
 
+#include "platform/dos/host_files.h"
 #include "platform/runtime/error_codes.h"
+#include "platform/runtime/host_hooks.h"
 #include "platform/runtime/text_channel.h"
 #include "platform/runtime/write.h"
 #include "tests/runtime/capture_opener.h"
@@ -75,9 +77,20 @@ struct Pipe {
   int writeEnd = -1;
 };
 
+// The hooks as start-up gives them, but for the console device: host files are opened by the
+// operating-system facility.
+HostHooks WithHostFiles() {
+  HostHooks hooks;
+  hooks.openFile = dos::OpenHostFile;
+  return hooks;
+}
+
 class TextChannelTest : public ::testing::Test {
  protected:
-  void SetUp() override { LastIoResult(); }
+  void SetUp() override {
+    SetHostHooks(WithHostFiles());
+    LastIoResult();
+  }
   void TearDown() override { EXPECT_EQ(LastIoResult(), 0) << "a code was left pending"; }
 
   test_support::TempDir dir_{"kr"};
@@ -253,7 +266,9 @@ TEST_F(TextChannelTest, NulOpensInAnyCaseAndDiscards) {
 
 TEST_F(TextChannelTest, ConOpensTheInstalledConsoleInAnyCase) {
   CaptureOpener console;
-  InstallConsoleDevice(console);
+  HostHooks hooks = WithHostFiles();
+  hooks.consoleDevice = &console;
+  SetHostHooks(hooks);
   TextChannel channel;
   Bind(channel, "con");
   OpenWrite(channel);

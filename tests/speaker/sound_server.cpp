@@ -1,4 +1,4 @@
-#include "tests/speaker/sound_server.h"
+#include "sound_server/sound_server.h"
 
 #include <signal.h>
 #include <unistd.h>

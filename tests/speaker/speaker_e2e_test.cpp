@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "sound_server/sound_server.h"
 #include "tests/speaker/child_process.h"
-#include "tests/speaker/sound_server.h"
 #include "tests/speaker/tone_analysis.h"
 #include "tests/speaker/tone_log.h"
 #include "tests/speaker/wav_reader.h"

@@ -6,8 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/crt/console/console.h"
-#include "platform/crt/keyboard/keyboard.h"
+#include "platform/crt/crt_platform.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/system/bios_services.h"
@@ -30,8 +29,8 @@ struct ProvidedService {
 const std::array<ProvidedService, 6>& ProvidedServices() {
   static const std::array<ProvidedService, 6> services = {{
       {0x08, EntryOf(&system::HostLocalNow)},         // timer: the clock's source
-      {0x09, EntryOf(&crt::keyboard::ReadKey)},       // keyboard
-      {0x10, EntryOf(&crt::console::Update)},         // video: the screen brought to the terminal
+      {0x09, crt::KeyboardServiceEntry()},            // keyboard
+      {0x10, crt::VideoServiceEntry()},               // video: the screen brought to the terminal
       {0x11, EntryOf(&system::EquipmentList)},        // equipment list
       {0x12, EntryOf(&system::MemorySizeKilobytes)},  // memory size
       {0x13, EntryOf(&files::ResolveOldPath)},        // disk: reaching the files on the drives

@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt/console/console.h"
-#include "platform/host/host_text.h"
 #include "platform/crt/crt.h"
+#include "platform/crt/screen_loan.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/search_snapshot.h"
@@ -16,6 +15,7 @@
 #include "platform/dos/system/child_process.h"
 #include "platform/dos/system/command_tail.h"
 #include "platform/dos/system/program_file.h"
+#include "platform/host/host_text.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/screen_size.h"
 #include "platform/runtime/error_codes.h"
@@ -47,7 +47,8 @@ bool StandardOutputRedirected() {
 // screen alone.
 class ScreenSink {
  public:
-  explicit ScreenSink(bool standardOutputRedirected) : ownChannel_(standardOutputRedirected) {}
+  ScreenSink(bool standardOutputRedirected, crt::ScreenLoan& screen)
+      : ownChannel_(standardOutputRedirected), screen_(screen) {}
   ScreenSink(const ScreenSink&) = delete;
   ScreenSink& operator=(const ScreenSink&) = delete;
   ~ScreenSink() {
@@ -59,7 +60,7 @@ class ScreenSink {
   std::string Take(std::string_view bytes) {
     std::string answer = console_.Show(decoder_.Decode(bytes));
     // The child may wait for a key after this text, so the screen shows it now.
-    crt::console::Update();
+    screen_.Update();
     return answer;
   }
 
@@ -80,6 +81,7 @@ class ScreenSink {
   }
 
   bool ownChannel_;
+  crt::ScreenLoan& screen_;
   bool opened_ = false;
   rt::TextChannel channel_;
   host::cp437::HostTextDecoder decoder_;
@@ -92,13 +94,13 @@ int LoadErrorOf(int resolveError) {
   return resolveError == rt::kInvalidDrive ? rt::kPathNotFound : resolveError;
 }
 
-int RunResolved(const std::string& hostPath, std::string_view tail) {
+int RunResolved(const std::string& hostPath, std::string_view tail, crt::ScreenLoan& screen) {
   const bool redirected = StandardOutputRedirected();
-  ScreenSink sink(redirected);
+  ScreenSink sink(redirected, screen);
   system::ChildTerminal terminal;
   ScreenSize(terminal.columns, terminal.rows);
-  terminal.keyboardFd = crt::console::InputFd();
-  terminal.typedAhead = crt::console::TakeAllInput();
+  terminal.keyboardFd = screen.KeyboardFd();
+  terminal.typedAhead = screen.TakeTypedAhead();
   terminal.giveUpFd = rt::EndRequestFd();
   terminal.standardOutputFd = redirected ? STDOUT_FILENO : -1;
   terminal.showOutput = [&sink](std::string_view bytes) { return sink.Take(bytes); };
@@ -112,16 +114,13 @@ int Run(std::string_view path, std::string_view tail) {
 
   // The child may change any directory: what a search under way read no longer stands for it.
   files::EndActiveSearch();
-  // What this program wrote comes before anything of the child's, on the screen and in a file.
-  rt::FlushAll();
-  crt::console::Update();
+  // What this program wrote comes before anything of the child's, on the screen and in a file;
   // Ctrl-C and Ctrl-Z are the child's while it runs: they end or stop it, not this program.
-  crt::console::LendInterruptKeys();
-  const int result = RunResolved(program.host, tail.substr(0, kLongestTail));
-  // Asked to end while the child ran: the end comes now, not after the programs still to run.
+  crt::ScreenLoan screen;
+  const int result = RunResolved(program.host, tail.substr(0, kLongestTail), screen);
+  // Asked to end while the child ran: the end comes now, not after the programs still to run,
+  // and before the screen's loan ends.
   rt::EndIfRequested();
-  crt::console::ReclaimInterruptKeys();
-  crt::console::Update();
   return result;
 }
 

@@ -1,0 +1,17 @@
+#include "frame/platform_start.h"
+
+#include "platform/crt/crt.h"
+#include "platform/crt/crt_platform.h"
+#include "platform/dos/host_files.h"
+#include "platform/runtime/host_hooks.h"
+#include "platform/runtime/runtime.h"
+
+void StartPlatform() {
+  rt::InitRuntime();
+  // Before the facility takes the terminal over, so that every way out from then on restores it.
+  rt::HostHooks hooks;
+  crt::AddHostHooks(hooks);
+  hooks.openFile = dos::OpenHostFile;
+  rt::SetHostHooks(hooks);
+  crt::InitCrt();
+}

@@ -1,0 +1,33 @@
+#include "platform/crt/crt_platform.h"
+
+#include "platform/crt/console/console.h"
+#include "platform/crt/keyboard/keyboard.h"
+#include "platform/crt/screen/screen_channels.h"
+#include "platform/crt/speaker/speaker.h"
+
+namespace crt {
+namespace {
+
+// Every way out silences a speaker that the console drives and gives the terminal back.
+void RestoreFacility() {
+  speaker::Restore();
+  console::RestoreForExit();
+}
+
+template <class Function>
+const void* EntryOf(Function* function) {
+  return reinterpret_cast<const void*>(function);
+}
+
+}  // namespace
+
+void AddHostHooks(rt::HostHooks& hooks) {
+  hooks.restore = RestoreFacility;
+  hooks.finalUpdate = console::FinalUpdate;
+  hooks.consoleDevice = &ConsoleDeviceOpener();
+}
+
+const void* KeyboardServiceEntry() { return EntryOf(&keyboard::ReadKey); }
+const void* VideoServiceEntry() { return EntryOf(&console::Update); }
+
+}  // namespace crt
