@@ -39,13 +39,15 @@ struct XattrArgs {
 };
 
 // The length of the attribute of a name in an open directory, or -1 with errno set; nothing where
-// the kernel lacks the call or a sandbox forbids it, from then on.
+// the kernel lacks the call (from then on), or where it refuses it: a sandbox that forbids the call
+// and a file that may hold no user attribute (a FIFO, a device) both give EPERM, so the path decides.
 std::optional<ssize_t> GetAttributeAt(int directory, const std::string& name, AttributeValue& value) {
   static bool unavailable = false;
   if (unavailable) return std::nullopt;
   XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
   const long length = syscall(kGetXattrAt, directory, name.c_str(), 0, kDosAttribName, &args, sizeof args);
-  if (length < 0 && (errno == ENOSYS || errno == EPERM)) {
+  if (length < 0 && errno == EPERM) return std::nullopt;
+  if (length < 0 && errno == ENOSYS) {
     unavailable = true;
     return std::nullopt;
   }
