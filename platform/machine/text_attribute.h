@@ -6,12 +6,14 @@
 namespace machine {
 
 inline constexpr std::uint8_t kForegroundBits = 0x0F;
+inline constexpr std::uint8_t kColorBits = 0x07;  // one of the eight colours, its intensity left out
 inline constexpr std::uint8_t kIntensityBit = 0x08;
 inline constexpr std::uint8_t kBackgroundBits = 0x70;  // in place: the background colour times 16
 inline constexpr int kBackgroundShift = 4;
 inline constexpr std::uint8_t kBackgroundColors = 0x07;  // the background colour, shifted down
 inline constexpr std::uint8_t kBlinkBit = 0x80;
 
+constexpr int ForegroundColorOf(int attr) { return attr & kColorBits; }
 constexpr int BackgroundOf(int attr) { return (attr >> kBackgroundShift) & kBackgroundColors; }
 constexpr std::uint8_t WithBackground(std::uint8_t attr, int color) {
   return static_cast<std::uint8_t>((attr & ~kBackgroundBits) | (color & kBackgroundColors) << kBackgroundShift);

@@ -56,14 +56,18 @@ bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 }  // namespace
 
 ChildConsole::ChildConsole(std::function<void(std::string_view)> showText)
-    : showText_(std::move(showText)),
-      attributeBefore_(crt::textAttr),
-      foreground_(crt::normAttr & 0x07),
-      background_((crt::normAttr >> 4) & 0x07),
-      bold_((crt::normAttr & machine::kIntensityBit) != 0),
-      blink_((crt::normAttr & machine::kBlinkBit) != 0) {}
+    : showText_(std::move(showText)), attributeBefore_(crt::textAttr) {
+  TakeNormalAttribute();
+}
 
 ChildConsole::~ChildConsole() { crt::textAttr = attributeBefore_; }
+
+void ChildConsole::TakeNormalAttribute() {
+  foreground_ = static_cast<std::uint8_t>(machine::ForegroundColorOf(crt::normAttr));
+  background_ = static_cast<std::uint8_t>(machine::BackgroundOf(crt::normAttr));
+  bold_ = (crt::normAttr & machine::kIntensityBit) != 0;
+  blink_ = (crt::normAttr & machine::kBlinkBit) != 0;
+}
 
 std::string ChildConsole::Show(std::string_view text) {
   for (const char c : text) {
@@ -219,10 +223,7 @@ void ChildConsole::SelectGraphicRendition() {
   for (std::size_t i = 0; i < values_.size(); ++i) {
     const int value = values_[i];
     if (value == kReset) {
-      foreground_ = crt::normAttr & 0x07;
-      background_ = (crt::normAttr >> 4) & 0x07;
-      bold_ = (crt::normAttr & machine::kIntensityBit) != 0;
-      blink_ = (crt::normAttr & machine::kBlinkBit) != 0;
+      TakeNormalAttribute();
       reverse_ = concealed_ = underline_ = false;
     } else if (value == kBold) {
       bold_ = true;
@@ -240,9 +241,9 @@ void ChildConsole::SelectGraphicRendition() {
     } else if (value >= kFirstBackground && value < kFirstBackground + 8) {
       background_ = kPcColour[static_cast<std::size_t>(value - kFirstBackground)];
     } else if (value == kDefaultForeground) {
-      foreground_ = crt::normAttr & 0x07;
+      foreground_ = static_cast<std::uint8_t>(machine::ForegroundColorOf(crt::normAttr));
     } else if (value == kDefaultBackground) {
-      background_ = (crt::normAttr >> 4) & 0x07;
+      background_ = static_cast<std::uint8_t>(machine::BackgroundOf(crt::normAttr));
     } else if (value == kExtendedForeground || value == kExtendedBackground) {
       // Colours that the PC does not have: their numbers are passed over, not read as renditions.
       const int kind = i + 1 < values_.size() ? values_[i + 1] : 0;

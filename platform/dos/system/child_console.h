@@ -36,6 +36,7 @@ class ChildConsole {
   void SelectGraphicRendition();
   void EraseInDisplay(int mode);
   void EraseInLine(int mode);
+  void TakeNormalAttribute();  // the colours, intensity and blink of normAttr, nothing else
   void ApplyAttribute();
   int Parameter(std::size_t index, int byDefault) const;
 
@@ -49,8 +50,8 @@ class ChildConsole {
   bool privateMarker_ = false;
   std::uint8_t savedColumn_ = 1, savedRow_ = 1;
   // The colours and renditions that make up the attribute.
-  std::uint8_t foreground_, background_;
-  bool bold_, blink_, reverse_ = false, concealed_ = false, underline_ = false;
+  std::uint8_t foreground_ = 0, background_ = 0;
+  bool bold_ = false, blink_ = false, reverse_ = false, concealed_ = false, underline_ = false;
 };
 
 }  // namespace dos::system
