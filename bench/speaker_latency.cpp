@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,12 +52,24 @@ class Listener {
     return chunks_.load() > 0;
   }
 
-  // The delay from `since` to the next sounding sample heard, or a negative figure when none
-  // comes within a second.
-  double HeardAfter(Clock::time_point since) {
+  // Watches for the next tone, once the recording has shown a silence: a tone that is still on
+  // its way, or one that begins before this returns, is not taken for the next one. False when no
+  // silence comes within a second.
+  bool Arm() {
     heard_.store(false);
     quietSinceArmed_.store(false);
     armed_.store(true);
+    const auto deadline = Clock::now() + 1s;
+    while (!quietSinceArmed_.load()) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(100us);
+    }
+    return true;
+  }
+
+  // The delay from `since` to the first sounding sample heard since Arm, or a negative figure
+  // when none comes within a second.
+  double HeardAfter(Clock::time_point since) {
     while (!heard_.load()) {
       if (Clock::now() - since > 1s) return -1;
       std::this_thread::sleep_for(100us);
@@ -89,7 +103,8 @@ class Listener {
   std::atomic<Clock::time_point> heardAt_{};
 };
 
-double Tone(Listener& listener) {
+double SpeakerTone(Listener& listener) {
+  if (!listener.Arm()) return -1;
   const auto start = Clock::now();
   crt::speaker::StartTone(440);
   const double delay = listener.HeardAfter(start);
@@ -98,10 +113,61 @@ double Tone(Listener& listener) {
   return delay;
 }
 
-void Report(const char* what, std::vector<double> delays) {
+// The yardstick: a bare client of the simple API with a 5 ms buffer, which writes a tone's
+// samples the moment it is asked for and does nothing else.
+class BareClient {
+ public:
+  explicit BareClient(const std::string& server) {
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = kBareBufferSamples * sizeof(std::int16_t);
+    buffer.prebuf = static_cast<std::uint32_t>(-1);
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    int error = 0;
+    stream_ = pa_simple_new(server.c_str(), "speaker_latency", PA_STREAM_PLAYBACK, nullptr, "bare client", &format,
+                            nullptr, &buffer, &error);
+    constexpr int kHalfPeriod = 48000 / 440 / 2;
+    wave_.resize(48 * static_cast<std::size_t>(kToneLength.count()));
+    for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = (i / kHalfPeriod) % 2 == 0 ? 7000 : -7000;
+  }
+  ~BareClient() {
+    if (stream_ != nullptr) pa_simple_free(stream_);
+  }
+  bool ok() const { return stream_ != nullptr; }
+
+  double Tone(Listener& listener) {
+    if (!listener.Arm()) return -1;
+    const auto start = Clock::now();
+    int error = 0;
+    pa_simple_write(stream_, wave_.data(), wave_.size() * sizeof(std::int16_t), &error);  // until it is nearly played
+    return listener.HeardAfter(start);
+  }
+
+ private:
+  static constexpr std::size_t kBareBufferSamples = 240;  // 5 ms
+  pa_simple* stream_ = nullptr;
+  std::vector<std::int16_t> wave_;
+};
+
+struct Figures {
+  double min;
+  double median;
+  double max;
+};
+
+Figures Trials(int count, std::chrono::milliseconds silence, const std::function<double()>& tone) {
+  std::vector<double> delays;
+  for (int i = 0; i < count; ++i) {
+    std::this_thread::sleep_for(silence);
+    delays.push_back(tone());
+  }
   std::sort(delays.begin(), delays.end());
-  std::printf("%-34s min %6.1f ms  median %6.1f ms  max %6.1f ms\n", what, delays.front(),
-              delays[delays.size() / 2], delays.back());
+  return {delays.front(), delays[delays.size() / 2], delays.back()};
+}
+
+void Report(const char* what, const Figures& figures) {
+  std::printf("%-44s min %6.1f ms  median %6.1f ms  max %6.1f ms\n", what, figures.min, figures.median, figures.max);
 }
 
 }  // namespace
@@ -123,20 +189,22 @@ int main() {
     std::puts("speaker_latency: the recording of the private server does not start");
     return 1;
   }
-  std::this_thread::sleep_for(300ms);
+  const Figures bare = [&] {
+    BareClient client(server.address());
+    if (!client.ok()) return Figures{-1, -1, -1};
+    return Trials(kTrials, 300ms, [&] { return client.Tone(listener); });
+  }();
+  Report("a bare client, 5 ms buffer, after 0.3 s", bare);
 
-  std::printf("%-34s %6.1f ms\n", "first tone (connecting first)", Tone(listener));
-  std::vector<double> streaming;
-  for (int i = 0; i < kTrials; ++i) {
-    std::this_thread::sleep_for(300ms);
-    streaming.push_back(Tone(listener));
-  }
-  Report("after 0.3 s of silence (streaming)", streaming);
-  std::vector<double> resumed;
-  for (int i = 0; i < kTrials / 2; ++i) {
-    std::this_thread::sleep_for(1500ms);
-    resumed.push_back(Tone(listener));
-  }
-  Report("after 1.5 s of silence (resuming)", resumed);
+  // The program prepares the speaker while it waits for the key that starts the sound test.
+  crt::speaker::Prepare();
+  std::this_thread::sleep_for(300ms);
+  std::printf("%-44s %6.1f ms\n", "the speaker's first tone, prepared", SpeakerTone(listener));
+  const Figures streaming = Trials(kTrials, 300ms, [&] { return SpeakerTone(listener); });
+  Report("the speaker after 0.3 s (stream running)", streaming);
+  const Figures resumed = Trials(kTrials / 2, 1500ms, [&] { return SpeakerTone(listener); });
+  Report("the speaker after 1.5 s (stream paused)", resumed);
+  std::printf("%-44s %6.2f  %6.2f (running, paused)\n", "median against the bare client's", streaming.median / bare.median,
+              resumed.median / bare.median);
   return 0;
 }

@@ -32,6 +32,9 @@ constexpr auto kRunTimeout = 10s;
 // What a speaker call may take at most: it hands its work to a thread of its own and never waits
 // for a device, a server or a library.
 constexpr double kMostCallTime = 0.005;
+// What a tone or a silence through the sound server may differ from its pause by: a change
+// takes the place of the samples sent ahead from its own moment on.
+constexpr double kMostLengthError = 0.003;
 
 using test_support::TempDir;
 
@@ -182,8 +185,40 @@ TEST(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
 
   const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
   ToneSequence expected = FiveTones(run.log.ToneLengths());
+  expected.lengthToleranceS = kMostLengthError;
   expected.trailingSilenceS = 0.150;
   EXPECT_EQ(CheckTones(segments, expected), "");
+}
+
+// The stream runs on through a short silence and pauses in a long one; either way the next tone
+// comes at its frequency and lasts its pause, and so does the short silence.
+TEST(SoundServer, KeepsTheLengthsOfTonesAndSilencesAsTheStreamRunsAndPauses) {
+  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
+  TempDir dir(kScratchPrefix);
+  PrivateSoundServer server;
+  const std::string raw = dir.Path("monitor.raw");
+  std::unique_ptr<Child> recorder = server.Record(raw);
+  const DriverRun run = RunDriver(dir, {{"PULSE_SERVER", server.address()}},
+                                  {"440:100", "660:100", "0:300", "880:100", "0:1500", "440:100", "0:200"});
+  std::this_thread::sleep_for(100ms);
+  recorder->Stop(SIGINT);
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.log.calls.size(), 7u);
+
+  const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
+  std::vector<const Segment*> tones;
+  for (const Segment& s : segments) {
+    if (s.sounding) tones.push_back(&s);
+  }
+  const std::vector<int> hz = {440, 660, 880, 440};
+  ASSERT_EQ(tones.size(), hz.size()) << Describe(segments);
+  const std::vector<double> lengths = run.log.ToneLengths();
+  for (std::size_t i = 0; i < hz.size(); ++i) {
+    EXPECT_NEAR(tones[i]->frequencyHz, TimerFrequency(hz[i]), 0.01 * hz[i]) << "tone " << i;
+    EXPECT_NEAR(static_cast<double>(tones[i]->length) / kRate, lengths[i], kMostLengthError) << "tone " << i;
+  }
+  const double silenceS = static_cast<double>(tones[2]->start - tones[1]->start - tones[1]->length) / kRate;
+  EXPECT_NEAR(silenceS, run.log.calls[3].atS - run.log.calls[2].atS, kMostLengthError) << Describe(segments);
 }
 
 }  // namespace

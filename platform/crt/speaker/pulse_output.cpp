@@ -1,11 +1,9 @@
 #include "platform/crt/speaker/pulse_output.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <optional>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/crt/speaker/audio_thread.h"
 
@@ -15,45 +13,45 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The thread renders a block at a time.
-constexpr milliseconds kBlock{5};
 // What the server holds ahead of the speaker. PulseAudio takes a client's samples in on its main
 // thread, which is not a real-time one: on a busy machine a buffer much shorter than this runs
-// dry between two of its turns, and the tone has a hole.
+// dry between two of its turns, and the tone has a hole. A change of tone does not wait behind
+// it, since it takes the place of what the server holds.
 constexpr milliseconds kTargetBuffer{20};
-// After this much silence the thread closes the stream, so that the server may let the sound
-// device sleep, and waits for the next tone.
+// How much the server asks for at a time.
+constexpr milliseconds kRequest{5};
+// After this much silence the stream pauses, so that the server may let the sound device sleep.
 constexpr milliseconds kIdleAfter{1000};
-// A connection slower than the trail would cut the tones asked for while it was made; they
-// sound whole instead, this much late at most. Older ones are past hearing.
+// A tone asked for while the thread was held up (connecting, or on a busy machine) sounds whole
+// when it is at most this late; the part of an older one that is past hearing is left out.
 constexpr milliseconds kMostLate{500};
+// A stream just opened plays on a device that may still run, for a while, on the longer blocks
+// that it had before (the server shortens them for the stream at its next turn), and whatever
+// falls into the block under way is lost. So a tone asked for while the connection was made, or
+// just after, begins after a silence this long, and sounds whole.
+constexpr milliseconds kFirstLead{20};
+constexpr milliseconds kSettling{100};
+// After a pause the first change is placed this far after where the server plays. A later change
+// is heard at its own moment as long as it reaches the server within this much, and later than
+// that only its first samples are lost: this is what a busy machine may hold the thread up by.
+constexpr milliseconds kSlack{3};
 
 constexpr std::int64_t SamplesIn(milliseconds span) { return span.count() * kSampleRate / 1000; }
 constexpr std::uint32_t BytesIn(milliseconds span) {
   return static_cast<std::uint32_t>(SamplesIn(span) * static_cast<std::int64_t>(sizeof(std::int16_t)));
 }
 constexpr std::uint32_t kServerDefault = static_cast<std::uint32_t>(-1);
-// How far the rendering trails the clock: the buffer's worth and a block, so that the server's
-// buffer stays full while every change asked for is already known when its sample is rendered.
-constexpr std::int64_t kTrail = SamplesIn(kTargetBuffer + kBlock);
-// In a silence the rendering catches up when it trails by more than this, after a sleep, a slow
-// connection, or when the sound card's clock runs slower than the system's; a tone is never cut
-// for it.
-constexpr std::int64_t kMostTrail = kTrail + SamplesIn(2 * kBlock);
 
-pa_simple* Connect(const PulseLibrary& pulse, const std::string& servers) {
-  const pa_sample_spec format{PA_SAMPLE_S16LE, kSampleRate, 1};
+pa_buffer_attr Buffer() {
   pa_buffer_attr buffer{};
   buffer.maxlength = kServerDefault;
   buffer.tlength = BytesIn(kTargetBuffer);
-  // Playing starts once the whole buffer is there: the samples are at hand when a stream starts
-  // (it trails the clock), and a stream that began on one block would run dry at once.
-  buffer.prebuf = BytesIn(kTargetBuffer);
-  buffer.minreq = BytesIn(kBlock);
+  // No waiting for a full buffer: the server plays what it has at once, and when it runs dry it
+  // goes on in time, so that every sample written later still lands at its moment.
+  buffer.prebuf = 0;
+  buffer.minreq = BytesIn(kRequest);
   buffer.fragsize = kServerDefault;
-  int error = 0;
-  return pulse.simpleNew(servers.c_str(), "kalvinor", PA_STREAM_PLAYBACK, nullptr, "speaker", &format, nullptr,
-                          &buffer, &error);
+  return buffer;
 }
 
 }  // namespace
@@ -79,6 +77,7 @@ void PulseOutput::Play(std::uint16_t divisor) {
   // Stamped first: starting the thread takes a while on a busy machine, and the tone began now.
   if (state_ != State::kUnavailable) changes_.Push(divisor);
   StartLocked();
+  if (stream_ != nullptr) stream_->Wake();
   if (state_ == State::kUnavailable && fallback_) fallback_->Play(divisor);
 }
 
@@ -88,6 +87,7 @@ void PulseOutput::Restore() noexcept {
 
 void PulseOutput::GiveUp() {
   std::lock_guard lock(mutex_);
+  stream_ = nullptr;
   state_ = State::kUnavailable;
   if (fallback_) fallback_->Play(divisor_);
 }
@@ -99,59 +99,62 @@ void PulseOutput::Stream(SampleClock clock) {
     GiveUp();
     return;
   }
-  ToneSchedule schedule(clock);
   // Streaming must keep up with the sound card: from here on ahead of ordinary work where that is
-  // allowed, also the client library's own thread, which each connection starts and which
-  // inherits the policy.
+  // allowed.
   RequestRealtime();
-  for (;;) {
-    changes_.Wait();
-    pa_simple* stream = Connect(*pulse, servers_);
-    if (stream == nullptr) {
-      GiveUp();
-      return;
+  PulseStream stream(*pulse);
+  if (stream.Open(servers_, Buffer())) {
+    {
+      std::lock_guard lock(mutex_);
+      stream_ = &stream;
     }
-    const bool serverGone = !Feed(*pulse, stream, schedule);
-    pulse->simpleFree(stream);
-    if (serverGone) {
-      GiveUp();
-      return;
-    }
+    ToneSchedule schedule(clock);
+    Feed(stream, schedule);
   }
+  GiveUp();
 }
 
-bool PulseOutput::Feed(const PulseLibrary& pulse, pa_simple* stream, ToneSchedule& schedule) {
-  std::array<std::int16_t, SamplesIn(kBlock)> block;
-  const auto blockSamples = static_cast<std::int64_t>(block.size());
-  SampleClock::Clock::time_point now;
-  schedule.Add(changes_.Take(now));
-  // The stream begins a trail's worth of silence before the tone that woke the thread: the server
-  // splices a new stream in by rewinding its sink, which may garble the first milliseconds, and
-  // a connection that took longer than the trail must not cut the tone asked for meanwhile.
-  std::int64_t start = schedule.SampleAt(now);
-  if (const std::optional<std::int64_t> first = schedule.NextChange()) {
-    start = std::clamp(*first, schedule.SampleAt(now - kMostLate), start);
-  }
-  std::int64_t position = start - kTrail;
+void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
+  const SampleClock::Clock::time_point settled = SampleClock::Clock::now() + kSettling;
+  std::vector<std::int16_t> samples;
+  const auto render = [&](std::int64_t from, std::size_t count) {
+    samples.resize(count);
+    schedule.Render(from, samples);
+    return std::span<const std::int16_t>(samples);
+  };
+  std::int64_t position = 0;  // the sample after the last one written
   std::int64_t silentSamples = 0;
-  while (silentSamples < SamplesIn(kIdleAfter)) {
-    schedule.Add(changes_.Take(now));
-    const std::int64_t clockAt = schedule.SampleAt(now);
-    if (schedule.Silent() && position < clockAt - kMostTrail) position = clockAt - kTrail;
-    // Never ahead of the clock: a change asked for later could not be placed any more.
-    if (position + blockSamples > clockAt) {
-      std::this_thread::sleep_for(
-          std::chrono::microseconds((position + blockSamples - clockAt) * 1'000'000 / kSampleRate));
-      continue;
+  bool paused = true;
+  do {
+    SampleClock::Clock::time_point now;
+    const std::vector<ChangeQueue::Change> changes = changes_.Take(now);
+    if (!changes.empty()) {
+      schedule.Add(changes);
+      const std::int64_t first = std::max(*schedule.NextChange(), schedule.SampleAt(now - kMostLate));
+      if (paused) {
+        // The stream plays again from the first change on, at once.
+        const std::int64_t from = first - SamplesIn(now < settled ? kFirstLead : kSlack);
+        position = from + SamplesIn(kTargetBuffer);
+        if (!stream.Resume(render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer))))) return;
+        paused = false;
+      } else if (first < position) {
+        // The samples from the first change on went out before it was known: they go again,
+        // each change at its own sample.
+        if (!stream.Rewrite(render(first, static_cast<std::size_t>(position - first)), position - first)) return;
+      }
+      silentSamples = 0;
     }
-    schedule.Render(position, block);
-    position += blockSamples;
-    silentSamples = schedule.Silent() ? silentSamples + blockSamples : 0;
-    // Blocks while the server's buffer is full: this is what paces the thread.
-    int error = 0;
-    if (pulse.simpleWrite(stream, block.data(), sizeof block, &error) < 0) return false;
-  }
-  return true;
+    if (paused) continue;
+    if (const std::size_t asked = stream.WritableSamples(); asked > 0) {
+      if (!stream.Append(render(position, asked))) return;
+      position += static_cast<std::int64_t>(asked);
+      silentSamples = schedule.Silent() ? silentSamples + static_cast<std::int64_t>(asked) : 0;
+    }
+    if (silentSamples >= SamplesIn(kIdleAfter)) {
+      stream.Pause();
+      paused = true;
+    }
+  } while (stream.Wait());
 }
 
 }  // namespace crt::speaker

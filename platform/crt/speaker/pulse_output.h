@@ -1,14 +1,15 @@
 #pragma once
-// Tones through the sound server (PulseAudio's simple API; PipeWire serves it too), written by
-// an audio thread of its own with a short buffer, so that tones of a few tens of milliseconds
-// stay distinct. Each change is placed at the sample of the moment it was asked for, so the
-// tones last exactly as long as the program's pauses, whenever the thread gets to them.
+// Tones through the sound server (PulseAudio; PipeWire serves it too), written by an audio thread
+// of its own. The server holds a buffer's worth of samples ahead, rendered as if nothing would
+// change; a change of tone writes the samples from its own moment on anew, in place of those, so
+// that it is heard at once, and each tone lasts exactly as long as the program's pause.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/crt/speaker/pulse_library.h"
+#include "platform/crt/speaker/pulse_stream.h"
 #include "platform/crt/speaker/tone_output.h"
 #include "platform/crt/speaker/tone_schedule.h"
 
@@ -20,7 +21,8 @@ class PulseOutput final : public ToneOutput {
   // or nowhere when it is null.
   PulseOutput(std::string servers, std::unique_ptr<ToneOutput> fallback);
 
-  // Starts the audio thread, which loads the client library and waits for the first tone.
+  // Starts the audio thread, which loads the client library, connects, and waits for the first
+  // tone with its stream paused.
   void Prepare() override;
   // Starts the audio thread if Prepare did not; the program goes on at once.
   void Play(std::uint16_t divisor) override;
@@ -31,10 +33,10 @@ class PulseOutput final : public ToneOutput {
 
   // Under the lock: starts the thread once.
   void StartLocked();
-  // The audio thread: connects at the first tone and after each pause of the stream.
+  // The audio thread: connects, then plays until the server goes away.
   void Stream(SampleClock clock);
-  // Writes the tones until a long silence (true) or until the server goes away (false).
-  bool Feed(const PulseLibrary& pulse, pa_simple* stream, ToneSchedule& schedule);
+  // Writes the tones as the server asks for them; returns when the server has gone.
+  void Feed(PulseStream& stream, ToneSchedule& schedule);
   void GiveUp();
 
   const std::string servers_;
@@ -42,6 +44,7 @@ class PulseOutput final : public ToneOutput {
   std::mutex mutex_;
   State state_ = State::kIdle;
   std::uint16_t divisor_ = 0;  // the tone asked for last, 0 for silence: for the fallback
+  PulseStream* stream_ = nullptr;  // while the audio thread plays, for waking it
   ChangeQueue changes_;
 };
 

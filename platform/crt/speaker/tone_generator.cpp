@@ -27,6 +27,14 @@ void ToneGenerator::Start(std::uint16_t divisor) {
 
 void ToneGenerator::Stop() { divisor_ = 0; }
 
+void ToneGenerator::Skip(std::int64_t samples) {
+  if (!Sounding()) return;  // a tone always starts at the beginning of its period
+  const auto period = static_cast<std::int64_t>(Period());
+  // Reduced first, so that the product stays small; the phase is in [0, period).
+  const std::int64_t step = (samples % period) * static_cast<std::int64_t>(kTimerHz) % period;
+  phase_ = static_cast<std::uint64_t>((static_cast<std::int64_t>(phase_) + step + period) % period);
+}
+
 void ToneGenerator::Render(std::span<std::int16_t> out) {
   if (!Sounding()) {
     std::fill(out.begin(), out.end(), std::int16_t{0});

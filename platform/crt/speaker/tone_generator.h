@@ -24,6 +24,9 @@ class ToneGenerator {
   // period carries over to the new one, so the wave neither jumps nor pauses.
   void Start(std::uint16_t divisor);
   void Stop();
+  // Moves the wave on by `samples` without writing them, or back for a negative count: the
+  // phase is then where writing them would have left it.
+  void Skip(std::int64_t samples);
   bool Sounding() const { return divisor_ != 0; }
 
   // Writes the next samples: the wave while a tone sounds, zeros otherwise.

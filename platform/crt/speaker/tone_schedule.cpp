@@ -57,6 +57,7 @@ void ToneSchedule::Apply(std::uint16_t divisor) {
 void ToneSchedule::Render(std::int64_t from, std::span<std::int16_t> out) {
   const std::int64_t end = from + static_cast<std::int64_t>(out.size());
   std::int64_t at = from;
+  if (from != renderedTo_) generator_.Skip(from - renderedTo_);
   while (!changes_.empty() && changes_.front().sample < end) {
     const std::int64_t changeAt = std::max(changes_.front().sample, at);
     generator_.Render(out.subspan(static_cast<std::size_t>(at - from), static_cast<std::size_t>(changeAt - at)));
@@ -65,6 +66,7 @@ void ToneSchedule::Render(std::int64_t from, std::span<std::int16_t> out) {
     at = changeAt;
   }
   generator_.Render(out.subspan(static_cast<std::size_t>(at - from)));
+  renderedTo_ = end;
 }
 
 }  // namespace crt::speaker

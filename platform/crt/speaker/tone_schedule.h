@@ -53,7 +53,8 @@ class ToneSchedule {
   // Places the changes on the sample clock, in order.
   void Add(const std::vector<ChangeQueue::Change>& changes);
   // Renders the wave from sample `from` on, each change at its sample; one that lies before
-  // `from` takes effect at once.
+  // `from` takes effect at once. `from` may go back over samples rendered already, as long as no
+  // change rendered lies among them: they come out as before, the changes added since in place.
   void Render(std::int64_t from, std::span<std::int16_t> out);
   // After the last render, with no change waiting.
   bool Silent() const { return !generator_.Sounding() && changes_.empty(); }
@@ -73,6 +74,7 @@ class ToneSchedule {
   SampleClock clock_;
   ToneGenerator generator_;
   std::deque<Placed> changes_;
+  std::int64_t renderedTo_ = 0;  // the sample after the last one rendered
 };
 
 }  // namespace crt::speaker

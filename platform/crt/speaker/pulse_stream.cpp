@@ -1,0 +1,93 @@
+#include "platform/crt/speaker/pulse_stream.h"
+
+#include "platform/crt/speaker/tone_generator.h"
+
+namespace crt::speaker {
+
+namespace {
+
+constexpr std::int64_t kSampleBytes = sizeof(std::int16_t);
+
+bool Failed(pa_context_state_t state) { return !PA_CONTEXT_IS_GOOD(state); }
+bool Failed(pa_stream_state_t state) { return !PA_STREAM_IS_GOOD(state); }
+
+}  // namespace
+
+PulseStream::PulseStream(const PulseLibrary& pulse) : pulse_(pulse) {}
+
+PulseStream::~PulseStream() {
+  if (stream_ != nullptr) {
+    pulse_.streamDisconnect(stream_);
+    pulse_.streamUnref(stream_);
+  }
+  if (context_ != nullptr) {
+    pulse_.contextDisconnect(context_);
+    pulse_.contextUnref(context_);
+  }
+  if (mainloop_ != nullptr) pulse_.mainloopFree(mainloop_);
+}
+
+bool PulseStream::Open(const std::string& servers, const pa_buffer_attr& buffer) {
+  mainloop_ = pulse_.mainloopNew();
+  if (mainloop_ == nullptr) return false;
+  context_ = pulse_.contextNew(pulse_.mainloopGetApi(mainloop_), "kalvinor");
+  // The servers are named, and never started: a server of the library's own could write on the
+  // terminal.
+  if (context_ == nullptr || pulse_.contextConnect(context_, servers.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    return false;
+  }
+  while (pulse_.contextGetState(context_) != PA_CONTEXT_READY) {
+    if (Failed(pulse_.contextGetState(context_)) || pulse_.mainloopIterate(mainloop_, 1, nullptr) < 0) return false;
+  }
+  const pa_sample_spec format{PA_SAMPLE_S16LE, kSampleRate, 1};
+  stream_ = pulse_.streamNew(context_, "speaker", &format, nullptr);
+  // The server sets its device's latency from the buffer asked for, as the simple API has it.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+  if (stream_ == nullptr || pulse_.streamConnectPlayback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+    return false;
+  }
+  while (pulse_.streamGetState(stream_) != PA_STREAM_READY) {
+    if (!Alive() || pulse_.mainloopIterate(mainloop_, 1, nullptr) < 0) return false;
+  }
+  return true;
+}
+
+bool PulseStream::Alive() const {
+  return !Failed(pulse_.contextGetState(context_)) && !Failed(pulse_.streamGetState(stream_));
+}
+
+bool PulseStream::Wait() { return pulse_.mainloopIterate(mainloop_, 1, nullptr) >= 0 && Alive(); }
+
+void PulseStream::Wake() { pulse_.mainloopWakeup(mainloop_); }
+
+std::size_t PulseStream::WritableSamples() const {
+  const std::size_t bytes = pulse_.streamWritableSize(stream_);
+  return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / kSampleBytes;
+}
+
+bool PulseStream::Write(std::span<const std::int16_t> samples, std::int64_t offsetBytes, pa_seek_mode_t seek) {
+  // The library copies the samples before it returns.
+  return pulse_.streamWrite(stream_, samples.data(), samples.size_bytes(), nullptr, offsetBytes, seek) == 0;
+}
+
+bool PulseStream::Append(std::span<const std::int16_t> samples) { return Write(samples, 0, PA_SEEK_RELATIVE); }
+
+bool PulseStream::Rewrite(std::span<const std::int16_t> samples, std::int64_t back) {
+  return Write(samples, -back * kSampleBytes, PA_SEEK_RELATIVE);
+}
+
+bool PulseStream::Resume(std::span<const std::int16_t> samples) {
+  Cork(false);
+  return Write(samples, 0, PA_SEEK_RELATIVE_ON_READ);
+}
+
+void PulseStream::Pause() { Cork(true); }
+
+void PulseStream::Cork(bool corked) {
+  // Nothing waits for the answer; an operation not taken is one the server refused.
+  if (pa_operation* const operation = pulse_.streamCork(stream_, corked ? 1 : 0, nullptr, nullptr)) {
+    pulse_.operationUnref(operation);
+  }
+}
+
+}  // namespace crt::speaker

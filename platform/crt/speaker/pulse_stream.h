@@ -1,0 +1,53 @@
+#pragma once
+// One playback stream on a sound server, driven by the thread that opens it: PulseAudio's
+// asynchronous API on a main loop of that thread's own, so that no call waits for the server,
+// and samples already sent can be written anew where the server has not played them yet.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/crt/speaker/pulse_library.h"
+
+namespace crt::speaker {
+
+class PulseStream {
+ public:
+  explicit PulseStream(const PulseLibrary& pulse);
+  ~PulseStream();
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
+
+  // Connects to the first of the servers that answers and opens a corked stream of 16-bit
+  // samples at kSampleRate. False when none answers or the stream is refused.
+  bool Open(const std::string& servers, const pa_buffer_attr& buffer);
+  // Until something happens: the server asks for samples, answers, goes away, or Wake is
+  // called. False once the server has gone.
+  bool Wait();
+  // Makes a Wait return, from any thread, once Open has begun.
+  void Wake();
+
+  // How many samples the server asks for.
+  std::size_t WritableSamples() const;
+  // Writes samples after those written so far.
+  bool Append(std::span<const std::int16_t> samples);
+  // Writes samples in place of the last `back` samples written, the server keeping its own
+  // where it has played them already.
+  bool Rewrite(std::span<const std::int16_t> samples, std::int64_t back);
+  // Starts playing again with these samples, at once, in place of whatever it still holds.
+  bool Resume(std::span<const std::int16_t> samples);
+  // Stops playing, keeping the connection, so that the server may let the device sleep.
+  void Pause();
+
+ private:
+  bool Write(std::span<const std::int16_t> samples, std::int64_t offsetBytes, pa_seek_mode_t seek);
+  void Cork(bool corked);
+  bool Alive() const;
+
+  const PulseLibrary& pulse_;
+  pa_mainloop* mainloop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+};
+
+}  // namespace crt::speaker
