@@ -28,12 +28,13 @@ constexpr milliseconds kMostLate{500};
 // A stream just opened plays on a device that may still run, for a while, on the longer blocks
 // that it had before (the server shortens them for the stream at its next turn), and whatever
 // falls into the block under way is lost. So a tone asked for while the connection was made, or
-// just after, begins after a silence this long, and sounds whole.
+// within kSettling after it, begins after a silence of kFirstLead, and sounds whole.
 constexpr milliseconds kFirstLead{20};
 constexpr milliseconds kSettling{100};
-// After a pause the first change is placed this far after where the server plays. A later change
-// is heard at its own moment as long as it reaches the server within this much, and later than
-// that only its first samples are lost: this is what a busy machine may hold the thread up by.
+// After a pause the first change is placed this far after where the server plays. Each later
+// change is heard at its own moment as long as it reaches the server within this much of being
+// asked for; one that comes later takes effect where the server has got to. The margin is what
+// a busy machine may hold the thread and the server up by.
 constexpr milliseconds kSlack{3};
 
 constexpr std::int64_t SamplesIn(milliseconds span) { return span.count() * kSampleRate / 1000; }
