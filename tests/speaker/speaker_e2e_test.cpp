@@ -171,54 +171,57 @@ TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
   }
 }
 
-TEST(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
-  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
+// A run of the driver through a sound server of the test's own, and what the server played.
+struct ServerRun {
+  DriverRun driver;
+  std::vector<Segment> segments;
+};
+
+ServerRun RunThroughServer(std::vector<std::string> steps = {}) {
   TempDir dir(kScratchPrefix);
   PrivateSoundServer server;
   const std::string raw = dir.Path("monitor.raw");
   std::unique_ptr<Child> recorder = server.Record(raw);
-  const DriverRun run = RunDriver(dir, {{"PULSE_SERVER", server.address()}});
+  ServerRun run;
+  run.driver = RunDriver(dir, {{"PULSE_SERVER", server.address()}}, std::move(steps));
   std::this_thread::sleep_for(100ms);  // the last of the silence reaches the monitor
   recorder->Stop(SIGINT);
-  ASSERT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.errors, "");
+  run.segments = Segments(ReadRaw(raw), kThreshold);
+  return run;
+}
 
-  const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
-  ToneSequence expected = FiveTones(run.log.ToneLengths());
+TEST(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
+  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
+  const ServerRun run = RunThroughServer();
+  ASSERT_EQ(run.driver.exitCode, 0);
+  EXPECT_EQ(run.driver.errors, "");
+  ToneSequence expected = FiveTones(run.driver.log.ToneLengths());
   expected.lengthToleranceS = kMostLengthError;
   expected.trailingSilenceS = 0.150;
-  EXPECT_EQ(CheckTones(segments, expected), "");
+  EXPECT_EQ(CheckTones(run.segments, expected), "");
 }
 
 // The stream runs on through a short silence and pauses in a long one; either way the next tone
 // comes at its frequency and lasts its pause, and so does the short silence.
 TEST(SoundServer, KeepsTheLengthsOfTonesAndSilencesAsTheStreamRunsAndPauses) {
   if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
-  TempDir dir(kScratchPrefix);
-  PrivateSoundServer server;
-  const std::string raw = dir.Path("monitor.raw");
-  std::unique_ptr<Child> recorder = server.Record(raw);
-  const DriverRun run = RunDriver(dir, {{"PULSE_SERVER", server.address()}},
-                                  {"440:100", "660:100", "0:300", "880:100", "0:1500", "440:100", "0:200"});
-  std::this_thread::sleep_for(100ms);
-  recorder->Stop(SIGINT);
-  ASSERT_EQ(run.exitCode, 0);
-  ASSERT_EQ(run.log.calls.size(), 7u);
-
-  const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
+  const ServerRun run = RunThroughServer({"440:100", "660:100", "0:300", "880:100", "0:1500", "440:100", "0:200"});
+  ASSERT_EQ(run.driver.exitCode, 0);
+  const ToneLog& log = run.driver.log;
+  ASSERT_EQ(log.calls.size(), 7u);
   std::vector<const Segment*> tones;
-  for (const Segment& s : segments) {
+  for (const Segment& s : run.segments) {
     if (s.sounding) tones.push_back(&s);
   }
   const std::vector<int> hz = {440, 660, 880, 440};
-  ASSERT_EQ(tones.size(), hz.size()) << Describe(segments);
-  const std::vector<double> lengths = run.log.ToneLengths();
+  ASSERT_EQ(tones.size(), hz.size()) << Describe(run.segments);
+  const std::vector<double> lengths = log.ToneLengths();
   for (std::size_t i = 0; i < hz.size(); ++i) {
     EXPECT_NEAR(tones[i]->frequencyHz, TimerFrequency(hz[i]), 0.01 * hz[i]) << "tone " << i;
     EXPECT_NEAR(static_cast<double>(tones[i]->length) / kRate, lengths[i], kMostLengthError) << "tone " << i;
   }
   const double silenceS = static_cast<double>(tones[2]->start - tones[1]->start - tones[1]->length) / kRate;
-  EXPECT_NEAR(silenceS, run.log.calls[3].atS - run.log.calls[2].atS, kMostLengthError) << Describe(segments);
+  EXPECT_NEAR(silenceS, log.calls[3].atS - log.calls[2].atS, kMostLengthError) << Describe(run.segments);
 }
 
 }  // namespace
