@@ -4,6 +4,8 @@
 // runs in real time while its monitor is recorded, so a recording is continuous. No stream is
 // kept playing into it for that: such a stream underruns on a busy machine, and at the end of
 // each underrun the server rewinds the sink, which puts glitches into the monitor's recording.
+#include <signal.h>
+
 #include <memory>
 #include <string>
 
@@ -33,6 +35,9 @@ class PrivateSoundServer {
   // Records the sink's monitor (raw 16-bit mono samples at 48 kHz) to a file, and returns once
   // the recording has begun.
   std::unique_ptr<Child> Record(const std::string& rawPath) const;
+
+  // Ends the server at once, as a crash would.
+  void Kill() { server_->Stop(SIGKILL); }
 
  private:
   test_support::TempDir directory_;

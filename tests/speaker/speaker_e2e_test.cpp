@@ -224,5 +224,33 @@ TEST(SoundServer, KeepsTheLengthsOfTonesAndSilencesAsTheStreamRunsAndPauses) {
   EXPECT_NEAR(silenceS, log.calls[3].atS - log.calls[2].atS, kMostLengthError) << Describe(run.segments);
 }
 
+// A server that goes away in the middle of a tone leaves the program as fast as before, and
+// silent on its terminal.
+TEST(SoundServer, GoingAwayMidToneDelaysNoCallAndWritesNothing) {
+  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
+  TempDir dir(kScratchPrefix);
+  PrivateSoundServer server;
+  ChildOptions options;
+  options.argv = {TONE_DRIVER_PATH, "440:300", "660:300", "880:300", "0:100"};
+  options.environment = DriverEnvironment({{"PULSE_SERVER", server.address()}});
+  options.pipeStdout = true;
+  options.stderrFile = dir.Path("driver.err");
+  Child driver(options);
+  const auto firstLines = ReadLinesUntil(driver.stdout_fd(), "start 440", kRunTimeout);
+  ASSERT_TRUE(firstLines) << "the driver did not start its first tone";
+  std::this_thread::sleep_for(150ms);
+  server.Kill();
+  const auto lines = ReadLinesUntil(driver.stdout_fd(), "end", kRunTimeout);
+  ASSERT_TRUE(lines) << "the driver did not get to its end";
+  EXPECT_EQ(driver.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(kRunTimeout)), 0);
+  EXPECT_EQ(ReadText(dir.Path("driver.err")), "");
+  std::vector<std::string> all = *firstLines;
+  all.insert(all.end(), lines->begin(), lines->end());
+  const std::optional<ToneLog> log = ParseToneLog(all);
+  ASSERT_TRUE(log);
+  ASSERT_EQ(log->calls.size(), 4u);
+  for (const ToneLog::Event& call : log->calls) EXPECT_LT(call.returnedS - call.atS, kMostCallTime);
+}
+
 }  // namespace
 }  // namespace speaker_test
