@@ -24,7 +24,7 @@ class PulseStream {
   // Until something happens: the server asks for samples, answers, goes away, or Wake is
   // called. False once the server has gone.
   bool Wait();
-  // Makes a Wait return, from any thread, once Open has begun.
+  // Makes a Wait return; from any thread, once Open has succeeded.
   void Wake();
 
   // How many samples the server asks for.
