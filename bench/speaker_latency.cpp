@@ -2,7 +2,9 @@
 // recording of the sound server's output, through a private server (a null sink whose monitor
 // this program records itself, a millisecond at a time). Prints figures, asserts nothing.
 //
-// The figure includes the recording's own delay, so the speaker's share is a little less.
+// The figures include the recording's own delay, so the speaker's share is a little less; a bare
+// client of the simple API with a 5 ms buffer, which only writes a tone when asked, shows that
+// delay beside them.
 #include <pulse/simple.h>
 #include <stdlib.h>
 
@@ -26,8 +28,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+constexpr std::uint32_t kRate = 48000;
+constexpr std::int16_t kAmplitude = 7000;  // the speaker's own
 constexpr std::int16_t kThreshold = 1000;
-constexpr std::size_t kReadSamples = 48;  // 1 ms
+constexpr std::size_t kReadSamples = kRate / 1000;  // 1 ms
 constexpr auto kToneLength = 100ms;
 constexpr int kTrials = 10;
 
@@ -35,7 +39,7 @@ constexpr int kTrials = 10;
 class Listener {
  public:
   explicit Listener(const std::string& server) {
-    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.fragsize = kReadSamples * sizeof(std::int16_t);
@@ -118,7 +122,7 @@ double SpeakerTone(Listener& listener) {
 class BareClient {
  public:
   explicit BareClient(const std::string& server) {
-    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = kBareBufferSamples * sizeof(std::int16_t);
@@ -127,9 +131,9 @@ class BareClient {
     int error = 0;
     stream_ = pa_simple_new(server.c_str(), "speaker_latency", PA_STREAM_PLAYBACK, nullptr, "bare client", &format,
                             nullptr, &buffer, &error);
-    constexpr int kHalfPeriod = 48000 / 440 / 2;
-    wave_.resize(48 * static_cast<std::size_t>(kToneLength.count()));
-    for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = (i / kHalfPeriod) % 2 == 0 ? 7000 : -7000;
+    constexpr std::size_t kHalfPeriod = kRate / 440 / 2;
+    wave_.resize(kRate / 1000 * static_cast<std::size_t>(kToneLength.count()));
+    for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = (i / kHalfPeriod) % 2 == 0 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
   }
   ~BareClient() {
     if (stream_ != nullptr) pa_simple_free(stream_);
