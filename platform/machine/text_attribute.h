@@ -12,6 +12,8 @@ inline constexpr std::uint8_t kBackgroundBits = 0x70;  // in place: the backgrou
 inline constexpr int kBackgroundShift = 4;
 inline constexpr std::uint8_t kBackgroundColors = 0x07;  // the background colour, shifted down
 inline constexpr std::uint8_t kBlinkBit = 0x80;
+// What the screen starts with, and what a blank cell holds.
+inline constexpr std::uint8_t kLightGreyOnBlack = 0x07;
 
 constexpr int ForegroundColorOf(int attr) { return attr & kColorBits; }
 constexpr int BackgroundOf(int attr) { return (attr >> kBackgroundShift) & kBackgroundColors; }

@@ -8,11 +8,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/machine/text_attribute.h"
+
 namespace crt {
 
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t attr = 7;
+  std::uint8_t attr = machine::kLightGreyOnBlack;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 // Compared and copied as bytes a row at a time.

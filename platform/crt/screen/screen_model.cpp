@@ -7,11 +7,11 @@
 
 #include "platform/crt/crt.h"
 #include "platform/machine/screen_size.h"
+#include "platform/machine/text_attribute.h"
 
 namespace crt {
 namespace {
 
-constexpr std::uint8_t kLightGreyOnBlack = 7;
 constexpr std::uint16_t kColorMode = 3;
 constexpr std::uint16_t kMonoMode = 7;
 constexpr std::uint16_t kTallScreenFlag = 256;
@@ -23,8 +23,8 @@ OutputHooks hooks{Nothing, Nothing};
 
 }  // namespace
 
-std::uint8_t textAttr = kLightGreyOnBlack;
-std::uint8_t normAttr = kLightGreyOnBlack;
+std::uint8_t textAttr = machine::kLightGreyOnBlack;
+std::uint8_t normAttr = machine::kLightGreyOnBlack;
 std::uint16_t windowMin = 0;
 std::uint16_t windowMax = WindowCorner(machine::kDefaultColumns - 1, machine::kDefaultRows - 1);
 std::uint16_t lastMode = kColorMode;
@@ -38,7 +38,7 @@ void SetUpScreen(int columns, int rows, bool color) {
   rows = machine::ClampScreenSide(rows);
   grid = ScreenGrid(columns, rows);
   // A terminal cannot be asked for the colour under its cursor.
-  normAttr = kLightGreyOnBlack;
+  normAttr = machine::kLightGreyOnBlack;
   textAttr = normAttr;
   windowMin = WindowCorner(0, 0);
   windowMax = WindowCorner(columns - 1, rows - 1);
