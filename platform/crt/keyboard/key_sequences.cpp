@@ -1,8 +1,7 @@
 #include "platform/crt/keyboard/key_sequences.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
+#include "platform/host/control_sequence.h"
 
 namespace crt::keyboard {
 
@@ -129,39 +128,21 @@ constexpr unsigned kMaxNumber = 0x10FFFF;  // a character's code at most
 constexpr unsigned kMaxModifierParameter = 256;
 constexpr std::size_t kMaxFields = 3;
 
-bool IsParameter(char c) { return c >= 0x30 && c <= 0x3F; }
-bool IsIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
-bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+using host::IsFinalByte;
+using host::IsIntermediateByte;
+using host::IsParameterByte;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A sequence's parameter fields, each the first of its ':' sub-fields; nothing for private
-// parameters, more fields than any key has, or a field that is not a number.
-struct Fields {
-  std::array<std::optional<unsigned>, kMaxFields> values;  // empty: the field was left out
-  std::size_t count = 0;
-  unsigned Or(std::size_t index, unsigned defaultValue) const {
-    return index < count && values[index] ? *values[index] : defaultValue;
+// A sequence's parameters as keys have them: each field the first of its ':' sub-fields; nothing
+// for private parameters, more fields than any key has, or a field that is not a number.
+std::optional<host::ControlParameters> KeyFields(std::string_view parameters) {
+  host::ControlParameters fields = host::ControlParameters::Read(parameters);
+  if (fields.marker() != 0 || fields.FieldCount() > kMaxFields) return std::nullopt;
+  for (std::size_t i = 0; i < fields.FieldCount(); ++i) {
+    const host::ControlNumber field = fields.Field(i);
+    if (field.kind == host::ControlNumber::Kind::kMalformed || field.Or(0) > kMaxNumber) return std::nullopt;
   }
-};
-
-std::optional<Fields> SplitFields(std::string_view parameters) {
-  Fields fields;
-  if (parameters.empty()) return fields;
-  for (;;) {
-    const std::size_t separator = parameters.find(';');
-    std::string_view field = parameters.substr(0, separator);
-    field = field.substr(0, field.find(':'));
-    if (fields.count == kMaxFields) return std::nullopt;
-    if (!field.empty()) {
-      unsigned value = 0;
-      const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-      if (error != std::errc() || end != field.data() + field.size() || value > kMaxNumber) return std::nullopt;
-      fields.values[fields.count] = value;
-    }
-    ++fields.count;
-    if (separator == std::string_view::npos) return fields;
-    parameters.remove_prefix(separator + 1);
-  }
+  return fields;
 }
 
 std::optional<Modifiers> ModifiersOf(unsigned parameter) {
@@ -178,16 +159,16 @@ struct Folded {
 
 // "number;modifier" (either may be missing); a lone field is the number unless
 // lone_is_modifier.
-std::optional<Folded> NumberAndModifier(const Fields& fields, char final, bool loneIsModifier) {
+std::optional<Folded> NumberAndModifier(const host::ControlParameters& fields, char final, bool loneIsModifier) {
   unsigned number = 1;
   unsigned modifier = 1;
-  if (fields.count == 2) {
-    number = fields.Or(0, 1);
-    modifier = fields.Or(1, 1);
-  } else if (fields.count > 2) {
+  if (fields.FieldCount() == 2) {
+    number = fields.FieldOr(0, 1);
+    modifier = fields.FieldOr(1, 1);
+  } else if (fields.FieldCount() > 2) {
     return std::nullopt;
   } else {
-    (loneIsModifier ? modifier : number) = fields.Or(0, 1);
+    (loneIsModifier ? modifier : number) = fields.FieldOr(0, 1);
   }
   const std::optional<Modifiers> modifiers = ModifiersOf(modifier);
   if (!modifiers) return std::nullopt;
@@ -233,22 +214,22 @@ constexpr SequenceMatch kBroken{SequenceState::kBroken, std::nullopt};
 SequenceMatch MatchLinuxFunctionKey(std::string_view body) {
   if (body.size() == 1) return kIncomplete;
   const char key = body[1];
-  if (body.size() > 2 || !IsFinal(key)) return kBroken;
+  if (body.size() > 2 || !IsFinalByte(key)) return kBroken;
   if (key < 'A' || key > 'E') return Complete(std::nullopt);
   return Complete(Lookup(Folded{'~', kLinuxF1Number + static_cast<unsigned>(key - 'A')}));
 }
 
 // A whole CSI sequence without intermediates: its parameters and its final byte.
 std::optional<KeyPress> CsiPress(std::string_view parameters, char final) {
-  const std::optional<Fields> fields = SplitFields(parameters);
+  const std::optional<host::ControlParameters> fields = KeyFields(parameters);
   if (!fields) return std::nullopt;
   if (final == kKittyFinal) {
-    if (fields->count == 0 || !fields->values[0]) return std::nullopt;
-    return CharacterPress(*fields->values[0], fields->Or(1, 1));
+    if (fields->Field(0).kind != host::ControlNumber::Kind::kNumber) return std::nullopt;
+    return CharacterPress(fields->Field(0).value, fields->FieldOr(1, 1));
   }
-  if (final == '~' && fields->count == 3 && fields->Or(0, 0) == kModifyOtherKeys) {
-    if (!fields->values[2]) return std::nullopt;
-    return CharacterPress(*fields->values[2], fields->Or(1, 1));
+  if (final == '~' && fields->FieldCount() == 3 && fields->FieldOr(0, 0) == kModifyOtherKeys) {
+    if (fields->Field(2).kind != host::ControlNumber::Kind::kNumber) return std::nullopt;
+    return CharacterPress(fields->Field(2).value, fields->FieldOr(1, 1));
   }
   std::optional<Folded> folded = NumberAndModifier(*fields, final, false);
   if (folded) FoldFinal(*folded, kCsiFolds);
@@ -270,14 +251,14 @@ SequenceMatch MatchCsi(std::string_view body) {
     const char c = body[i];
     const bool last = i + 1 == body.size();
     const bool rxvtShift = c == '$' && plainDigits && i > 0;
-    if (IsFinal(c) || rxvtShift) {
+    if (IsFinalByte(c) || rxvtShift) {
       if (!last) return kBroken;
       if (intermediates) return Complete(std::nullopt);
       return Complete(CsiPress(body.substr(0, i), c));
     }
-    if (IsParameter(c)) {
+    if (IsParameterByte(c)) {
       plainDigits = plainDigits && IsDigit(c);
-    } else if (IsIntermediate(c)) {
+    } else if (IsIntermediateByte(c)) {
       intermediates = true;
     } else {
       return kBroken;
@@ -292,10 +273,10 @@ SequenceMatch MatchSs3(std::string_view body) {
   if (body.empty()) return kIncomplete;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
-    if (IsFinal(c)) {
+    if (IsFinalByte(c)) {
       if (i + 1 != body.size()) return kBroken;
       if (c == '~') return Complete(std::nullopt);
-      const std::optional<Fields> fields = SplitFields(body.substr(0, i));
+      const std::optional<host::ControlParameters> fields = KeyFields(body.substr(0, i));
       std::optional<Folded> folded;
       if (fields) folded = NumberAndModifier(*fields, c, true);
       if (folded) FoldFinal(*folded, kSs3Folds);
@@ -344,7 +325,7 @@ std::optional<char> SevenBitFormOf(char32_t c1Control) {
   return static_cast<char>(c1Control - kOffset);
 }
 
-bool ContinuesSequence(char byte) { return IsParameter(byte) || IsIntermediate(byte); }
-bool EndsSequence(char byte) { return IsFinal(byte); }
+bool ContinuesSequence(char byte) { return IsParameterByte(byte) || IsIntermediateByte(byte); }
+bool EndsSequence(char byte) { return IsFinalByte(byte); }
 
 }  // namespace crt::keyboard
