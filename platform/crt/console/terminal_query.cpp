@@ -1,9 +1,9 @@
 #include "platform/crt/console/terminal_query.h"
 
 #include <array>
-#include <charconv>
 #include <utility>
-#include <vector>
+
+#include "platform/host/control_sequence.h"
 
 namespace crt::console {
 namespace {
@@ -33,6 +33,7 @@ constexpr std::string_view kDirectColorEchoes[] = {"48:2::1:2:3", "48:2:1:2:3", 
 constexpr std::string_view kRgbCapabilityReply = "1+r524742";
 constexpr std::string_view kVersionReply = ">|";
 constexpr std::string_view kSgrReply = "1$r";
+constexpr std::string_view kModeReportIntermediate = "$";  // DECRPM: CSI ? mode ; state $ y
 
 constexpr unsigned kSynchronizedOutputMode = 2026;
 constexpr unsigned kMetaSendsEscapeMode = 1036;
@@ -40,24 +41,6 @@ constexpr unsigned kLeftRightMarginMode = 69;
 
 // Longer than any reply asked for: a longer run is no reply and is passed on.
 constexpr std::size_t kMaxReply = 256;
-
-bool IsParameter(char c) { return c >= 0x30 && c <= 0x3F; }
-bool IsIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
-bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
-
-// The numbers of "12;3;45"; a field that is not a number counts as 0.
-std::vector<unsigned> Numbers(std::string_view text) {
-  std::vector<unsigned> numbers;
-  for (;;) {
-    const std::size_t separator = text.find(';');
-    const std::string_view field = text.substr(0, separator);
-    unsigned value = 0;
-    std::from_chars(field.data(), field.data() + field.size(), value);
-    numbers.push_back(value);
-    if (separator == std::string_view::npos) return numbers;
-    text.remove_prefix(separator + 1);
-  }
-}
 
 ModeState StateOf(unsigned value) {
   switch (value) {
@@ -145,11 +128,11 @@ void ReplyScanner::Take(char byte) {
       }
       break;
     case State::kCsiReply:
-      if (IsParameter(byte) || IsIntermediate(byte)) {
+      if (host::IsParameterByte(byte) || host::IsIntermediateByte(byte)) {
         held_ += byte;
         return;
       }
-      if (IsFinal(byte)) {
+      if (host::IsFinalByte(byte)) {
         EndCsiReply(byte);
         return;
       }
@@ -182,24 +165,23 @@ void ReplyScanner::PassOn() {
 }
 
 void ReplyScanner::EndCsiReply(char final) {
-  const std::string body = std::exchange(held_, {}).substr(2);
+  // A field that is missing or not a number counts as 0.
+  const host::ControlParameters reply = host::ControlParameters::Read(std::exchange(held_, {}).substr(2));
   state_ = State::kIdle;
-  const char kind = body[0];
-  const std::string_view parameters = std::string_view(body).substr(1);
+  const char kind = reply.marker();
   if (kind == '?' && final == 'c') {
     report_.answered = true;
   } else if (kind == '>' && final == 'c') {
-    const std::vector<unsigned> numbers = Numbers(parameters);
-    report_.secondary = SecondaryAttributes{numbers[0], numbers.size() > 1 ? numbers[1] : 0};
+    report_.secondary = SecondaryAttributes{reply.FieldOr(0, 0), reply.FieldOr(1, 0)};
   } else if (kind == '?' && final == 'u') {
     report_.kittyKeyboard = true;
-  } else if (kind == '?' && final == 'y' && parameters.ends_with('$')) {
-    const std::vector<unsigned> numbers = Numbers(parameters.substr(0, parameters.size() - 1));
-    if (numbers.size() != 2) return;
-    const ModeState state = StateOf(numbers[1]);
-    if (numbers[0] == kSynchronizedOutputMode) report_.synchronizedOutput = state;
-    if (numbers[0] == kMetaSendsEscapeMode) report_.metaSendsEscape = state;
-    if (numbers[0] == kLeftRightMarginMode) report_.leftRightMargins = state;
+  } else if (kind == '?' && final == 'y' && reply.intermediates() == kModeReportIntermediate) {
+    if (reply.FieldCount() != 2) return;
+    const unsigned mode = reply.FieldOr(0, 0);
+    const ModeState state = StateOf(reply.FieldOr(1, 0));
+    if (mode == kSynchronizedOutputMode) report_.synchronizedOutput = state;
+    if (mode == kMetaSendsEscapeMode) report_.metaSendsEscape = state;
+    if (mode == kLeftRightMarginMode) report_.leftRightMargins = state;
   }
 }
 
