@@ -321,7 +321,7 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
   MakeFile(work / "work" / "xcopy",
            "#!/bin/sh\n"
            "printf 'a\\tbc\\tdefghijkl\\tx\\n'\n"
-           "printf '\\033[1;31mred\\033[0m \\033[5;44mblue\\033[0m \\033[7mrev\\033[m\\n'\n"
+           "printf '\\033[1;31mred\\033[0m \\033[5;44mblue\\033[0m \\033[7m\\033[>4;2mrev\\033[m\\n'\n"
            "printf '\\033[s\\033[30;20Hat 20,30\\033[u\\033[Cmoved\\n'\n"
            "printf 'erased\\033[3D\\033[K\\n'\n"
            "printf 'caf\\303\\251 \\342\\224\\200\\n'\n",
@@ -335,7 +335,7 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
   EXPECT_EQ(Screen().Cell(1, row + 1).Attr(), 0x0C) << "bold red: light red on black";
   EXPECT_EQ(Screen().Cell(4, row + 1).Attr(), 0x07) << "reset: the normal attribute";
   EXPECT_EQ(Screen().Cell(5, row + 1).Attr(), 0x80 | 0x17) << "blinking light grey on blue";
-  EXPECT_EQ(Screen().Cell(10, row + 1).Attr(), 0x70) << "reverse";
+  EXPECT_EQ(Screen().Cell(10, row + 1).Attr(), 0x70) << "reverse, kept through a private sequence";
   EXPECT_EQ(Text(20, 30, 8), "at 20,30");
   EXPECT_EQ(Row(row + 2), " moved");
   EXPECT_EQ(Row(row + 3), "era");

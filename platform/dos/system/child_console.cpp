@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <limits>
 #include <utility>
 
 #include "platform/crt/crt.h"
+#include "platform/host/control_sequence.h"
 #include "platform/machine/text_attribute.h"
 
 namespace dos::system {
@@ -17,7 +18,6 @@ constexpr char kTab = '\t';
 constexpr int kTabWidth = 8;
 constexpr char kControlIntroducer = '[';
 constexpr char kStringIntroducer = ']';
-constexpr char kPrivateMarker = '?';
 constexpr char kSaveCursor = '7';
 constexpr char kRestoreCursor = '8';
 
@@ -50,8 +50,14 @@ std::uint8_t WindowRows() { return static_cast<std::uint8_t>((crt::windowMax >> 
 
 std::uint8_t Clamp(int value, std::uint8_t last) { return static_cast<std::uint8_t>(std::clamp(value, 1, int{last})); }
 
-bool IsIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
-bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+using host::IsFinalByte;
+using host::IsIntermediateByte;
+
+// A field as the console driver read it: 0 where it is missing, not a number, or beyond an int.
+int FieldValue(const host::ControlParameters& parameters, std::size_t index) {
+  const unsigned value = parameters.FieldOr(index, 0);
+  return value <= static_cast<unsigned>(std::numeric_limits<int>::max()) ? static_cast<int>(value) : 0;
+}
 
 }  // namespace
 
@@ -86,11 +92,10 @@ std::string ChildConsole::Show(std::string_view text) {
       case State::escape:
         if (c == kControlIntroducer) {
           parameters_.clear();
-          privateMarker_ = false;
           state_ = State::control;
         } else if (c == kStringIntroducer) {
           state_ = State::controlString;
-        } else if (IsIntermediate(c)) {
+        } else if (IsIntermediateByte(c)) {
           state_ = State::escapeIntermediate;
         } else {
           if (c == kSaveCursor) Control('s');
@@ -99,12 +104,10 @@ std::string ChildConsole::Show(std::string_view text) {
         }
         break;
       case State::escapeIntermediate:
-        if (!IsIntermediate(c)) state_ = State::text;
+        if (!IsIntermediateByte(c)) state_ = State::text;
         break;
       case State::control:
-        if (c == kPrivateMarker && parameters_.empty()) {
-          privateMarker_ = true;
-        } else if (IsFinal(c)) {
+        if (IsFinalByte(c)) {
           Control(c);
           state_ = State::text;
         } else {
@@ -139,16 +142,12 @@ int ChildConsole::Parameter(std::size_t index, int byDefault) const {
 }
 
 void ChildConsole::Control(char final) {
+  const host::ControlParameters parameters = host::ControlParameters::Read(parameters_);
+  // A private marker: modes of the terminal's own, such as its line wrap (always on here), or
+  // another terminal's extensions.
+  if (parameters.marker() != 0) return;
   values_.clear();
-  std::string_view rest = parameters_;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find(';'), rest.size());
-    int value = 0;
-    std::from_chars(rest.data(), rest.data() + end, value);
-    values_.push_back(value);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  if (privateMarker_) return;  // modes of the terminal's own, such as its line wrap: always on here
+  for (std::size_t i = 0; i < parameters.FieldCount(); ++i) values_.push_back(FieldValue(parameters, i));
   const int column = crt::CursorColumn();
   const int row = crt::CursorRow();
   const std::uint8_t columns = WindowColumns();

@@ -47,7 +47,6 @@ class ChildConsole {
   std::string parameters_;
   std::string answer_;
   std::vector<int> values_;
-  bool privateMarker_ = false;
   std::uint8_t savedColumn_ = 1, savedRow_ = 1;
   // The colours and renditions that make up the attribute.
   std::uint8_t foreground_ = 0, background_ = 0;
