@@ -42,7 +42,7 @@ class ControlParameters {
 
  private:
   char marker_ = 0;
-  std::vector<ControlNumber> numbers_;     // every sub-field, in order
+  std::vector<ControlNumber> numbers_;    // every sub-field, in order
   std::vector<std::size_t> fieldStarts_;  // where each field's sub-fields begin in numbers_
   std::string intermediates_;             // a copy: a reading may outlive its bytes
 };

@@ -48,23 +48,23 @@ TEST(ControlParameters, ReadsFieldsSubFieldsMarkerAndIntermediates) {
     std::string_view intermediates;
   };
   const Row rows[] = {
-      {"", 0, "", ""},                                 // no field at all
+      {"", 0, "", ""},  // no field at all
       {"5", 0, "5", ""},
       {"1;5", 0, "1;5", ""},
-      {";5", 0, "-;5", ""},                            // the first left out
-      {";", 0, "-;-", ""},                             // two fields, both left out
+      {";5", 0, "-;5", ""},  // the first left out
+      {";", 0, "-;-", ""},   // two fields, both left out
       {"27;5;9", 0, "27;5;9", ""},
-      {"97:65;2", 0, "97:65;2", ""},                   // kitty's shifted key as a sub-field
-      {"48:2::1:2:3", 0, "48:2:-:1:2:3", ""},          // a colour space left out
-      {"?2026;2$", '?', "2026;2", "$"},                // DECRPM
+      {"97:65;2", 0, "97:65;2", ""},           // kitty's shifted key as a sub-field
+      {"48:2::1:2:3", 0, "48:2:-:1:2:3", ""},  // a colour space left out
+      {"?2026;2$", '?', "2026;2", "$"},        // DECRPM
       {">41;379;0", '>', "41;379;0", ""},
       {"?", '?', "", ""},
-      {"2 ", 0, "2", " "},                             // DECSCUSR's intermediate
-      {"5?", 0, "?", ""},                              // a marker inside is no number
+      {"2 ", 0, "2", " "},  // DECSCUSR's intermediate
+      {"5?", 0, "?", ""},   // a marker inside is no number
       {"1=2;3", 0, "?;3", ""},
       {"4294967295", 0, "4294967295", ""},
-      {"4294967296", 0, "?", ""},                      // beyond 32 bits
-      {"$5", 0, "", "$5"},                             // parameters end at the first other byte
+      {"4294967296", 0, "?", ""},  // beyond 32 bits
+      {"$5", 0, "", "$5"},         // parameters end at the first other byte
   };
   for (const Row& row : rows) {
     const ControlParameters read = ControlParameters::Read(row.bytes);
