@@ -1,23 +1,34 @@
-// The facility's set-up: the screen from the console, and the channels bound to it. The model
-// itself runs without a terminal: only this file and the waits reach the console.
+// The facility's set-up: the console opened on the controlling terminal, the screen from it, and
+// the channels bound to it. The model itself runs without a terminal: only the facility's front
+// reaches the console.
 #include <cstdint>
 
 #include "platform/crt/console/console.h"
+#include "platform/crt/console/controlling_terminal.h"
 #include "platform/crt/crt.h"
+#include "platform/crt/facility_console.h"
 #include "platform/crt/screen/screen_channels.h"
 #include "platform/crt/screen/screen_model.h"
+#include "platform/crt/speaker/speaker.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/text_channel.h"
 
 namespace crt {
 
+console::Console& FacilityConsole() {
+  static console::Console console;
+  return console;
+}
+
 void InitCrt() {
-  console::Open();
-  const console::Size size = console::StartupSize();
-  SetUpScreen(size.columns, size.rows, console::HasColor());
+  console::Console& console = FacilityConsole();
+  console::OpenOnControllingTerminal(console);
+  speaker::UseConsole(console.InputFd());
+  const console::Size size = console.StartupSize();
+  SetUpScreen(size.columns, size.rows, console.HasColor());
   ScreenGrid& grid = Screen();
-  console::Attach(grid);
-  SetOutputHooks(OutputHooks{console::Bell, console::UpdateIfDue});
+  console.Attach(grid);
+  SetOutputHooks(OutputHooks{[] { FacilityConsole().Bell(); }, [] { FacilityConsole().UpdateIfDue(); }});
   // The model keeps each side within the screen's limits, so the last row's number fits its byte.
   machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()), static_cast<std::uint8_t>(grid.rows() - 1));
 

@@ -4,6 +4,7 @@
 #include "platform/crt/console/console.h"
 #include "platform/crt/crt.h"
 #include "platform/crt/crt_platform.h"
+#include "platform/crt/facility_console.h"
 #include "platform/crt/keyboard/keyboard.h"
 #include "platform/crt/speaker/speaker.h"
 
@@ -15,21 +16,22 @@ bool pausesSkipped = false;
 }  // namespace
 
 void Pause(std::uint16_t milliseconds) {
-  console::Update();
-  if (!pausesSkipped) console::Sleep(milliseconds);
+  console::Console& console = FacilityConsole();
+  console.Update();
+  if (!pausesSkipped) console.Sleep(milliseconds);
 }
 
 void SkipPauses(bool skip) { pausesSkipped = skip; }
 
 char ReadKeyChar() {
-  console::Update();
+  FacilityConsole().Update();
   // The screen is up: a good moment to make the speaker ready, since a key is awaited.
   speaker::Prepare();
-  return keyboard::ReadKey();
+  return keyboard::ReadKey(FacilityConsole());
 }
 
 void StartTone(std::uint16_t hz) {
-  console::Update();
+  FacilityConsole().Update();
   speaker::StartTone(hz);
 }
 

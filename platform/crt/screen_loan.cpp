@@ -1,25 +1,26 @@
 #include "platform/crt/screen_loan.h"
 
 #include "platform/crt/console/console.h"
+#include "platform/crt/facility_console.h"
 #include "platform/runtime/text_channel.h"
 
 namespace crt {
 
 ScreenLoan::ScreenLoan() {
   rt::FlushAll();
-  console::Update();
-  console::LendInterruptKeys();
+  FacilityConsole().Update();
+  FacilityConsole().LendInterruptKeys();
 }
 
 ScreenLoan::~ScreenLoan() {
-  console::ReclaimInterruptKeys();
-  console::Update();
+  FacilityConsole().ReclaimInterruptKeys();
+  FacilityConsole().Update();
 }
 
-int ScreenLoan::KeyboardFd() const { return console::InputFd(); }
+int ScreenLoan::KeyboardFd() const { return FacilityConsole().InputFd(); }
 
-std::string ScreenLoan::TakeTypedAhead() { return console::TakeAllInput(); }
+std::string ScreenLoan::TakeTypedAhead() { return FacilityConsole().TakeAllInput(); }
 
-void ScreenLoan::Update() { console::Update(); }
+void ScreenLoan::Update() { FacilityConsole().Update(); }
 
 }  // namespace crt

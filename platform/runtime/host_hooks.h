@@ -13,9 +13,11 @@ struct HostHooks {
   // The terminal restore. It runs once on every way out, signals included, so it must be
   // async-signal-safe and idempotent. Empty: nothing is restored.
   void (*restore)() = nullptr;
-  // The last update of the terminal, before the restore. Run only by Halt, RunError and
-  // EndIfRequested, never from a signal handler, so it need not be async-signal-safe.
-  void (*finalUpdate)() = nullptr;
+  // The last update of the terminal, before the restore, given `user`. Run only by Halt, RunError
+  // and EndIfRequested, never from a signal handler, so it need not be async-signal-safe.
+  void (*finalUpdate)(void* user) = nullptr;
+  // The terminal session that finalUpdate brings up to date.
+  void* user = nullptr;
   // The driver behind "CON". Empty: opening "CON" fails with 2.
   ChannelOpener* consoleDevice = nullptr;
   // Opens the host file that an old-system name names, to read or to write (created or

@@ -40,8 +40,8 @@ bool CloseChannels() {
 
 // The last part: the screen's last update, then the terminal restored.
 void GiveBackTerminal(bool updated) {
-  const auto finalUpdate = detail::InstalledHooks().finalUpdate;
-  if (updated && finalUpdate != nullptr) finalUpdate();
+  const HostHooks& hooks = detail::InstalledHooks();
+  if (updated && hooks.finalUpdate != nullptr) hooks.finalUpdate(hooks.user);
   detail::RestoreOnce();
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "platform/crt/console/console.h"
+#include "platform/crt/console/controlling_terminal.h"
+#include "platform/crt/console/terminal_signals.h"
 #include "platform/runtime/host_hooks.h"
 #include "platform/runtime/runtime.h"
 
@@ -27,58 +29,60 @@ void Text(ScreenGrid& grid, int column, int row, std::string_view text, std::uin
 // While the keys are lent, the driver reads them from the terminal itself, as a child would.
 bool lent = false;
 
-char NextKey() {
+char NextKey(console::Console& console) {
   char key = 0;
   if (lent) {
-    console::Update();
-    pollfd readable{console::InputFd(), POLLIN, 0};
-    while (read(console::InputFd(), &key, 1) != 1) poll(&readable, 1, -1);
+    console.Update();
+    pollfd readable{console.InputFd(), POLLIN, 0};
+    while (read(console.InputFd(), &key, 1) != 1) poll(&readable, 1, -1);
     return key;
   }
-  if (console::WaitForInput(-1) != console::WaitResult::kReady) rt::Halt(3);
-  return static_cast<char>(*console::TakeInput());
+  if (console.WaitForInput(-1) != console::WaitResult::kReady) rt::Halt(3);
+  return static_cast<char>(*console.TakeInput());
 }
 
 }  // namespace
 
 int main() {
   rt::InitRuntime();
+  static console::Console console;
   rt::HostHooks hooks;
-  hooks.restore = console::RestoreForExit;
-  hooks.finalUpdate = console::FinalUpdate;
+  hooks.restore = console::signals::RestoreForExit;
+  hooks.finalUpdate = [](void* user) { static_cast<console::Console*>(user)->FinalUpdate(); };
+  hooks.user = &console;
   rt::SetHostHooks(hooks);
-  console::Open();
-  const console::Size size = console::StartupSize();
+  console::OpenOnControllingTerminal(console);
+  const console::Size size = console.StartupSize();
   ScreenGrid grid(size.columns, size.rows);
-  console::Attach(grid);
+  console.Attach(grid);
   Text(grid, 0, 0, "ready", 0x1E);
   // A mark in the last column, which must never wrap onto the next row.
   grid.Set(size.columns - 1, 0, Cell{'#', 0x4F});
   grid.cursorColumn = 0;
   grid.cursorRow = 2;
   for (;;) {
-    const char key = NextKey();
+    const char key = NextKey(console);
     switch (key) {
       case 'q': rt::Halt(0);
       case 'b':
         Text(grid, 0, 1, "before", 0x07);
-        console::Bell();
+        console.Bell();
         Text(grid, 0, 1, "after ", 0x07);
         break;
       case 's':
-        console::Sleep(300);
+        console.Sleep(300);
         Text(grid, 0, 1, "slept ", 0x07);
         break;
       case 'h':  // the cursor beyond the terminal's edge, where it is hidden
         grid.cursorColumn = size.columns - 1;
         break;
       case 'l':  // the interrupt keys lent to a child program
-        console::LendInterruptKeys();
+        console.LendInterruptKeys();
         lent = true;
         Text(grid, 0, 1, "lent  ", 0x07);
         break;
       case 'L':
-        console::ReclaimInterruptKeys();
+        console.ReclaimInterruptKeys();
         lent = false;
         Text(grid, 0, 1, "back  ", 0x07);
         break;

@@ -16,7 +16,9 @@ namespace {
 constexpr int kMarkerHandle = 3;
 
 void Mark(char marker) { (void)!write(kMarkerHandle, &marker, 1); }
-void FinalUpdate() { Mark('F'); }
+// The final update marks F only when it is handed the session that start-up gave.
+int session = 0;
+void FinalUpdate(void* user) { Mark(user == &session ? 'F' : 'f'); }
 void Restore() { Mark('R'); }
 
 // Volatile so that the checks run on values the compiler cannot fold.
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
   rt::HostHooks hooks;
   hooks.restore = Restore;
   hooks.finalUpdate = FinalUpdate;
+  hooks.user = &session;
   rt::SetHostHooks(hooks);
   const std::string_view wanted = argc > 1 ? argv[1] : "";
   for (const Way& way : kWays) {

@@ -2,90 +2,154 @@
 // The console: the controlling terminal on which the PC screen is drawn and from which the keys
 // come. Everything that touches the terminal's file descriptor or its escape sequences is behind
 // this interface.
+#include <poll.h>
+#include <time.h>
+
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/crt/console/input_queue.h"
+#include "platform/crt/console/renderer.h"
+#include "platform/crt/console/settings.h"
+#include "platform/crt/console/terminal_description.h"
 #include "platform/crt/screen/screen_grid.h"
 #include "platform/host/terminfo.h"
+#include "platform/host/unique_fd.h"
 
 namespace crt::console {
 
-struct Size {
-  int columns;
-  int rows;
+// What the console asks of the program that runs it, as a terminal library's callbacks carry
+// their user pointer.
+struct ConsoleCallbacks {
+  // Readable once the program is asked to end: every wait watches it, and an ordinary update's
+  // write gives up on it. -1: none.
+  int endRequestFd = -1;
+  // Run whenever a wait wakes: the program ends here when it has been asked to end.
+  void (*endIfRequested)(void* user) = nullptr;
+  // The terminal has hung up (end of input, or a read error): the program is asked to end.
+  void (*hungUp)(void* user) = nullptr;
+  void* user = nullptr;
 };
 
-// Opens the controlling terminal (/dev/tty), puts it into raw mode and handles suspend, resume and
-// resize. Without a controlling terminal, or with a screen or colour setting that it cannot read,
-// it writes a one-line message to standard error and ends the process with exit code 1, before
-// the terminal is touched. Arm RestoreForExit as the run-time library's restore hook first.
-void Open();
-
-// The terminal as it was found: colours reset, cursor shown where the screen's cursor is, modes
-// restored. Async-signal-safe and idempotent, for every way out of the program; its writes give
-// up 200 ms after the first write on the way out, on a terminal that does not read.
-void RestoreForExit();
-
-// After Open. The screen size to emulate: the screen setting when there is one, else the
-// terminal's size (80 by 25 when it tells none, at most 256 by 256).
-Size StartupSize();
-// After Open. True when colours are shown: the colour setting is not "none" and, without a
-// setting, NO_COLOR is not set.
-bool HasColor();
-
-// The grid that updates draw. Set once by the facility's set-up; the first update clears the
-// terminal and draws the whole grid from its top-left corner.
-void Attach(ScreenGrid& grid);
-// Brings the terminal up to date with the grid: only what changed, in one write. The write waits
-// for a slow terminal, but gives up when the program is asked to end.
-void Update();
-// The last update, on the way out: its write shares the restore's deadline.
-void FinalUpdate();
-// As Update, but only when 20 ms or more have passed since the last update or the end of the last
-// wait, whichever came later, or a bell waits: during long output.
-void UpdateIfDue();
-
-// Sounds the terminal's bell (the BEL byte, sent with the next update, after what the grid held
-// before the call).
-void Bell();
-
-// The terminal's descriptor: raw key bytes, for a child program that reads them itself.
-int InputFd();
-// After Open. The terminfo entry of the terminal type (TERM), none without one: the one entry
-// that both the renderer's controls and the keyboard's key strings come from.
-const host::TerminfoEntry& TerminalEntry();
-// Under xterm's modifyOtherKeys Ctrl with a letter arrives as a sequence, so the byte BS no longer
-// stands for Ctrl-H: where the Backspace key sends DEL (the terminal's erase character), BS is
-// what xterm sends for Ctrl-Backspace.
-bool BsIsCtrlBackspace();
-// The signal that the character's key sends where the terminal turns keys into signals
-// (SIGINT for Ctrl-C, SIGTSTP for Ctrl-Z), 0 for other keys. A keyboard protocol reports
-// these keys as sequences, and they act as the signals all the same.
-int SignalOfKey(std::uint8_t character);
-// Every update and every wait takes the keys' bytes from the terminal as they come, into a queue
-// of 64 KiB at most (the oldest go beyond that), so that Ctrl-C is never held back behind keys
-// typed ahead; the keys typed while start-up asked the terminal come first. The waits end the
-// program when it has been asked to end (rt::EndIfRequested).
-//
-// Waits until a byte is queued or the timeout passes (negative: no timeout), repainting after a
-// resize or a resume meanwhile. Brings the terminal up to date first. A terminal that can no
-// longer be watched (the wait itself fails) ends the program as a hang-up does, so a failed wait
-// is never taken for "nothing yet".
 enum class WaitResult { kReady, kTimedOut };
-WaitResult WaitForInput(int timeoutMs);
-// The oldest queued byte; nothing when the queue is empty.
-std::optional<std::uint8_t> TakeInput();
-// Every queued byte, oldest first: the keys typed ahead, for a child program that takes over.
-std::string TakeAllInput();
-// Waits the given time precisely, repainting after a resize or a resume meanwhile; typed keys stay
-// queued for the next read.
-void Sleep(int milliseconds);
 
-// While a child program runs on a terminal of its own, it reads the keys from InputFd itself, and
-// the keys that would signal this program (Ctrl-C, Ctrl-Z, Ctrl-\) arrive as bytes, to be passed
-// on to the child; afterwards they signal this program again and the console takes the keys.
-void LendInterruptKeys();
-void ReclaimInterruptKeys();
+// The terminal session: its descriptor, its modes, its description, the renderer, the queue of
+// typed keys and the keyboard protocol. One at a time per process, since the signal handlers reach
+// its terminal (terminal_signals.h).
+class Console {
+ public:
+  Console() = default;
+  // Closes the console.
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Takes the terminal (`name` for the messages) over: raw mode, the start-up queries, suspend,
+  // resume and resize. `terminal` is an open file description of the console's own, not
+  // blocking. With a screen or colour setting that it cannot read, or without a terminal, it
+  // gives back the one-line message that says so, before the terminal is touched. Arm
+  // signals::RestoreForExit as the run-time library's restore hook first.
+  std::optional<std::string> Open(host::UniqueFd terminal, std::string_view name, const ConsoleCallbacks& callbacks);
+  // The terminal given back as found and let go of, the handlers put back: for a session that
+  // ends without ending the process. Idempotent.
+  void Close();
+
+  // After Open. The screen size to emulate: the screen setting when there is one, else the
+  // terminal's size (80 by 25 when it tells none, at most 256 by 256).
+  Size StartupSize() const { return setup_.screen; }
+  // After Open. True when colours are shown: the colour setting is not "none" and, without a
+  // setting, NO_COLOR is not set.
+  bool HasColor() const { return setup_.depth != ColorDepth::kNone; }
+
+  // The grid that updates draw. Set once by the facility's set-up; the first update clears the
+  // terminal and draws the whole grid from its top-left corner.
+  void Attach(ScreenGrid& grid);
+  // Brings the terminal up to date with the grid: only what changed, in one write. The write waits
+  // for a slow terminal, but gives up when the program is asked to end.
+  void Update();
+  // The last update, on the way out: its write shares the restore's deadline.
+  void FinalUpdate();
+  // As Update, but only when 20 ms or more have passed since the last update or the end of the last
+  // wait, whichever came later, or a bell waits: during long output.
+  void UpdateIfDue();
+
+  // Sounds the terminal's bell (the BEL byte, sent with the next update, after what the grid held
+  // before the call).
+  void Bell();
+
+  // The terminal's descriptor: raw key bytes, for a child program that reads them itself.
+  int InputFd() const { return terminal_.get(); }
+  // After Open. The terminfo entry of the terminal type (TERM), none without one: the one entry
+  // that both the renderer's controls and the keyboard's key strings come from.
+  const host::TerminfoEntry& TerminalEntry() const { return terminfoEntry_; }
+  // Under xterm's modifyOtherKeys Ctrl with a letter arrives as a sequence, so the byte BS no longer
+  // stands for Ctrl-H: where the Backspace key sends DEL (the terminal's erase character), BS is
+  // what xterm sends for Ctrl-Backspace.
+  bool BsIsCtrlBackspace() const;
+
+  // Every update and every wait takes the keys' bytes from the terminal as they come, into a queue
+  // of 64 KiB at most (the oldest go beyond that), so that Ctrl-C is never held back behind keys
+  // typed ahead; the keys typed while start-up asked the terminal come first. Every wait runs the
+  // callbacks' endIfRequested as it wakes, and repaints after a resize or a resume meanwhile.
+  //
+  // Waits until a byte is queued or the timeout passes (negative: no timeout). Brings the
+  // terminal up to date first. A terminal that can no longer be watched (the wait itself fails)
+  // is taken as hung up, so a failed wait is never taken for "nothing yet".
+  WaitResult WaitForInput(int timeoutMs);
+  // The oldest queued byte; nothing when the queue is empty.
+  std::optional<std::uint8_t> TakeInput() { return input_.Pop(); }
+  // Every queued byte, oldest first: the keys typed ahead, for a child program that takes over.
+  std::string TakeAllInput();
+  // Waits the given time precisely; typed keys stay queued for the next read.
+  void Sleep(int milliseconds);
+
+  // While a child program runs on a terminal of its own, it reads the keys from InputFd itself, and
+  // the keys that would signal this program (Ctrl-C, Ctrl-Z, Ctrl-\) arrive as bytes, to be passed
+  // on to the child; afterwards they signal this program again and the console takes the keys.
+  void LendInterruptKeys();
+  void ReclaimInterruptKeys();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void StartFlushClock() { flushClockStart_ = Clock::now(); }
+  Size CurrentTerminalSize() const;
+  void ServiceEvents();
+  void WatchForInterrupt(std::string_view bytes);
+  void DrainInput();
+  void Flush();
+  enum class PollResult { kReady, kTimedOut, kFailed };
+  PollResult PollInput(int timeoutMs);
+  void SleepUntil(const timespec& deadline);
+  std::array<pollfd, 3> Watched() const;
+  void EndIfRequested() const;
+
+  ConsoleCallbacks callbacks_;
+  host::UniqueFd terminal_;
+  host::UniqueFd wakeRead_;
+  host::UniqueFd wakeWrite_;
+  Setup setup_{kDefaultSize, ColorDepth::k16};
+  host::TerminfoEntry terminfoEntry_;  // TERM's, loaded once for the renderer and the keyboard
+  TerminalDescription description_;
+  ScreenGrid* attached_ = nullptr;
+  std::optional<Renderer> renderer_;
+  std::string pending_;
+  // Output during long work reaches the terminal at least this often, counted from the last
+  // update or the end of the last wait, whichever came later: what a key's answer writes right
+  // after the key (its echo) then waits for the rest of the answer and goes out with it.
+  Clock::time_point flushClockStart_;
+  InputQueue input_;
+  bool inputLent_ = false;  // a child program reads the keys from the terminal itself
+  bool hungUp_ = false;
+  bool ending_ = false;  // the final update: writes with the way out's deadline
+  // Under a keyboard protocol: what the interrupt key sends, and the last bytes taken, in which it
+  // may have begun.
+  std::string interruptSequence_;
+  std::string interruptWindow_;
+};
 
 }  // namespace crt::console

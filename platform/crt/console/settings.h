@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt/console/console.h"
+#include "platform/crt/console/terminal_size.h"
 #include "platform/machine/screen_size.h"
 
 namespace crt::console {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt/console/console.h"
+#include "platform/crt/console/terminal_size.h"
 #include "platform/crt/console/terminal_query.h"
 #include "platform/host/terminfo.h"
 

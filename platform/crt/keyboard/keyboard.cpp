@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "platform/crt/console/console.h"
+#include "platform/crt/console/terminal_signals.h"
 #include "platform/crt/keyboard/key_reader.h"
 
 namespace crt::keyboard {
@@ -13,17 +13,21 @@ namespace {
 // ends the program in the console's wait.
 class ConsoleBytes final : public ByteSource {
  public:
+  explicit ConsoleBytes(console::Console& console) : console_(console) {}
   std::optional<std::uint8_t> Next(int timeoutMs) override {
-    if (console::WaitForInput(timeoutMs) != console::WaitResult::kReady) return std::nullopt;
-    return console::TakeInput();
+    if (console_.WaitForInput(timeoutMs) != console::WaitResult::kReady) return std::nullopt;
+    return console_.TakeInput();
   }
+
+ private:
+  console::Console& console_;
 };
 
 // Ctrl-C and Ctrl-Z, when a keyboard protocol sends them as sequences: the signals that the
 // terminal would have sent for them.
 bool SignalKey(Key key) {
   if (key.extended) return false;
-  const int signal = console::SignalOfKey(key.code);
+  const int signal = console::signals::SignalOfKey(key.code);
   if (signal == 0) return false;
   std::raise(signal);
   return true;
@@ -31,9 +35,9 @@ bool SignalKey(Key key) {
 
 }  // namespace
 
-char ReadKey() {
-  static ConsoleBytes bytes;
-  static KeyReader reader(bytes, TerminalKeysOf(console::TerminalEntry()), SignalKey, console::BsIsCtrlBackspace());
+char ReadKey(console::Console& console) {
+  static ConsoleBytes bytes(console);
+  static KeyReader reader(bytes, TerminalKeysOf(console.TerminalEntry()), SignalKey, console.BsIsCtrlBackspace());
   return static_cast<char>(reader.Read());
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/crt/console/console.h"
 #include "platform/crt/speaker/console_speaker.h"
 #include "platform/crt/speaker/pulse_output.h"
 #include "platform/crt/speaker/pulse_servers.h"
@@ -21,13 +20,15 @@ namespace {
 std::atomic<ToneOutput*> output{nullptr};
 static_assert(std::atomic<ToneOutput*>::is_always_lock_free, "Restore runs in signal handlers");
 
+int consoleFd = -1;  // the console's, from UseConsole
+
 std::unique_ptr<ToneOutput> MakeOutput() {
   const SpeakerSetting setting = ParseSpeakerSetting(std::getenv("KALVINOR_SPEAKER"));
   switch (setting.mode) {
     case SpeakerMode::kOff:
       return nullptr;
     case SpeakerMode::kConsole:
-      return ConsoleSpeaker::Probe(console::InputFd());
+      return ConsoleSpeaker::Probe(consoleFd);
     case SpeakerMode::kWav:
       return std::make_unique<WavRecorder>(setting.wavPath);
     case SpeakerMode::kSoundServer:
@@ -35,7 +36,7 @@ std::unique_ptr<ToneOutput> MakeOutput() {
   }
   const PulseEnvironment env{std::getenv("PULSE_SERVER"), std::getenv("PULSE_RUNTIME_PATH"),
                              std::getenv("XDG_RUNTIME_DIR")};
-  return std::make_unique<PulseOutput>(PulseServers(env), ConsoleSpeaker::Probe(console::InputFd()));
+  return std::make_unique<PulseOutput>(PulseServers(env), ConsoleSpeaker::Probe(consoleFd));
 }
 
 ToneOutput* Output() {
@@ -59,6 +60,8 @@ void StartTone(std::uint16_t hz) {
 }
 
 void StopTone() { Play(0); }
+
+void UseConsole(int fd) { consoleFd = fd; }
 
 void Prepare() {
   static const bool prepared = [] {

@@ -17,6 +17,10 @@ void StopTone();
 // loaded then, not at start-up). Cheap after the first call; the first tone does it otherwise.
 void Prepare();
 
+// The console's descriptor, on which the Linux console's own speaker sounds: given by the
+// facility's set-up before the first tone. Without it, that speaker is not tried.
+void UseConsole(int fd);
+
 // Silences a tone that would sound on after the process ends (the console's speaker keeps the
 // last one). Async-signal-safe and idempotent: for the terminal restore on every way out.
 void Restore();

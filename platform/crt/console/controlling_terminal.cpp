@@ -1,0 +1,39 @@
+#include "platform/crt/console/controlling_terminal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/host/unique_fd.h"
+#include "platform/host/write_all.h"
+#include "platform/runtime/runtime.h"
+
+namespace crt::console {
+namespace {
+
+constexpr char kTerminalPath[] = "/dev/tty";
+
+[[noreturn]] void Fail(const std::string& message) {
+  const std::string line = "kalvinor: " + message + "\n";
+  host::WriteAllWaiting(STDERR_FILENO, line, -1, nullptr);
+  rt::Halt(1);
+}
+
+}  // namespace
+
+void OpenOnControllingTerminal(Console& console) {
+  // Its own open file description: not blocking there leaves the shell's descriptors as they are.
+  host::UniqueFd terminal(open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!terminal.valid()) Fail(std::string("no terminal to run on: ") + kTerminalPath + ": " + std::strerror(errno));
+  ConsoleCallbacks callbacks;
+  callbacks.endRequestFd = rt::EndRequestFd();
+  callbacks.endIfRequested = [](void*) { rt::EndIfRequested(); };
+  callbacks.hungUp = [](void*) { rt::RequestEnd(SIGHUP); };
+  if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) Fail(*error);
+}
+
+}  // namespace crt::console

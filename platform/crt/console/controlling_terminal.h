@@ -1,0 +1,13 @@
+#pragma once
+// The console as the program runs it: on the process's controlling terminal, with the run-time
+// library's ends as its callbacks.
+#include "platform/crt/console/console.h"
+
+namespace crt::console {
+
+// Opens the console on /dev/tty. Without a controlling terminal, or with a screen or colour
+// setting that it cannot read, it writes a one-line message to standard error and ends the
+// process with exit code 1, before the terminal is touched.
+void OpenOnControllingTerminal(Console& console);
+
+}  // namespace crt::console
