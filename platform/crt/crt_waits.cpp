@@ -18,7 +18,7 @@ bool pausesSkipped = false;
 void Pause(std::uint16_t milliseconds) {
   console::Console& console = FacilityConsole();
   console.Update();
-  if (!pausesSkipped) console.Sleep(milliseconds);
+  if (!pausesSkipped) console::EndUnlessWaitWentOn(console.Sleep(milliseconds));
 }
 
 void SkipPauses(bool skip) { pausesSkipped = skip; }

@@ -37,7 +37,9 @@ char NextKey(console::Console& console) {
     while (read(console.InputFd(), &key, 1) != 1) poll(&readable, 1, -1);
     return key;
   }
-  if (console.WaitForInput(-1) != console::WaitResult::kReady) rt::Halt(3);
+  const console::WaitOutcome outcome = console.WaitForInput(-1);
+  console::EndUnlessWaitWentOn(outcome);
+  if (outcome.end != console::WaitEnd::kReady) rt::Halt(3);
   return static_cast<char>(*console.TakeInput());
 }
 
@@ -70,7 +72,7 @@ int main() {
         Text(grid, 0, 1, "after ", 0x07);
         break;
       case 's':
-        console.Sleep(300);
+        console::EndUnlessWaitWentOn(console.Sleep(300));
         Text(grid, 0, 1, "slept ", 0x07);
         break;
       case 'h':  // the cursor beyond the terminal's edge, where it is hidden

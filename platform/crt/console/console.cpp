@@ -63,6 +63,21 @@ std::string Failure(std::string_view what) { return std::string(what) + ": " + s
 
 }  // namespace
 
+void EndUnlessWaitWentOn(WaitOutcome outcome) {
+  switch (outcome.end) {
+    case WaitEnd::kReady:
+    case WaitEnd::kTimedOut:
+      return;
+    case WaitEnd::kHungUp:
+    case WaitEnd::kFailed:
+      rt::RequestEnd(SIGHUP);
+      break;
+    case WaitEnd::kInterrupted:
+      break;
+  }
+  rt::EndIfRequested();
+}
+
 Console::~Console() { Close(); }
 
 std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_view name,
@@ -161,17 +176,11 @@ bool Console::BsIsCtrlBackspace() const {
          signals::FoundModes().c_cc[VERASE] == kDeleteByte;
 }
 
-WaitResult Console::WaitForInput(int timeoutMs) {
+WaitOutcome Console::WaitForInput(int timeoutMs) {
   Update();
-  const PollResult result = PollInput(timeoutMs);
+  const WaitOutcome outcome = WaitUntil(host::DeadlineAfter(std::max(timeoutMs, 0)), timeoutMs >= 0, true);
   StartFlushClock();
-  if (result == PollResult::kFailed) {
-    // No key can come any more: as when the terminal hangs up.
-    hungUp_ = true;
-    if (callbacks_.hungUp != nullptr) callbacks_.hungUp(callbacks_.user);
-    EndIfRequested();
-  }
-  return result == PollResult::kReady ? WaitResult::kReady : WaitResult::kTimedOut;
+  return outcome;
 }
 
 std::string Console::TakeAllInput() {
@@ -180,10 +189,11 @@ std::string Console::TakeAllInput() {
   return bytes;
 }
 
-void Console::Sleep(int milliseconds) {
+WaitOutcome Console::Sleep(int milliseconds) {
   Update();
-  SleepUntil(host::DeadlineAfter(std::max(milliseconds, 0)));
+  const WaitOutcome outcome = WaitUntil(host::DeadlineAfter(std::max(milliseconds, 0)), true, false);
   StartFlushClock();
+  return outcome;
 }
 
 void Console::LendInterruptKeys() {
@@ -275,41 +285,33 @@ void Console::EndIfRequested() const {
   if (callbacks_.endIfRequested != nullptr) callbacks_.endIfRequested(callbacks_.user);
 }
 
-// Waits until a byte is queued or the timeout passes, repainting after a resize or a resume;
-// ends the program when it is asked to end.
-Console::PollResult Console::PollInput(int timeoutMs) {
-  const timespec deadline = host::DeadlineAfter(std::max(timeoutMs, 0));
+// Waits until the deadline (when `timed`), or until a byte is queued (when `forInput`), taking
+// the keys as they come and repainting after a resize or a resume; every wake-up gives the
+// program its chance to end. An interrupted watch (a signal) goes on waiting.
+WaitOutcome Console::WaitUntil(const timespec& deadline, bool timed, bool forInput) {
+  bool askedToEnd = false;
   for (;;) {
     DrainInput();
     EndIfRequested();
-    if (!input_.Empty()) return PollResult::kReady;
-    const int left = timeoutMs < 0 ? -1 : host::MillisecondsUntil(deadline);
-    if (left == 0) return PollResult::kTimedOut;
-    std::array<pollfd, 3> watched = Watched();
-    if (poll(watched.data(), watched.size(), left) < 0 && errno != EINTR) return PollResult::kFailed;
+    if (askedToEnd) return {WaitEnd::kInterrupted};
+    if (hungUp_) return {WaitEnd::kHungUp};
+    if (forInput && !input_.Empty()) return {WaitEnd::kReady};
+    std::optional<timespec> left;
+    if (timed) {
+      left = TimeLeft(deadline);
+      if (!left) return {WaitEnd::kTimedOut};
+    }
+    // The terminal's keys (unless a child program reads them), the wake-up after a resize or a
+    // resume, and the request to end.
+    std::array<pollfd, 3> watched = {{{inputLent_ ? -1 : terminal_.get(), POLLIN, 0},
+                                      {wakeRead_.get(), POLLIN, 0},
+                                      {callbacks_.endRequestFd, POLLIN, 0}}};
+    if (ppoll(watched.data(), watched.size(), left ? &*left : nullptr, nullptr) < 0 && errno != EINTR) {
+      return {WaitEnd::kFailed, errno};
+    }
+    askedToEnd = watched[2].revents != 0;
     if (watched[1].revents != 0 || signals::EventsPending()) Update();
   }
-}
-
-// Waits until the deadline, the same way, keys queued meanwhile.
-void Console::SleepUntil(const timespec& deadline) {
-  for (;;) {
-    DrainInput();
-    EndIfRequested();
-    const std::optional<timespec> left = TimeLeft(deadline);
-    if (!left) return;
-    std::array<pollfd, 3> watched = Watched();
-    ppoll(watched.data(), watched.size(), &*left, nullptr);
-    if (watched[1].revents != 0 || signals::EventsPending()) Update();
-  }
-}
-
-// Everything a wait watches: the terminal's keys (unless a child program reads them), the wake-up
-// after a resize or a resume, and the request to end.
-std::array<pollfd, 3> Console::Watched() const {
-  return {{{inputLent_ ? -1 : terminal_.get(), POLLIN, 0},
-           {wakeRead_.get(), POLLIN, 0},
-           {callbacks_.endRequestFd, POLLIN, 0}}};
 }
 
 }  // namespace crt::console

@@ -2,10 +2,8 @@
 // The console: the controlling terminal on which the PC screen is drawn and from which the keys
 // come. Everything that touches the terminal's file descriptor or its escape sequences is behind
 // this interface.
-#include <poll.h>
 #include <time.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -35,7 +33,22 @@ struct ConsoleCallbacks {
   void* user = nullptr;
 };
 
-enum class WaitResult { kReady, kTimedOut };
+// Why a wait ended.
+enum class WaitEnd {
+  kReady,        // a byte is queued
+  kTimedOut,     // the time passed (the end of every sleep)
+  kInterrupted,  // the program's request to end woke it, and the program went on
+  kHungUp,       // the terminal hung up: no key can come any more
+  kFailed,       // the wait itself failed: the terminal can no longer be watched
+};
+struct WaitOutcome {
+  WaitEnd end;
+  int error = 0;  // errno of kFailed
+};
+
+// A wait that ends for want of a terminal (hung up, failed) ends the program as a hang-up does;
+// one that the request to end cut short ends it. Returns after a byte or a timeout.
+void EndUnlessWaitWentOn(WaitOutcome outcome);
 
 // The terminal session: its descriptor, its modes, its description, the renderer, the queue of
 // typed keys and the keyboard protocol. One at a time per process, since the signal handlers reach
@@ -97,15 +110,15 @@ class Console {
   // callbacks' endIfRequested as it wakes, and repaints after a resize or a resume meanwhile.
   //
   // Waits until a byte is queued or the timeout passes (negative: no timeout). Brings the
-  // terminal up to date first. A terminal that can no longer be watched (the wait itself fails)
-  // is taken as hung up, so a failed wait is never taken for "nothing yet".
-  WaitResult WaitForInput(int timeoutMs);
+  // terminal up to date first. A failed wait is never taken for "nothing yet".
+  WaitOutcome WaitForInput(int timeoutMs);
   // The oldest queued byte; nothing when the queue is empty.
   std::optional<std::uint8_t> TakeInput() { return input_.Pop(); }
   // Every queued byte, oldest first: the keys typed ahead, for a child program that takes over.
   std::string TakeAllInput();
-  // Waits the given time precisely; typed keys stay queued for the next read.
-  void Sleep(int milliseconds);
+  // Waits the given time precisely; typed keys stay queued for the next read. kTimedOut once the
+  // time has passed.
+  WaitOutcome Sleep(int milliseconds);
 
   // While a child program runs on a terminal of its own, it reads the keys from InputFd itself, and
   // the keys that would signal this program (Ctrl-C, Ctrl-Z, Ctrl-\) arrive as bytes, to be passed
@@ -122,10 +135,7 @@ class Console {
   void WatchForInterrupt(std::string_view bytes);
   void DrainInput();
   void Flush();
-  enum class PollResult { kReady, kTimedOut, kFailed };
-  PollResult PollInput(int timeoutMs);
-  void SleepUntil(const timespec& deadline);
-  std::array<pollfd, 3> Watched() const;
+  WaitOutcome WaitUntil(const timespec& deadline, bool timed, bool forInput);
   void EndIfRequested() const;
 
   ConsoleCallbacks callbacks_;

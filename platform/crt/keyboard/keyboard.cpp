@@ -9,13 +9,15 @@ namespace crt::keyboard {
 
 namespace {
 
-// The bytes that the console has taken from the terminal, one at a time. A terminal that hangs up
-// ends the program in the console's wait.
+// The bytes that the console has taken from the terminal, one at a time. A wait that cannot go
+// on ends the program.
 class ConsoleBytes final : public ByteSource {
  public:
   explicit ConsoleBytes(console::Console& console) : console_(console) {}
   std::optional<std::uint8_t> Next(int timeoutMs) override {
-    if (console_.WaitForInput(timeoutMs) != console::WaitResult::kReady) return std::nullopt;
+    const console::WaitOutcome outcome = console_.WaitForInput(timeoutMs);
+    console::EndUnlessWaitWentOn(outcome);
+    if (outcome.end != console::WaitEnd::kReady) return std::nullopt;
     return console_.TakeInput();
   }
 
