@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/crt/console/console.h"
+#include "platform/crt/console/controlling_terminal.h"
 #include "platform/crt/crt.h"
 #include "platform/crt/crt_platform.h"
 #include "platform/crt/facility_console.h"

@@ -20,7 +20,6 @@
 #include "platform/crt/console/terminal_signals.h"
 #include "platform/host/deadline.h"
 #include "platform/host/write_all.h"
-#include "platform/runtime/runtime.h"
 
 namespace crt::console {
 namespace {
@@ -62,21 +61,6 @@ std::optional<timespec> TimeLeft(const timespec& deadline) {
 std::string Failure(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
-
-void EndUnlessWaitWentOn(WaitOutcome outcome) {
-  switch (outcome.end) {
-    case WaitEnd::kReady:
-    case WaitEnd::kTimedOut:
-      return;
-    case WaitEnd::kHungUp:
-    case WaitEnd::kFailed:
-      rt::RequestEnd(SIGHUP);
-      break;
-    case WaitEnd::kInterrupted:
-      break;
-  }
-  rt::EndIfRequested();
-}
 
 Console::~Console() { Close(); }
 

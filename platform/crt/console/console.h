@@ -46,10 +46,6 @@ struct WaitOutcome {
   int error = 0;  // errno of kFailed
 };
 
-// A wait that ends for want of a terminal (hung up, failed) ends the program as a hang-up does;
-// one that the request to end cut short ends it. Returns after a byte or a timeout.
-void EndUnlessWaitWentOn(WaitOutcome outcome);
-
 // The terminal session: its descriptor, its modes, its description, the renderer, the queue of
 // typed keys and the keyboard protocol. One at a time per process, since the signal handlers reach
 // its terminal (terminal_signals.h).

@@ -36,4 +36,19 @@ void OpenOnControllingTerminal(Console& console) {
   if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) Fail(*error);
 }
 
+void EndUnlessWaitWentOn(WaitOutcome outcome) {
+  switch (outcome.end) {
+    case WaitEnd::kReady:
+    case WaitEnd::kTimedOut:
+      return;
+    case WaitEnd::kHungUp:
+    case WaitEnd::kFailed:
+      rt::RequestEnd(SIGHUP);
+      break;
+    case WaitEnd::kInterrupted:
+      break;
+  }
+  rt::EndIfRequested();
+}
+
 }  // namespace crt::console

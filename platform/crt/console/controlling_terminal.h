@@ -1,6 +1,6 @@
 #pragma once
 // The console as the program runs it: on the process's controlling terminal, with the run-time
-// library's ends as its callbacks.
+// library's ends as its callbacks, and the program ended where a wait cannot go on.
 #include "platform/crt/console/console.h"
 
 namespace crt::console {
@@ -9,5 +9,9 @@ namespace crt::console {
 // setting that it cannot read, it writes a one-line message to standard error and ends the
 // process with exit code 1, before the terminal is touched.
 void OpenOnControllingTerminal(Console& console);
+
+// A wait that ends for want of a terminal (hung up, failed) ends the program as a hang-up does;
+// one that the request to end cut short ends it. Returns after a byte or a timeout.
+void EndUnlessWaitWentOn(WaitOutcome outcome);
 
 }  // namespace crt::console

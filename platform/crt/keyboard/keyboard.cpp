@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "platform/crt/console/controlling_terminal.h"
 #include "platform/crt/console/terminal_signals.h"
 #include "platform/crt/keyboard/key_reader.h"
 
