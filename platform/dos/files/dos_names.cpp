@@ -115,8 +115,11 @@ std::string NewAlias(const AliasParts& parts, std::uint32_t position, NameTable&
   return {};  // ten million aliases of one extension: no number is left, and the name shows as none
 }
 
-// A host name in the PC's characters, and whether every character came through: a name that
-// loses one on the way is no short name. Most host names are ASCII, which passes as it is.
+// A host name in the PC's characters, and whether every character came through as itself: a name
+// that loses one on the way is no short name, and neither is one with bytes that are not UTF-8,
+// which show as the characters of their values,, so that "bad", byte 0x80, "nam.exe" would
+// otherwise take the short name of "bad\u00c7nam.exe". Most host names are ASCII, which passes as
+// it is.
 struct PcName {
   std::string text;
   bool whole = true;
@@ -128,7 +131,7 @@ PcName PcNameOf(std::string_view hostName) {
   }
   host::cp437::HostTextDecoder decoder(kReplacement);
   std::string text = decoder.Decode(hostName) + decoder.Finish();
-  return {std::move(text), !decoder.Lossy()};
+  return {std::move(text), !decoder.Lossy() && !decoder.PassedBytes()};
 }
 
 // Fills one part of a search pattern from the mask, "*" filling the rest of the part with "?".
