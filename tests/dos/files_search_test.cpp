@@ -1,11 +1,14 @@
 // Directory search: masks, attribute rules, the label, error codes and searches side by side.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -13,8 +16,12 @@
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/file_stamps.h"
+#include "platform/dos/host_files.h"
+#include "platform/host/unique_fd.h"
 #include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
+#include "tests/support/deep_directory.h"
+#include "tests/support/temp_dir.h"
 
 namespace dos {
 namespace {
@@ -227,6 +234,34 @@ TEST_F(DirectorySearch, ListingsAreInHostNameOrder) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(listed, sorted);
   EXPECT_EQ(listed.size(), made.size() + 8);
+}
+
+// A working directory deeper than a host path may name (40 levels of 120 bytes) lists, opens,
+// makes and resolves its files like a shallow one: every lookup reaches it in pieces.
+TEST(DeepDirectories, AWorkingDirectoryPastTheHostsLimitWorksLikeAShallowOne) {
+  const test_support::TempDir base("dp");
+  const test_support::DeepDirectory deep(base.path(), 40, 120);
+  deep.File("deep.exe", "deep");
+  deep.File("other.txt");
+  const host::UniqueFd saved(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_EQ(fchdir(deep.fd()), 0);
+  EXPECT_EQ(Search("*.exe", Archive | Hidden | ReadOnly).names, Names{"DEEP.EXE"});
+  EXPECT_EQ(Search("*.*", Directory).names, (Names{".", "..", "DEEP.EXE", "OTHER.TXT"}));
+  int result = 0;
+  const host::UniqueFd opened(OpenHostFile("deep.exe", rt::ChannelMode::input, result));
+  ASSERT_TRUE(opened.valid()) << result;
+  char text[8] = {};
+  EXPECT_EQ(std::string_view(text, static_cast<std::size_t>(read(opened.get(), text, sizeof text))), "deep");
+  const host::UniqueFd made(OpenHostFile("NEW.TXT", rt::ChannelMode::output, result));
+  EXPECT_TRUE(made.valid()) << result;
+  EXPECT_EQ(faccessat(deep.fd(), "new.txt", F_OK, 0), 0);
+  rt::TextChannel channel;
+  // Up one level and down again by the alias of the level's long name.
+  const std::string upAndDown = "..\\" + files::UpperName(deep.levelName().substr(0, 6)) + "~1\\DEEP.EXE";
+  channel.name = std::string_view(upAndDown);
+  EXPECT_EQ(GetFileAttr(channel), Archive) << upAndDown;
+  EXPECT_EQ(DosError, 0);
+  ASSERT_EQ(fchdir(saved.get()), 0);
 }
 
 }  // namespace

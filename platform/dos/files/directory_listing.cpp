@@ -3,11 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <map>
+
+#include "platform/dos/files/path_at.h"
 
 namespace dos::files {
 
@@ -81,9 +84,13 @@ void SortHostNames(std::vector<std::string>& names) {
   names = std::move(sorted);
 }
 
-std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) {
-  DIR* dir = opendir(hostDir.c_str());
-  if (dir == nullptr) return nullptr;
+std::shared_ptr<const DirectoryListing> ReadListing(const PathAt& at) {
+  const int fd = at.Open(O_RDONLY | O_DIRECTORY);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return nullptr;
+  }
   std::vector<std::string> hostNames;
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
@@ -125,7 +132,8 @@ const ListingEntry* DirectoryListing::FindHostName(std::string_view hostName) co
 
 std::shared_ptr<const DirectoryListing> ListDirectory(const std::string& hostDir) {
   struct statx info {};
-  if (statx(AT_FDCWD, hostDir.c_str(), 0, kIdentityFields, &info) != 0) return nullptr;
+  const PathAt at(hostDir);
+  if (!at.Statx(kIdentityFields, info)) return nullptr;
   if (!S_ISDIR(info.stx_mode)) {
     errno = ENOTDIR;
     return nullptr;
@@ -136,7 +144,7 @@ std::shared_ptr<const DirectoryListing> ListDirectory(const std::string& hostDir
   if (const auto cached = cache.find(hostDir); cached != cache.end() && cached->second.identity == identity) {
     return cached->second.listing;
   }
-  std::shared_ptr<const DirectoryListing> listing = ReadListing(hostDir);
+  std::shared_ptr<const DirectoryListing> listing = ReadListing(at);
   if (listing == nullptr) return nullptr;
   if (cache.size() >= kMaxCachedDirectories) cache.clear();
   cache[hostDir] = {identity, listing};

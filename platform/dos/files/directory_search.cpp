@@ -7,7 +7,6 @@
 #include <limits>
 #include <unordered_map>
 
-#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
@@ -16,7 +15,9 @@
 #include "platform/dos/files/file_stamps.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/old_path.h"
+#include "platform/dos/files/path_at.h"
 #include "platform/dos/files/search_snapshot.h"
+#include "platform/host/host_text.h"
 #include "platform/runtime/error_codes.h"
 
 namespace dos {
@@ -169,7 +170,7 @@ void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struc
 // descriptor; nothing for a name that is gone since the listing was read or whose target does not
 // exist.
 bool Probe(const files::HostFile& file, struct stat& info) {
-  if (file.name.empty()) return stat(std::string(file.directoryPath).c_str(), &info) == 0;
+  if (file.name.empty()) return files::PathAt(file.directoryPath).Stat(info);
   return fstatat(file.directory, std::string(file.name).c_str(), &info, 0) == 0;
 }
 

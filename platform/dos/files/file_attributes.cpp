@@ -11,6 +11,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/path_at.h"
 #include "platform/runtime/error_codes.h"
 
 namespace dos::files {
@@ -60,7 +61,10 @@ std::optional<std::uint8_t> StoredAttributes(const HostFile& file) {
   if (file.directory >= 0 && !file.name.empty()) length = GetAttributeAt(file.directory, std::string(file.name), value);
   if (!length) {
     const std::string path = file.name.empty() ? std::string(file.directoryPath) : JoinHostPath(file.directoryPath, file.name);
-    length = getxattr(path.c_str(), kDosAttribName, value.data(), value.size());
+    // A path past the host's limit is asked for from the directory that its pieces lead to.
+    const PathAt at(path);
+    if (at.directory() != AT_FDCWD) length = GetAttributeAt(at.directory(), at.name(), value);
+    if (!length) length = at.Reached() ? getxattr(path.c_str(), kDosAttribName, value.data(), value.size()) : -1;
   }
   if (*length <= 0) return std::nullopt;
   return ParseDosAttrib(std::string_view(value.data(), static_cast<std::size_t>(*length)));

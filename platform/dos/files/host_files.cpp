@@ -6,13 +6,14 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/path_at.h"
 #include "platform/dos/files/search_snapshot.h"
+#include "platform/host/host_text.h"
 #include "platform/runtime/error_codes.h"
 
 namespace dos {
@@ -37,7 +38,7 @@ int Fail(int code, int& result) {
 }
 
 int OpenDescriptor(const std::string& hostPath, int flags, int notFound, int& result) {
-  const int fd = open(hostPath.c_str(), flags | O_CLOEXEC, kNewFileMode);
+  const int fd = files::PathAt(hostPath).Open(flags, kNewFileMode);
   return fd >= 0 ? fd : Fail(CodeOf(errno, notFound), result);
 }
 
@@ -52,7 +53,7 @@ int Create(const files::ResolvedPath& missing, int& result) {
   const std::string hostPath = files::JoinHostPath(missing.parent, hostName);
   // The new name is in no listing that a search under way read.
   files::EndActiveSearch();
-  const int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+  const int fd = files::PathAt(hostPath).Open(O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
   if (fd >= 0) return fd;
   // Made by someone else since the directory was read: written over like any existing file.
   if (errno == EEXIST) return OpenDescriptor(hostPath, O_WRONLY | O_TRUNC, rt::kPathNotFound, result);

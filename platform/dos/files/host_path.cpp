@@ -4,12 +4,13 @@
 
 #include <cerrno>
 
-#include "platform/host/host_text.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/old_path.h"
+#include "platform/dos/files/path_at.h"
 #include "platform/dos/files/search_snapshot.h"
+#include "platform/host/host_text.h"
 #include "platform/runtime/error_codes.h"
 
 namespace dos::files {
@@ -57,7 +58,7 @@ int FindHostName(const std::string& hostDir, const std::string& name, std::strin
     if (error != EACCES) return ListingFailure(error);
     for (std::string& candidate : UnlistedCandidates(name)) {
       struct stat info {};
-      if (stat(JoinHostPath(hostDir, candidate).c_str(), &info) == 0) {
+      if (PathAt(JoinHostPath(hostDir, candidate)).Stat(info)) {
         hostName = std::move(candidate);
         return 0;
       }
@@ -124,7 +125,7 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
   if (const FoundFile* found = lastDir.empty() ? nullptr : JustFound(lastDir, host.back())) return JustFoundPath(*found);
   // The path ended in a directory reached without looking it up (the root, "." or ".."), or a
   // component looked up in a listing that may since have gone stale, or a link to nothing.
-  if (stat(resolved.host.c_str(), &resolved.info) != 0) {
+  if (!PathAt(resolved.host).Stat(resolved.info)) {
     resolved.error = errno == ENOENT && !parsed.components.empty() ? rt::kFileNotFound : rt::kPathNotFound;
     resolved.host.clear();
   }

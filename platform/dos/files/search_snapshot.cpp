@@ -1,6 +1,6 @@
 #include "platform/dos/files/search_snapshot.h"
 
-#include <fcntl.h>
+#include "platform/dos/files/path_at.h"
 
 namespace dos::files {
 
@@ -22,7 +22,7 @@ bool Activate(const std::shared_ptr<SearchSnapshot>& snapshot) {
     active = snapshot;
   }
   if (!snapshot->directory.valid()) {
-    snapshot->directory.Reset(open(snapshot->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    snapshot->directory.Reset(PathAt(snapshot->hostDir).Open(O_RDONLY | O_DIRECTORY));
   }
   if (snapshot->directory.valid()) return true;
   EndActiveSearch();
