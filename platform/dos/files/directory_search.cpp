@@ -13,6 +13,7 @@
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/file_stamps.h"
+#include "platform/dos/files/host_error.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/old_path.h"
 #include "platform/dos/files/path_at.h"
@@ -266,7 +267,7 @@ void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
   const files::OldPath parsed = files::ParseOldPath(dirPart);
   auto listing = files::ListDirectory(resolved.host);
   if (listing == nullptr) {
-    DosError = SearchFailure(errno == EACCES ? rt::kAccessDenied : rt::kPathNotFound);
+    DosError = SearchFailure(files::CodeOfErrno(errno, rt::kPathNotFound));
     return;
   }
   auto snapshot = std::make_shared<files::SearchSnapshot>();

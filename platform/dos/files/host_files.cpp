@@ -10,6 +10,7 @@
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
+#include "platform/dos/files/host_error.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/path_at.h"
 #include "platform/dos/files/search_snapshot.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 
-int CodeOf(int error, int notFound) {
-  switch (error) {
-    case ENOENT: return notFound;
-    case ENOTDIR: return rt::kPathNotFound;
-    case EMFILE:
-    case ENFILE: return rt::kTooManyOpenFiles;
-    default: return rt::kAccessDenied;  // EACCES, EPERM, EROFS, ETXTBSY and the like
-  }
-}
-
 int Fail(int code, int& result) {
   result = code;
   return -1;
@@ -39,7 +30,7 @@ int Fail(int code, int& result) {
 
 int OpenDescriptor(const std::string& hostPath, int flags, int notFound, int& result) {
   const int fd = files::PathAt(hostPath).Open(flags, kNewFileMode);
-  return fd >= 0 ? fd : Fail(CodeOf(errno, notFound), result);
+  return fd >= 0 ? fd : Fail(files::CodeOfErrno(errno, notFound), result);
 }
 
 // A new file takes the old-system name in lower case, as host files are usually named; it is
@@ -57,7 +48,7 @@ int Create(const files::ResolvedPath& missing, int& result) {
   if (fd >= 0) return fd;
   // Made by someone else since the directory was read: written over like any existing file.
   if (errno == EEXIST) return OpenDescriptor(hostPath, O_WRONLY | O_TRUNC, rt::kPathNotFound, result);
-  return Fail(CodeOf(errno, rt::kPathNotFound), result);
+  return Fail(files::CodeOfErrno(errno, rt::kPathNotFound), result);
 }
 
 }  // namespace
@@ -71,7 +62,7 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   if (!forOutput && resolved.foundIn >= 0) {
     // Just found by the search under way: opened on its directory's descriptor.
     const int fd = openat(resolved.foundIn, resolved.foundName.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd >= 0 ? fd : Fail(CodeOf(errno, rt::kFileNotFound), result);
+    return fd >= 0 ? fd : Fail(files::CodeOfErrno(errno, rt::kFileNotFound), result);
   }
   if (!forOutput) return OpenDescriptor(resolved.host, O_RDONLY, rt::kFileNotFound, result);
   const std::uint8_t attributes = resolved.attributes ? *resolved.attributes

@@ -7,6 +7,7 @@
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/drives.h"
+#include "platform/dos/files/host_error.h"
 #include "platform/dos/files/old_path.h"
 #include "platform/dos/files/path_at.h"
 #include "platform/dos/files/search_snapshot.h"
@@ -18,9 +19,6 @@ namespace dos::files {
 namespace {
 
 constexpr std::string_view kOldSeparator = "\\";
-
-// The code for a directory on the way that cannot be listed.
-int ListingFailure(int error) { return error == EACCES ? rt::kAccessDenied : rt::kPathNotFound; }
 
 std::string JoinOld(char drive, const std::vector<std::string>& components) {
   std::string path{drive, ':'};
@@ -55,7 +53,7 @@ int FindHostName(const std::string& hostDir, const std::string& name, std::strin
   const auto listing = CurrentListing(hostDir);
   if (listing == nullptr) {
     const int error = errno;
-    if (error != EACCES) return ListingFailure(error);
+    if (error != EACCES) return CodeOfErrno(error, rt::kPathNotFound);
     for (std::string& candidate : UnlistedCandidates(name)) {
       struct stat info {};
       if (PathAt(JoinHostPath(hostDir, candidate)).Stat(info)) {
