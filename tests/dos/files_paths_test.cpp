@@ -10,6 +10,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/lookup_context.h"
 #include "platform/dos/host_files.h"
 #include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
@@ -17,7 +18,10 @@
 namespace dos {
 namespace {
 
-using files::ResolveOldPath;
+// The facility's own lookups, as its interface functions use them.
+files::ResolvedPath ResolveOldPath(std::string_view oldPath) {
+  return files::ResolveOldPath(files::FacilityLookups(), oldPath);
+}
 
 constexpr uid_t kNobody = 65534;
 
@@ -244,24 +248,26 @@ TEST_F(OldPaths, FExpandResolvesDotsAndShowsOldNames) {
 
 TEST_F(OldPaths, FExpandStartsRelativePathsInTheCurrentDirectory) {
   EnterDirectory("bin");
-  const std::string here = files::OldFormOfHostPath(drive_.Path("bin"));
-  const std::string above = files::OldFormOfHostPath(drive_.root());
+  const std::string here = files::OldFormOfHostPath(files::FacilityLookups(), drive_.Path("bin"));
+  const std::string above = files::OldFormOfHostPath(files::FacilityLookups(), drive_.root());
   ASSERT_EQ(here, above + "\\BIN");
   EXPECT_EQ(FExpand(".").view(), here);
   EXPECT_EQ(FExpand("..\\").view(), above);
   EXPECT_EQ(FExpand("..\\a long name.txt").view(), above + "\\ALONGN~1.TXT");
   EXPECT_EQ(FExpand("c:xcopy.exe").view(), here + "\\XCOPY.EXE");
   EXPECT_EQ(FExpand("\\").view(), "C:\\");
-  EXPECT_EQ(files::OldFormOfHostPath("."), here);
+  EXPECT_EQ(files::OldFormOfHostPath(files::FacilityLookups(), "."), here);
 }
 
 TEST_F(OldPaths, OldFormOfHostPathsUsesOldNamesAsFarAsTheyExist) {
-  const std::string root = files::OldFormOfHostPath(drive_.root());
+  const std::string root = files::OldFormOfHostPath(files::FacilityLookups(), drive_.root());
   EXPECT_EQ(root.substr(0, 3), "C:\\");
   EXPECT_EQ(root.find_first_of("abcdefghijklmnopqrstuvwxyz/"), std::string::npos) << root;
-  EXPECT_EQ(files::OldFormOfHostPath(drive_.Path("a long name.txt/more/")), root + "\\ALONGN~1.TXT\\MORE");
-  EXPECT_EQ(files::OldFormOfHostPath(drive_.Path("gone/long name")), root + "\\GONE\\LONG NAME");
-  EXPECT_EQ(files::OldFormOfHostPath("/"), "C:\\");
+  EXPECT_EQ(files::OldFormOfHostPath(files::FacilityLookups(), drive_.Path("a long name.txt/more/")),
+            root + "\\ALONGN~1.TXT\\MORE");
+  EXPECT_EQ(files::OldFormOfHostPath(files::FacilityLookups(), drive_.Path("gone/long name")),
+            root + "\\GONE\\LONG NAME");
+  EXPECT_EQ(files::OldFormOfHostPath(files::FacilityLookups(), "/"), "C:\\");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/file_stamps.h"
+#include "platform/dos/files/lookup_context.h"
 #include "platform/dos/host_files.h"
 #include "platform/host/unique_fd.h"
 #include "platform/runtime/error_codes.h"
@@ -226,7 +227,7 @@ TEST_F(DirectorySearch, ListingsAreInHostNameOrder) {
   Names made = {"b", "a", "ab", "abcdefgh", "abcdefg", "abcdefghijklmnop", "abcdefghijklmnoo",
                 "abcdefghijklmnopq", "abcdefghijklmnopa", "Z", "~x", "\xc3\xa9t\xc3\xa9"};
   for (const std::string& name : made) drive_.File(name);
-  const auto listing = files::ListDirectory(drive_.root());
+  const auto listing = files::Lookups().listings.List(drive_.root());
   ASSERT_NE(listing, nullptr);
   Names listed;
   for (const files::ListingEntry& entry : listing->entries) listed.push_back(entry.hostName);
@@ -234,6 +235,27 @@ TEST_F(DirectorySearch, ListingsAreInHostNameOrder) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(listed, sorted);
   EXPECT_EQ(listed.size(), made.size() + 8);
+}
+
+// The listing cache keeps a listing while its directory is unchanged, reads it again once it has
+// changed, and starts afresh past its bound of directories rather than grow without end.
+TEST_F(DirectorySearch, TheListingCacheKeepsAListingUntilItsDirectoryChangesOrTheCacheIsFull) {
+  constexpr int kMostDirectories = 256;
+  drive_.Dir("many");
+  for (int i = 0; i < kMostDirectories; ++i) drive_.Dir("many/d" + std::to_string(i));
+  files::Lookups lookups;
+  const auto first = lookups.listings.List(drive_.root());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(lookups.listings.List(drive_.root()), first) << "unchanged: the same listing";
+  drive_.File("new.txt");
+  const auto changed = lookups.listings.List(drive_.root());
+  EXPECT_NE(changed, first) << "changed: read again";
+  for (int i = 0; i < kMostDirectories - 1; ++i) {
+    ASSERT_NE(lookups.listings.List(drive_.Path("many/d" + std::to_string(i))), nullptr);
+  }
+  EXPECT_EQ(lookups.listings.List(drive_.root()), changed) << "within the bound: still kept";
+  ASSERT_NE(lookups.listings.List(drive_.Path("many/d" + std::to_string(kMostDirectories - 1))), nullptr);
+  EXPECT_NE(lookups.listings.List(drive_.root()), changed) << "past the bound: the cache started afresh";
 }
 
 // A working directory deeper than a host path may name (40 levels of 120 bytes) lists, opens,

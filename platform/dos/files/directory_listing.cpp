@@ -16,37 +16,11 @@ namespace dos::files {
 
 namespace {
 
-// Beyond this many directories the cache starts afresh rather than grow without end.
-constexpr std::size_t kMaxCachedDirectories = 256;
+// The cache's bounds: a few hundred directories, and names enough for a directory of a million
+// files, so that walking a tree or a huge directory once keeps no more than that.
+constexpr std::size_t kMostCachedDirectories = 256;
+constexpr std::size_t kMostCachedNames = 1'000'000;
 constexpr unsigned kIdentityFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
-
-// What changes whenever a name in the directory comes, goes or is renamed: its time stamps to the
-// nanosecond, its size, and the directory itself (device and inode). A listing is read again only
-// when one of them differs, so a directory that changes often or is stamped in the future costs
-// one reading per change, never one per call.
-struct DirectoryIdentity {
-  std::uint32_t deviceMajor = 0, deviceMinor = 0;
-  std::uint64_t inode = 0, size = 0;
-  statx_timestamp modified{}, changed{};
-
-  bool operator==(const DirectoryIdentity& other) const {
-    const auto same = [](const statx_timestamp& a, const statx_timestamp& b) {
-      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    return deviceMajor == other.deviceMajor && deviceMinor == other.deviceMinor && inode == other.inode &&
-           size == other.size && same(modified, other.modified) && same(changed, other.changed);
-  }
-};
-
-struct CachedListing {
-  DirectoryIdentity identity;
-  std::shared_ptr<const DirectoryListing> listing;
-};
-
-std::map<std::string, CachedListing>& Cache() {
-  static std::map<std::string, CachedListing> cache;
-  return cache;
-}
 
 // Host-name order, byte by byte: mostly decided by the names' first sixteen bytes compared as two
 // numbers, which spares a directory of 100,000 names most of its string comparisons.
@@ -116,6 +90,14 @@ std::shared_ptr<const DirectoryListing> ReadListing(const PathAt& at) {
 
 }  // namespace
 
+bool DirectoryIdentity::operator==(const DirectoryIdentity& other) const {
+  const auto same = [](const statx_timestamp& a, const statx_timestamp& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return deviceMajor == other.deviceMajor && deviceMinor == other.deviceMinor && inode == other.inode &&
+         size == other.size && same(modified, other.modified) && same(changed, other.changed);
+}
+
 const ListingEntry* DirectoryListing::Find(std::string_view name) const {
   if (const std::uint32_t* found = byOldName.Find(UpperName(name))) return &entries[*found];
   if (const ListingEntry* exact = FindHostName(name)) return exact;
@@ -130,7 +112,7 @@ const ListingEntry* DirectoryListing::FindHostName(std::string_view hostName) co
   return match != entries.end() && match->hostName == hostName ? &*match : nullptr;
 }
 
-std::shared_ptr<const DirectoryListing> ListDirectory(const std::string& hostDir) {
+std::shared_ptr<const DirectoryListing> ListingCache::List(const std::string& hostDir) {
   struct statx info {};
   const PathAt at(hostDir);
   if (!at.Statx(kIdentityFields, info)) return nullptr;
@@ -140,15 +122,28 @@ std::shared_ptr<const DirectoryListing> ListDirectory(const std::string& hostDir
   }
   const DirectoryIdentity identity{info.stx_dev_major, info.stx_dev_minor, info.stx_ino,
                                    info.stx_size,      info.stx_mtime,     info.stx_ctime};
-  auto& cache = Cache();
-  if (const auto cached = cache.find(hostDir); cached != cache.end() && cached->second.identity == identity) {
-    return cached->second.listing;
+  if (const auto found = cached_.find(hostDir); found != cached_.end() && found->second.identity == identity) {
+    return found->second.listing;
   }
   std::shared_ptr<const DirectoryListing> listing = ReadListing(at);
-  if (listing == nullptr) return nullptr;
-  if (cache.size() >= kMaxCachedDirectories) cache.clear();
-  cache[hostDir] = {identity, listing};
+  if (listing != nullptr) Keep(hostDir, identity, listing);
   return listing;
+}
+
+void ListingCache::Keep(const std::string& hostDir, const DirectoryIdentity& identity,
+                        const std::shared_ptr<const DirectoryListing>& listing) {
+  if (const auto stale = cached_.find(hostDir); stale != cached_.end()) {
+    names_ -= stale->second.listing->entries.size();
+    cached_.erase(stale);
+  }
+  const std::size_t names = listing->entries.size();
+  if (names > kMostCachedNames) return;
+  if (cached_.size() >= kMostCachedDirectories || names_ + names > kMostCachedNames) {
+    cached_.clear();
+    names_ = 0;
+  }
+  cached_[hostDir] = {identity, listing};
+  names_ += names;
 }
 
 }  // namespace dos::files
