@@ -258,6 +258,25 @@ TEST_F(DirectorySearch, TheListingCacheKeepsAListingUntilItsDirectoryChangesOrTh
   EXPECT_NE(lookups.listings.List(drive_.root()), changed) << "past the bound: the cache started afresh";
 }
 
+// Past its bound of names the cache starts afresh too, and a listing that alone passes the bound
+// is read again at each call rather than kept.
+TEST_F(DirectorySearch, TheListingCacheKeepsNoMoreNamesThanItsBound) {
+  drive_.Dir("three");
+  for (const char* name : {"three/a", "three/b", "three/c"}) drive_.File(name);
+  drive_.Dir("two");
+  for (const char* name : {"two/a", "two/b"}) drive_.File(name);
+  files::ListingCache cache({.directories = 256, .names = 12});
+  const auto root = cache.List(drive_.root());  // its 10 names: the fixture's 8 and the two folders
+  ASSERT_EQ(root->entries.size(), 10U);
+  ASSERT_NE(cache.List(drive_.Path("two")), nullptr);
+  EXPECT_EQ(cache.List(drive_.root()), root) << "12 names in all: both kept";
+  cache.List(drive_.Path("three"));
+  EXPECT_EQ(cache.List(drive_.Path("three")), cache.List(drive_.Path("three")));
+  EXPECT_NE(cache.List(drive_.root()), root) << "15 names: the cache started afresh";
+  files::ListingCache small({.directories = 256, .names = 9});
+  EXPECT_NE(small.List(drive_.root()), small.List(drive_.root())) << "10 names alone: never kept";
+}
+
 // A working directory deeper than a host path may name (40 levels of 120 bytes) lists, opens,
 // makes and resolves its files like a shallow one: every lookup reaches it in pieces.
 TEST(DeepDirectories, AWorkingDirectoryPastTheHostsLimitWorksLikeAShallowOne) {

@@ -16,10 +16,6 @@ namespace dos::files {
 
 namespace {
 
-// The cache's bounds: a few hundred directories, and names enough for a directory of a million
-// files, so that walking a tree or a huge directory once keeps no more than that.
-constexpr std::size_t kMostCachedDirectories = 256;
-constexpr std::size_t kMostCachedNames = 1'000'000;
 constexpr unsigned kIdentityFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
 
 // Host-name order, byte by byte: mostly decided by the names' first sixteen bytes compared as two
@@ -137,8 +133,8 @@ void ListingCache::Keep(const std::string& hostDir, const DirectoryIdentity& ide
     cached_.erase(stale);
   }
   const std::size_t names = listing->entries.size();
-  if (names > kMostCachedNames) return;
-  if (cached_.size() >= kMostCachedDirectories || names_ + names > kMostCachedNames) {
+  if (names > bounds_.names) return;
+  if (cached_.size() >= bounds_.directories || names_ + names > bounds_.names) {
     cached_.clear();
     names_ = 0;
   }

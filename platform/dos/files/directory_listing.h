@@ -50,6 +50,15 @@ struct DirectoryIdentity {
 // it).
 class ListingCache {
  public:
+  // A few hundred directories, and names enough for a directory of a million files beside the
+  // directories above it, so that the lookups of a path into it do not push it out.
+  struct Bounds {
+    std::size_t directories = 256;
+    std::size_t names = 2'000'000;
+  };
+  ListingCache() = default;
+  explicit ListingCache(Bounds bounds) : bounds_(bounds) {}
+
   // The listing of a host directory, or null with errno set when it cannot be read.
   std::shared_ptr<const DirectoryListing> List(const std::string& hostDir);
 
@@ -61,6 +70,7 @@ class ListingCache {
   void Keep(const std::string& hostDir, const DirectoryIdentity& identity,
             const std::shared_ptr<const DirectoryListing>& listing);
 
+  Bounds bounds_;
   std::map<std::string, Cached> cached_;
   std::size_t names_ = 0;  // in all the listings kept
 };
