@@ -316,7 +316,8 @@ void StartExecutionTestWith(DosTestsTest& test, std::string_view script) {
 }
 
 // A child's output as the old console showed it: tabs to multiples of 8, and the sequences of its
-// terminal type acted on (position, save and restore, erase, colours), never shown as glyphs.
+// terminal type acted on (position, save and restore, erase, colours; 256 and 24-bit colours as
+// the nearest PC colours), never shown as glyphs.
 TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
   MakeFile(work / "work" / "xcopy",
            "#!/bin/sh\n"
@@ -324,7 +325,8 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
            "printf '\\033[1;31mred\\033[0m \\033[5;44mblue\\033[0m \\033[7mrev\\033[m\\n'\n"
            "printf '\\033[s\\033[30;20Hat 20,30\\033[u\\033[Cmoved\\n'\n"
            "printf 'erased\\033[3D\\033[K\\n'\n"
-           "printf 'caf\\303\\251 \\342\\224\\200\\n'\n",
+           "printf 'caf\\303\\251 \\342\\224\\200\\n'\n"
+           "printf '\\033[38;5;196mA\\033[38;2;255;128;0mB\\033[38:2::85:85:255mC\\033[97;48:5:21mD\\033[0mE\\n'\n",
            true);
   RunDosTest(*this, Options(80, 50), '5');
   const auto header = Screen().Find("---> executing \"xcopy*.333\"");
@@ -340,8 +342,15 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
   EXPECT_EQ(Row(row + 2), " moved");
   EXPECT_EQ(Row(row + 3), "era");
   EXPECT_EQ(Screen().RowCp437(row + 4), "caf\x82 \xc4");
-  EXPECT_EQ(Row(row + 5), "  DosError=$0000");
-  EXPECT_EQ(Screen().Cell(3, row + 5).Attr(), 0x07) << "the program's own colours after the child";
+  // 256 colours and 24-bit colours as the nearest PC colours.
+  EXPECT_EQ(Row(row + 5), "ABCDE");
+  EXPECT_EQ(Screen().Cell(1, row + 5).Attr(), 0x04) << "38;5;196: red";
+  EXPECT_EQ(Screen().Cell(2, row + 5).Attr(), 0x06) << "38;2;255;128;0: brown";
+  EXPECT_EQ(Screen().Cell(3, row + 5).Attr(), 0x09) << "38:2::85:85:255: light blue";
+  EXPECT_EQ(Screen().Cell(4, row + 5).Attr(), 0x1F) << "97 on 48:5:21: white on blue";
+  EXPECT_EQ(Screen().Cell(5, row + 5).Attr(), 0x07) << "reset: the normal attribute";
+  EXPECT_EQ(Row(row + 6), "  DosError=$0000");
+  EXPECT_EQ(Screen().Cell(3, row + 6).Attr(), 0x07) << "the program's own colours after the child";
 }
 
 // A full-screen program draws inside the PC screen and leaves it to the program again.
