@@ -141,6 +141,7 @@ TEST(StateText, RoundTripsAndRefusesDamage) {
       {"another header", replaced("state 2", "state 3")},
       {"the first format with temporary settings", replaced("state 2", "state 1")},
       {"a temporary setting cut short", replaced(" -7\n", "\n")},
+      {"a temporary setting of one number", replaced("4321 98765 -7", "4321")},
       {"a temporary setting with a word", replaced("98765", "start")},
       {"a temporary setting of process 0", replaced("4321 ", "0 ")},
       {"a temporary setting of a negative start", replaced("98765", "-98765")},

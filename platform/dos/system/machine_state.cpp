@@ -101,6 +101,7 @@ std::optional<Number> ParseNumber(std::string_view text) {
 // "PID START-TIME OFFSET", each a number.
 std::optional<TemporaryClockSetting> ParseTemporarySetting(std::string_view text) {
   const std::size_t firstBlank = text.find(' ');
+  if (firstBlank == std::string_view::npos) return std::nullopt;
   const std::size_t secondBlank = text.find(' ', firstBlank + 1);
   if (secondBlank == std::string_view::npos) return std::nullopt;
   const auto id = ParseNumber<std::int64_t>(text.substr(0, firstBlank));
@@ -218,6 +219,7 @@ bool OffsetInRange(std::int64_t offset, std::int64_t hostNow) {
 // Sets back the temporary settings of programs that have ended: killed, or ended in a way that
 // gave them no time to set back themselves.
 void LeaveOutEndedOwners(MachineState& state) {
+  if (state.temporaryClock.empty()) return;
   const ProcessIdentity self = ThisProcess();
   std::erase_if(state.temporaryClock, [&self](const TemporaryClockSetting& setting) {
     return setting.owner != self && !IsRunning(setting.owner);
