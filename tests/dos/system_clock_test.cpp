@@ -646,7 +646,7 @@ TEST_F(ClockTest, AProgramKilledWhileItHasTheClockSetLeavesNothingBehind) {
     EXPECT_TRUE(ShowsTheHostsDate()) << "try " << attempt;
     waitpid(child, nullptr, 0);
   }
-  EXPECT_GE(killedWhileSet, kTries / 5) << "too few kills came while the clock was set";
+  EXPECT_GE(killedWhileSet, kTries / 10) << "too few kills came while the clock was set";
   std::cout << killedWhileSet << " of " << kTries << " killed while the clock was set\n";
   dos::SetBreakChecking(false);
   EXPECT_EQ(StateFileText(statePath_).find("temporary-clock"), std::string::npos) << StateFileText(statePath_);

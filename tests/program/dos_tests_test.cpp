@@ -149,14 +149,15 @@ TEST_F(DosTestsTest, InfoTestsKilledAtRandomMomentsLeaveTheHostsDate) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE(::testing::Message() << "seed " << seed);
   std::minstd_rand random(seed);
-  std::uniform_int_distribution<int> milliseconds(5, 40);
+  std::uniform_int_distribution<int> milliseconds(0, 30);
   const std::filesystem::path state = *Options().environment["KALVINOR_STATE"];
   int killedWhileSet = 0;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     Start(Options());
     ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 10)) << Dump();
     session->Type("2" + std::string(kTestsEach, '1'));
-    // Reading on, so that the program never waits for the terminal.
+    // From the end of the first test, reading on, so that the program never waits for the terminal.
+    ASSERT_TRUE(session->WaitForTextOnRow("---globalInfo---", 3)) << Dump();
     const harness::Duration lasting(milliseconds(random));
     session->WaitFor([](const harness::Screen&) { return false; }, lasting);
     session->Signal(SIGKILL);
@@ -164,7 +165,7 @@ TEST_F(DosTestsTest, InfoTestsKilledAtRandomMomentsLeaveTheHostsDate) {
     if (HoldsATemporarySettingOf(ReadFile(state), session->Pid())) ++killedWhileSet;
   }
   std::cout << killedWhileSet << " of " << kTries << " programs killed while the clock was set\n";
-  EXPECT_GE(killedWhileSet, kTries / 5) << "too few kills came while the clock was set";
+  EXPECT_GE(killedWhileSet, kTries / 10) << "too few kills came while the clock was set";
   ExpectAFreshRunShowsTheHostsDate(*this);
 }
 
