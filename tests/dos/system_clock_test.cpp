@@ -325,6 +325,24 @@ int InChild(Function function) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the function in that many child processes at once; true when each ended with exit code 0.
+template <class Function>
+bool AllAtOnce(int programs, Function function) {
+  std::vector<pid_t> children;
+  for (int p = 0; p < programs; ++p) {
+    const pid_t child = fork();
+    if (child == 0) _exit(function());
+    children.push_back(child);
+  }
+  bool allSucceeded = true;
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    allSucceeded = allSucceeded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return allSucceeded;
+}
+
 TEST_F(ClockTest, FlagsOutliveTheProgramThatSetThem) {
   EXPECT_EQ(InChild([] {
               dos::SetBreakChecking(true);
@@ -344,23 +362,13 @@ TEST_F(ClockTest, FlagsOutliveTheProgramThatSetThem) {
 TEST_F(ClockTest, ConcurrentChangesAreNeitherLostNorMixed) {
   constexpr int kPrograms = 4;
   constexpr int kChangesEach = 40;
-  std::vector<pid_t> programs;
-  for (int p = 0; p < kPrograms; ++p) {
-    const pid_t child = fork();
-    if (child == 0) {
-      for (int i = 0; i < kChangesEach; ++i) {
-        UpdateMachineState([](MachineState& state) { ++state.clockOffset; });
-        dos::SetBreakChecking(i % 2 == 0);
-      }
-      _exit(0);
+  EXPECT_TRUE(AllAtOnce(kPrograms, [] {
+    for (int i = 0; i < kChangesEach; ++i) {
+      UpdateMachineState([](MachineState& state) { ++state.clockOffset; });
+      dos::SetBreakChecking(i % 2 == 0);
     }
-    programs.push_back(child);
-  }
-  for (const pid_t child : programs) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return 0;
+  }));
   std::ifstream file(statePath_);
   const std::string text(std::istreambuf_iterator<char>(file), {});
   const std::optional<MachineState> state = ParseState(text, HostBootId());
@@ -604,17 +612,16 @@ TEST_F(ClockTest, TemporarySettingsUnwindWhicheverProgramEndsFirst) {
   }
 }
 
-// The information test's clock steps, over and over.
-[[noreturn]] void SetAndSetBackForever() {
-  for (;;) {
-    const ClockReading saved = ReadClock();
-    const dos::TemporaryClockSettings temporary;
-    dos::SetClockDate(1999, 11, 11);
-    dos::SetClockTime(1, 2, 3, 4);
-    ReadClock();
-    dos::SetClockDate(saved.year, saved.month, saved.day);
-    dos::SetClockTime(saved.hour, saved.minute, saved.second, saved.hundredths);
-  }
+// The information test's clock steps; true when the moment set read back.
+bool SetAndSetBack() {
+  const ClockReading saved = ReadClock();
+  const dos::TemporaryClockSettings temporary;
+  dos::SetClockDate(1999, 11, 11);
+  dos::SetClockTime(1, 2, 3, 4);
+  const ClockReading set = ReadClock();
+  dos::SetClockDate(saved.year, saved.month, saved.day);
+  dos::SetClockTime(saved.hour, saved.minute, saved.second, saved.hundredths);
+  return set.year == 1999 && set.month == 11 && set.day == 11 && set.hour == 1 && set.minute == 2;
 }
 
 // Whether the state file holds a temporary setting of the process.
@@ -637,7 +644,9 @@ TEST_F(ClockTest, AProgramKilledWhileItHasTheClockSetLeavesNothingBehind) {
   int killedWhileSet = 0;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     const pid_t child = fork();
-    if (child == 0) SetAndSetBackForever();
+    if (child == 0) {
+      for (;;) SetAndSetBack();
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
     kill(child, SIGKILL);
     siginfo_t ended{};
@@ -657,30 +666,11 @@ TEST_F(ClockTest, AProgramKilledWhileItHasTheClockSetLeavesNothingBehind) {
 TEST_F(ClockTest, ProgramsSettingTheClockAtOnceLeaveItAsItWas) {
   constexpr int kPrograms = 20;
   constexpr int kRunsEach = 10;
-  std::vector<pid_t> programs;
-  for (int p = 0; p < kPrograms; ++p) {
-    const pid_t child = fork();
-    if (child == 0) {
-      bool readBack = true;
-      for (int run = 0; run < kRunsEach; ++run) {
-        const ClockReading saved = ReadClock();
-        const dos::TemporaryClockSettings temporary;
-        dos::SetClockDate(1999, 11, 11);
-        dos::SetClockTime(1, 2, 3, 4);
-        const ClockReading set = ReadClock();
-        readBack = readBack && set.year == 1999 && set.month == 11 && set.day == 11 && set.hour == 1;
-        dos::SetClockDate(saved.year, saved.month, saved.day);
-        dos::SetClockTime(saved.hour, saved.minute, saved.second, saved.hundredths);
-      }
-      _exit(readBack ? 0 : 1);
-    }
-    programs.push_back(child);
-  }
-  for (const pid_t child : programs) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a program read back another's setting";
-  }
+  EXPECT_TRUE(AllAtOnce(kPrograms, [] {
+    bool readBack = true;
+    for (int run = 0; run < kRunsEach; ++run) readBack = SetAndSetBack() && readBack;
+    return readBack ? 0 : 1;
+  })) << "a program read back another's setting";
   EXPECT_TRUE(ShowsTheHostsDate());
   EXPECT_EQ(StateFileText(statePath_).find("temporary-clock"), std::string::npos) << StateFileText(statePath_);
 }
