@@ -30,9 +30,7 @@ bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 }  // namespace
 
 ChildConsole::ChildConsole(std::function<void(std::string_view)> showText)
-    : showText_(std::move(showText)), attributeBefore_(crt::textAttr) {
-  rendition_ = RenditionOf(crt::normAttr);
-}
+    : showText_(std::move(showText)), attributeBefore_(crt::textAttr), rendition_(RenditionOf(crt::normAttr)) {}
 
 ChildConsole::~ChildConsole() { crt::textAttr = attributeBefore_; }
 
