@@ -1,0 +1,39 @@
+#pragma once
+// What the parameters of a child's "select graphic rendition" sequence (CSI ... m) mean on the PC
+// screen, as the old console driver showed them: the eight colours and their bright forms, the
+// 256 colours and 24-bit colours as the nearest of the PC's, intensity, blink, reverse, concealed,
+// and underline as a colour screen shows it.
+#include <cstdint>
+
+#include "platform/host/control_sequence.h"
+
+namespace dos::system {
+
+// A field or sub-field as the console driver reads it: 0 where it is left out, is no number or
+// is beyond an int.
+int DriverValue(const host::ControlNumber& number);
+
+// The colours and renditions that make up a text attribute.
+struct Rendition {
+  std::uint8_t foreground = 0;  // a PC colour, 0-15
+  std::uint8_t background = 0;  // a PC colour, 0-7
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool concealed = false;
+  bool underline = false;
+};
+
+// The colours, intensity and blink of an attribute, nothing else: what a reset returns to.
+Rendition RenditionOf(std::uint8_t normalAttribute);
+
+// Applies one sequence's parameters in their order, each with the sub-fields that a colon joins
+// to it ("38:5:196" is one parameter, "38;5;196" three); no parameter at all is a reset. Reset
+// and the default colours return to those of `normalAttribute`.
+void SelectGraphicRendition(const host::ControlParameters& parameters, std::uint8_t normalAttribute,
+                            Rendition& rendition);
+
+// The attribute byte that shows the rendition.
+std::uint8_t AttributeOf(const Rendition& rendition);
+
+}  // namespace dos::system
