@@ -122,8 +122,7 @@ Rendition RenditionOf(std::uint8_t normalAttribute) {
   return rendition;
 }
 
-void SelectGraphicRendition(const host::ControlParameters& fields, std::uint8_t normalAttribute,
-                            Rendition& rendition) {
+void SelectGraphicRendition(const host::ControlParameters& fields, std::uint8_t normalAttribute, Rendition& rendition) {
   const std::vector<Parameter> parameters = ParametersOf(fields);
   const auto setForeground = [&rendition](int colour) {
     rendition.foreground = static_cast<std::uint8_t>(colour);
