@@ -11,8 +11,8 @@
 #include "harness/screen.h"
 #include "platform/crt/console/glyphs.h"
 #include "platform/crt/console/renderer.h"
-#include "platform/host/cp437.h"
 #include "platform/crt/screen/screen_region.h"
+#include "platform/host/cp437.h"
 
 namespace crt::console {
 namespace {
@@ -398,13 +398,16 @@ struct CheaperCase {
 };
 const CheaperCase kCheaperCases[] = {
     {"a rule repeated", RuleOfLines, {"repeat", false, false, true, true, false, false}, "\x1b[35b"},
-    {"blanks erased in the row", BlanksInsideARow, {"erase runs", true, true, false, false, false, false},
-     "\x1b[30X"},
+    {"blanks erased in the row", BlanksInsideARow, {"erase runs", true, true, false, false, false, false}, "\x1b[30X"},
     {"blanks repeated", BlanksInsideARow, {"all", true, true, true, true, true, true}, " \x1b[29b"},
-    {"a window moved", WindowScrolledUp, {"all", true, true, true, true, true, true},
+    {"a window moved",
+     WindowScrolledUp,
+     {"all", true, true, true, true, true, true},
      "\x1b[?69h\x1b[2;7r\x1b[1;20s\x1b[7H\n\n\x1b[s\x1b[?69l\x1b[r"},
-    {"the whole width moved", WholeWidthScrolledDown,
-     {"scroll margins", false, false, false, false, true, false}, "\x1b[1;8r\x1bM\x1b[r"},
+    {"the whole width moved",
+     WholeWidthScrolledDown,
+     {"scroll margins", false, false, false, false, true, false},
+     "\x1b[1;8r\x1bM\x1b[r"},
 };
 
 TEST(ConsoleRender, CheaperControlsShowTheSameForFewerBytes) {

@@ -423,9 +423,8 @@ void Open() {
   owned.store(true);
   EnterRawMode();  // before the queries, so that no reply is echoed
   const char* term = std::getenv("TERM");
-  const StartupAnswers answers =
-      AskTerminal(terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()),
-                  kQueryWaitMs);
+  const StartupAnswers answers = AskTerminal(
+      terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()), kQueryWaitMs);
   input.Push(answers.typed);
   const TerminalReport& report = answers.report;
   facts.terminalDirectColor = report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report);

@@ -171,9 +171,7 @@ int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std
   // wrap, so repeated runs stop short of it.
   const int repeatable = std::min(run, terminal_.columns - 2 - column);
   const bool repeats = glyph == 1 ? options_.repeatAscii : options_.repeatGlyphs;
-  const int repeatSaves = repeats && repeatable > 1
-                               ? (repeatable - 1) * glyph - CountedCost(repeatable - 1)
-                               : 0;
+  const int repeatSaves = repeats && repeatable > 1 ? (repeatable - 1) * glyph - CountedCost(repeatable - 1) : 0;
   // ECH leaves the cursor where it was: what follows costs a move past the run.
   const bool canErase = options_.eraseRuns && options_.eraseFills &&
                          glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);

@@ -28,7 +28,7 @@ struct TerminfoFacts {
   bool eraseRuns = false;     // "ech": erasing a run of cells
   bool scrollRegion = false;  // "csr": scrolling between a top and a bottom margin
   bool directColor = false;   // terminfo "RGB" (ncurses' direct-colour entries) or "Tc" (tmux's)
-  std::string keypadOn;        // "smkx" and "rmkx": keypad transmit mode
+  std::string keypadOn;       // "smkx" and "rmkx": keypad transmit mode
   std::string keypadOff;
 };
 TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry);
