@@ -98,20 +98,20 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        true,
        [](const TerminalReport& r) {
          return r.kittyKeyboard && r.sgrDirectColor && !r.rgbCapability &&
-                r.metaSendsEscape == ModeState::kNotReported && KnownToShowDirectColor(r);
+                r.metaSendsEscape == ModeState::kNotReported && KnownToShowDirectColor(r, "");
        }},
       {"rxvt-unicode 9.30",
        {"\x1b[>85;95;0c\x1b[?2026;0$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?1;2c"},
        "",
        true,
-       [](const TerminalReport& r) { return !r.sgrDirectColor && KnownToShowDirectColor(r); }},
+       [](const TerminalReport& r) { return !r.sgrDirectColor && KnownToShowDirectColor(r, ""); }},
       {"xfce4-terminal on VTE 0.70.6",
        {"\x1b[>65;7006;1c\x1bP0$r\x1b\\\x1b[?2026;4$y\x1b[?1036;1$y\x1b[?69;4$y\x1b[?65;1;9c"},
        "",
        true,
        [](const TerminalReport& r) {
          return r.synchronizedOutput == ModeState::kPermanentlyReset && r.metaSendsEscape == ModeState::kSet &&
-                !r.sgrDirectColor && KnownToShowDirectColor(r);
+                !r.sgrDirectColor && KnownToShowDirectColor(r, "");
        }},
       {"a terminal that maps 24-bit colour to its palette",
        {"\x1bP1$r0;48;5;16m\x1b\\\x1bP0+r\x1b\\\x1b[?1;2c"},
@@ -148,6 +148,11 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        "\x1b[1;2R\x1b[2~\x1b[2;5A",
        true,
        [](const TerminalReport& r) { return r.repeatsAscii && r.repeatsGlyphs; }},
+      {"dvtm, which reports the first cell whatever it is asked and never the attributes",
+       {"\x1b[1;1R\x1b[1;1R"},
+       "",
+       false,
+       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs; }},
       {"no position report",
        {"\x1b[?62c"},
        "",
@@ -245,27 +250,41 @@ TEST(KnownTerminals, ThoseThatNameThemselvesAsShowingDirectColour) {
   struct Row {
     std::string version;
     std::optional<SecondaryAttributes> secondary;
+    std::string term;
     bool known;
   };
   const Row rows[] = {
-      {"XTerm(379)", std::nullopt, true},
-      {"", SecondaryAttributes{41, 379}, true},   // xterm without XTVERSION's answer
-      {"", SecondaryAttributes{41, 200}, false},  // an xterm from before direct colour
-      {"", SecondaryAttributes{85, 95}, true},    // rxvt-unicode
-      {"", SecondaryAttributes{65, 7000}, true},  // VTE 0.70
-      {"kitty(0.26.5)", SecondaryAttributes{1, 4000}, true},
-      {"", SecondaryAttributes{1, 115}, false},   // a VT220 as many say they are
-      {"", SecondaryAttributes{0, 100}, false},
-      {"tmux 3.3a", SecondaryAttributes{84, 0}, false},
-      {"", std::nullopt, false},
+      {"XTerm(379)", std::nullopt, "xterm", true},
+      {"", SecondaryAttributes{41, 379}, "xterm", true},   // xterm without XTVERSION's answer
+      {"", SecondaryAttributes{41, 200}, "xterm", false},  // an xterm from before direct colour
+      {"", SecondaryAttributes{85, 95}, "rxvt-unicode-256color", true},
+      {"", SecondaryAttributes{65, 7000}, "xterm-256color", true},  // VTE 0.70
+      {"kitty(0.26.5)", SecondaryAttributes{1, 4000}, "xterm-kitty", true},
+      {"", SecondaryAttributes{1, 115}, "xterm-256color", false},  // a VT220 as many say they are
+      {"", SecondaryAttributes{0, 100}, "xterm-256color", false},
+      {"tmux 3.3a", SecondaryAttributes{84, 0}, "tmux-256color", true},  // whatever its client shows
+      {"tmux 3.3a", SecondaryAttributes{84, 0}, "xterm-256color", true},
+      {"", SecondaryAttributes{83, 40900}, "xterm-256color", false},  // GNU screen
+      {"", std::nullopt, "st-256color", true},                        // st answers neither
+      {"", std::nullopt, "stterm-256color", true},
+      {"", std::nullopt, "xterm-256color", false},  // mosh
+      {"", std::nullopt, "", false},
   };
   for (const Row& row : rows) {
     TerminalReport report;
     report.version = row.version;
     report.secondary = row.secondary;
-    EXPECT_EQ(KnownToShowDirectColor(report), row.known)
-        << row.version << " " << (row.secondary ? row.secondary->id : 0);
+    EXPECT_EQ(KnownToShowDirectColor(report, row.term), row.known)
+        << row.version << " " << (row.secondary ? row.secondary->id : 0) << " " << row.term;
   }
+}
+
+// GNU screen and dvtm erase in their default colours whatever TERM they give.
+TEST(KnownTerminals, GnuScreenAndDvtmEraseInTheirDefaultColours) {
+  EXPECT_TRUE(KnownToEraseInDefaultColours({.secondary = SecondaryAttributes{83, 40900}}, false));
+  EXPECT_TRUE(KnownToEraseInDefaultColours({}, true));
+  EXPECT_FALSE(KnownToEraseInDefaultColours({.secondary = SecondaryAttributes{84, 0}}, false));  // tmux
+  EXPECT_FALSE(KnownToEraseInDefaultColours({}, false));
 }
 
 }  // namespace

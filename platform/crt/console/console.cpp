@@ -427,9 +427,11 @@ void Open() {
       terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()), kQueryWaitMs);
   input.Push(answers.typed);
   const TerminalReport& report = answers.report;
-  facts.terminalDirectColor = report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report);
+  facts.terminalDirectColor =
+      report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report, term != nullptr ? term : "");
   setup = *ResolveSetup(facts).setup;
-  description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.eraseFills);
+  const bool eraseFills = terminfo.eraseFills && !KnownToEraseInDefaultColours(report, std::getenv("DVTM") != nullptr);
+  description = Describe(report, setup.depth, LocaleIsUtf8(), eraseFills);
   description.keypadOn = terminfo.keypadOn;
   description.keypadOff = terminfo.keypadOff;
   if ((raw_modes.c_lflag & ISIG) != 0) interrupt_sequence = InterruptKeySequence(description, raw_modes.c_cc[VINTR]);

@@ -237,10 +237,13 @@ void ReplyScanner::EndCsiReply(char final) {
   }
 }
 
-// A report on the probe's row answers the probes in the order they were sent; any other is a key.
+// A report on the probe's row answers the probes in the order they were sent, and so does one of
+// the first cell, which is what dvtm reports whatever it is asked, and no key: F3 spells out no
+// modifier 1. Any other is a key.
 bool ReplyScanner::EndPositionReport() {
   const std::vector<unsigned> numbers = Numbers(std::string_view(held_).substr(2));
-  if (numbers.size() != 2 || numbers[0] != kProbeRow) return false;
+  const bool firstCell = numbers == std::vector<unsigned>{1, 1};
+  if (numbers.size() != 2 || (numbers[0] != kProbeRow && !firstCell)) return false;
   held_.clear();
   state_ = State::kIdle;
   const bool repeated = numbers[1] == kRepeatedColumn;
