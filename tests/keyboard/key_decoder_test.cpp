@@ -230,12 +230,13 @@ TEST(KeyDecoder, XtermModifyOtherKeys) {
 }
 
 // st sends other strings for its editing keys while keypad transmit mode is off, which the
-// program turns on; both modes' strings give the PC's codes. Ctrl-Del's CSI M opens an X10 mouse
-// report too: the key when the report's bytes do not come.
+// program turns on; both modes' strings give the PC's codes, but for Delete's CSI P, which is F1
+// under kitty's keyboard protocol. Ctrl-Del's CSI M opens an X10 mouse report too: the key when
+// the report's bytes do not come.
 TEST(KeyDecoder, StsKeysWithAndWithoutKeypadTransmitMode) {
   ExpectRows({
       {{"\033[4h"}, {X(82)}},    {{"\033[2~"}, {X(82)}},      // Insert
-      {{"\033[P"}, {X(83)}},     {{"\033[3~"}, {X(83)}},      // Delete
+      {{"\033[P"}, {X(59)}},     {{"\033[3~"}, {X(83)}},      // kitty's F1; Delete
       {{"\033[J"}, {X(117)}},    {{"\033[1;5F"}, {X(117)}},   // Ctrl-End
       {{"\033[L"}, {X(146)}},    {{"\033[2;5~"}, {X(146)}},   // Ctrl-Ins
       {{"\033[M", ""}, {X(147)}}, {{"\033[3;5~"}, {X(147)}},  // Ctrl-Del

@@ -71,9 +71,8 @@ constexpr SequenceRow kSequences[] = {
     {'K',   2, NamedKey::kDelete,        kShift},  // Shift-Del
     {'L',   1, NamedKey::kInsert,        kCtrl},   // Ctrl-Ins
 };
-// st without keypad transmit mode sends Delete as CSI P, whose final with parameters is F1's.
-constexpr char kBareDeleteFinal = 'P';
-constexpr KeyPress kDelete = {NamedKey::kDelete, 0};
+// st without keypad transmit mode sends Delete as CSI P, which is F1 under kitty's keyboard
+// protocol: F1 it stays, and st, kept in keypad transmit mode, sends CSI 3 ~ for Delete.
 // And Ctrl-Del as CSI M, which opens an X10 mouse report: it is that key when the report's bytes
 // do not follow.
 constexpr std::string_view kBareCsiM = "\x1b[M";
@@ -265,7 +264,6 @@ std::optional<KeyPress> CsiPress(std::string_view parameters, char final) {
     if (!fields->values[2]) return std::nullopt;
     return CharacterPress(*fields->values[2], fields->Or(1, 1));
   }
-  if (final == kBareDeleteFinal && fields->count == 0) return kDelete;
   // A cursor position report of the first cell, dvtm's answer to any report request, may come
   // after start-up has stopped waiting: no key, since F3 never spells out the modifier 1.
   if (final == kCursorReportFinal && fields->count == 2 && fields->Or(0, 0) == 1 && fields->Or(1, 0) == 1) {
