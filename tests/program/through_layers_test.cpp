@@ -148,6 +148,9 @@ struct Layer {
   const char* name;
   const char* innerTerm;  // the TERM that the program gets; nullptr: the layer's own
   int topRows;            // rows that the layer shows above the program's screen
+  // The program chooses its colours from what it finds, with no COLORTERM: the plain tour is
+  // then in 24-bit colour. Otherwise both are in 256 colours, which every layer passes on.
+  bool colorsFound;
   // The options that start the layer in the harness's terminal, running `program`.
   harness::Options (*start)(const Place& place, const std::vector<std::string>& program);
 };
@@ -161,10 +164,11 @@ harness::Options TerminalOptions(const std::string& path, std::vector<std::strin
   return options;
 }
 
-harness::Options InTmux(const Place& place, const std::vector<std::string>& program) {
+harness::Options TmuxWith(const Place& place, const std::vector<std::string>& program, const char* more) {
   const fs::path settings = place.dir / "tmux.conf";
   std::FILE* file = std::fopen(settings.c_str(), "w");
   std::fputs("set -g status off\nset -g escape-time 10\nset -g default-terminal tmux-256color\n", file);
+  std::fputs(more, file);
   std::fclose(file);
   std::vector<std::string> arguments = {"-L", "kalvinor", "-f", settings, "new-session"};
   arguments.insert(arguments.end(), program.begin(), program.end());
@@ -172,6 +176,15 @@ harness::Options InTmux(const Place& place, const std::vector<std::string>& prog
   options.environment["TMUX_TMPDIR"] = place.dir.string();
   options.environment["TMUX"] = std::nullopt;
   return options;
+}
+
+harness::Options InTmux(const Place& place, const std::vector<std::string>& program) {
+  return TmuxWith(place, program, "");
+}
+
+// tmux told that its client, libvterm here, shows 24-bit colour.
+harness::Options InTmuxOnA24BitClient(const Place& place, const std::vector<std::string>& program) {
+  return TmuxWith(place, program, "set -as terminal-features ',xterm-256color:RGB'\n");
 }
 
 harness::Options InScreen(const Place& place, const std::vector<std::string>& program) {
@@ -223,17 +236,24 @@ harness::Options InMosh(const Place&, const std::vector<std::string>& program) {
   return options;
 }
 
+// clang-format off
 const Layer kLayers[] = {
-    {"tmux", nullptr, 0, InTmux},     {"tmux_xterm", "xterm-256color", 0, InTmux},
-    {"screen", nullptr, 0, InScreen}, {"screen_xterm", "xterm-256color", 0, InScreen},
-    {"dvtm", nullptr, 0, InDvtm},     {"dvtm_xterm", "xterm-256color", 0, InDvtm},
-    {"mosh", nullptr, 0, InMosh},
+    // name               TERM inside       top colours found
+    {"tmux",              nullptr,          0,  false, InTmux},
+    {"tmux_xterm",        "xterm-256color", 0,  false, InTmux},
+    {"tmux_24bit_client", nullptr,          0,  true,  InTmuxOnA24BitClient},
+    {"screen",            nullptr,          0,  false, InScreen},
+    {"screen_xterm",      "xterm-256color", 0,  false, InScreen},
+    {"dvtm",              nullptr,          0,  false, InDvtm},
+    {"dvtm_xterm",        "xterm-256color", 0,  false, InDvtm},
+    {"mosh",              nullptr,          0,  false, InMosh},
 };
+// clang-format on
 
-// The settings that both runs give the program: 256 colours, which every layer passes on, no
-// sound, a state of its own, and the environment test's variables.
+// The settings that both runs give the program: no sound, a state of its own, and the
+// environment test's variables.
 const std::pair<const char*, const char*> kProgramSettings[] = {
-    {"KALVINOR_COLOR", "256"}, {"KALVINOR_SPEAKER", "off"}, {"COMSPEC", "C:\\COMMAND.COM"}, {"TEST", "layers"}};
+    {"KALVINOR_SPEAKER", "off"}, {"COMSPEC", "C:\\COMMAND.COM"}, {"TEST", "layers"}};
 
 class ThroughLayers : public ::testing::TestWithParam<Layer> {
  protected:
@@ -262,13 +282,14 @@ class ThroughLayers : public ::testing::TestWithParam<Layer> {
   }
 
   // The tour on a plain pseudo-terminal of the layer's inner size.
-  std::vector<Snapshot> PlainTour(int columns, int rows) {
+  std::vector<Snapshot> PlainTour(int columns, int rows, bool colorsFound) {
     harness::Options options = harness::ProgramOptions();
     options.columns = columns;
     options.rows = rows;
     options.workingDirectory = place_.work;
     options.environment["KALVINOR_STATE"] = (place_.dir / "plain-state").string();
     for (const auto& [name, value] : kProgramSettings) options.environment[name] = value;
+    options.environment["KALVINOR_COLOR"] = colorsFound ? "truecolor" : "256";
     harness::Session session(options);
     EXPECT_TRUE(session.WaitForTextOnRow(" select... ", 10)) << session.Dump();
     std::vector<Snapshot> tour;
@@ -286,6 +307,7 @@ class ThroughLayers : public ::testing::TestWithParam<Layer> {
                                         "KALVINOR_STATE=" + (place_.dir / "layer-state").string()};
     for (const auto& [name, value] : kProgramSettings) command.push_back(std::string(name) + "=" + value);
     if (layer.innerTerm != nullptr) command.push_back(std::string("TERM=") + layer.innerTerm);
+    if (!layer.colorsFound) command.push_back("KALVINOR_COLOR=256");
     command.push_back(KALVINOR_PROGRAM_PATH);
     return command;
   }
@@ -299,8 +321,10 @@ TEST_P(ThroughLayers, EveryScreenOfTheTourShowsAsOnAPlainTerminal) {
   constexpr int kColumns = 80;
   constexpr int kRows = 25;
   const int innerRows = kRows - layer.topRows;
-  const std::vector<Snapshot> plain = PlainTour(kColumns, innerRows);
-  session_ = std::make_unique<harness::Session>(layer.start(place_, ProgramCommand(layer)));
+  const std::vector<Snapshot> plain = PlainTour(kColumns, innerRows, layer.colorsFound);
+  harness::Options options = layer.start(place_, ProgramCommand(layer));
+  if (layer.colorsFound) options.environment["COLORTERM"] = std::nullopt;
+  session_ = std::make_unique<harness::Session>(options);
   harness::Session& session = *session_;
   int right = 0;
   for (std::size_t i = 0; i < std::size(kTour); ++i) {
