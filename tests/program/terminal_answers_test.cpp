@@ -77,13 +77,28 @@ TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
   WaitForMainMenu();
   EnterMenu('1');
   const char* const late[] = {
-      "\x1bP>|XTerm(379)\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1bP1+r524742\x1b\\",
-      "\x1b[?64;1;2c",           "\x1b[>41;379;0c",             "\x1b[?2026;2$y",
-      "\x1b[?1u",                "\x1b]11;rgb:0000/0000/0000\x07", "\x1b]10;rgb:aa/aa/aa\x1b\\",
-      "\x1b_Gi=1;OK\x1b\\",      "\x1b[I",                      "\x1b[O",
-      "\x1b[M 0!",               "\x1b[<0;16;5M",               "\x1b[?1;2$y",
-      "\xc2\x9b" "1;5A",         "\x9b" "2~",                   "\x1b[99;9;9;9~",
-      "\x1b[2;3R",               "\x1b[1;1R",  // the repeat probe's position report, dvtm's
+      "\x1bP>|XTerm(379)\x1b\\",
+      "\x1bP1$r0;48:2::1:2:3m\x1b\\",
+      "\x1bP1+r524742\x1b\\",
+      "\x1b[?64;1;2c",
+      "\x1b[>41;379;0c",
+      "\x1b[?2026;2$y",
+      "\x1b[?1u",
+      "\x1b]11;rgb:0000/0000/0000\x07",
+      "\x1b]10;rgb:aa/aa/aa\x1b\\",
+      "\x1b_Gi=1;OK\x1b\\",
+      "\x1b[I",
+      "\x1b[O",
+      "\x1b[M 0!",
+      "\x1b[<0;16;5M",
+      "\x1b[?1;2$y",
+      "\xc2\x9b"
+      "1;5A",
+      "\x9b"
+      "2~",
+      "\x1b[99;9;9;9~",
+      "\x1b[2;3R",
+      "\x1b[1;1R",  // the repeat probe's position report, dvtm's
   };
   for (const char* reply : late) {
     SCOPED_TRACE("typed: " + Printable(reply));
