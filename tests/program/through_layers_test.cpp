@@ -336,7 +336,7 @@ TEST_P(ThroughLayers, EveryScreenOfTheTourShowsAsOnAPlainTerminal) {
         [&](const harness::Screen& screen) {
           return Differences(plain[i], Take(screen, layer.topRows, kColumns, innerRows)).empty();
         },
-        Duration(5000));
+        Duration(5000 * harness::kSlowdown));
     if (same) {
       ++right;
     } else {
@@ -347,7 +347,7 @@ TEST_P(ThroughLayers, EveryScreenOfTheTourShowsAsOnAPlainTerminal) {
   }
   std::printf("%s: %d of %zu screens right\n", layer.name, right, std::size(kTour));
   session.Type("0");
-  session.WaitExit(Duration(5000));
+  session.WaitExit(Duration(5000 * harness::kSlowdown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, ThroughLayers, ::testing::ValuesIn(kLayers),
