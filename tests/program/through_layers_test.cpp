@@ -351,6 +351,6 @@ TEST_P(ThroughLayers, EveryScreenOfTheTourShowsAsOnAPlainTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, ThroughLayers, ::testing::ValuesIn(kLayers),
-                         [](const ::testing::TestParamInfo<Layer>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Layer>& test) { return std::string(test.param.name); });
 
 }  // namespace
