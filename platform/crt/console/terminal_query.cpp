@@ -32,14 +32,10 @@ constexpr std::string_view kPrimaryQuery = "\x1b[c";            // DA1, which cl
 // the probe (DECSC, DECRC) and its row erased in the same write, so nothing of it ever shows.
 constexpr unsigned kProbeRow = 2;
 constexpr unsigned kRepeatedColumn = 3;
-constexpr std::string_view kProbeStart =
-    "\x1b"
-    "7";                                                                             // DECSC
+constexpr std::string_view kProbeStart = "\0337";                                    // DECSC
 constexpr std::string_view kAsciiRepeatProbe = "\x1b[2Hx\x1b[1b\x1b[6n";             // CUP, REP, DSR
 constexpr std::string_view kGlyphRepeatProbe = "\x1b[2H\xe2\x94\x80\x1b[1b\x1b[6n";  // the same with U+2500
-constexpr std::string_view kProbeEnd =
-    "\x1b[2H\x1b[K\x1b"
-    "8";  // CUP, EL, DECRC
+constexpr std::string_view kProbeEnd = "\x1b[2H\x1b[K\0338";                         // CUP, EL, DECRC
 
 // The terminals that may show what they do not parse: only the primary attributes for them.
 constexpr std::string_view kCautiousTerminals[] = {"linux", "vt1", "vt2", "screen", "cons", "ansi"};
