@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/crt/console/known_terminals.h"
 #include "platform/crt/console/terminal_io.h"
@@ -85,18 +86,27 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   signals::Own();  // raw mode before the queries, so that no reply is echoed
   const char* term = std::getenv("TERM");
   const StartupAnswers answers =
-      AskTerminal(terminal_.get(), QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts)), kQueryWaitMs);
+      AskTerminal(terminal_.get(), QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()),
+                  kQueryWaitMs);
   input_.Push(answers.typed);
   const TerminalReport& report = answers.report;
-  facts.terminalDirectColor = report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report);
+  facts.terminalDirectColor =
+      report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report, term != nullptr ? term : "");
   setup_ = *ResolveSetup(facts).setup;
-  description_ = Describe(report, setup_.depth, LocaleIsUtf8(), terminfo.eraseFills);
+  const bool eraseFills = terminfo.eraseFills && !KnownToEraseInDefaultColours(report, std::getenv("DVTM") != nullptr);
+  description_ = Describe(report, setup_.depth, LocaleIsUtf8(), eraseFills);
+  description_.keypadOn = terminfo.keypadOn;
+  description_.keypadOff = terminfo.keypadOff;
   const termios& raw = signals::RawModes();
   if ((raw.c_lflag & ISIG) != 0) interruptSequence_ = InterruptKeySequence(description_, raw.c_cc[VINTR]);
-  signals::SetKeyboardTexts(KeyboardOn(description_), TerminalBack(description_));
-  signals::TakeKeyboard(host::DeadlineAfter(signals::kExitWriteMs));
+  const std::string keyboardOn = KeyboardOn(description_);
+  signals::SetKeyboardTexts(keyboardOn, TerminalBack(description_));
+  // Raw mode took the keyboard, with nothing to turn on yet: what turns it on now goes out with
+  // the first update, in its write.
+  startupKeyboard_ = keyboardOn;
   renderer_.emplace(RenderOptions{description_.depth, description_.utf8, description_.eraseFills, terminfo.eraseRuns,
-                                  terminfo.repeat, terminfo.scrollRegion, description_.leftRightMargins},
+                                  description_.repeatsAscii, description_.repeatsGlyphs, terminfo.scrollRegion,
+                                  description_.leftRightMargins},
                     CurrentTerminalSize());
   // After the queries' wait: the first menu is drawn within one flush interval, so it goes out
   // whole with the first wait.
@@ -116,6 +126,7 @@ void Console::Close() {
   inputLent_ = hungUp_ = ending_ = false;
   interruptSequence_.clear();
   interruptWindow_.clear();
+  startupKeyboard_.clear();
   terminal_.Reset();
   wakeRead_.Reset();
   wakeWrite_.Reset();
@@ -254,6 +265,7 @@ void Console::Flush() {
   signals::PrepareRestore(cursor);
   if (!pending_.empty()) {
     pending_.insert(0, UpdateBegin(description_));
+    pending_.insert(0, std::exchange(startupKeyboard_, {}));
     pending_ += UpdateEnd(description_);
     if (ending_) {
       host::WriteAllWaiting(terminal_.get(), pending_, -1, &signals::ExitDeadline());

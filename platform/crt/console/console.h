@@ -156,6 +156,7 @@ class Console {
   // may have begun.
   std::string interruptSequence_;
   std::string interruptWindow_;
+  std::string startupKeyboard_;  // what turns the keyboard on, until the first update takes it
 };
 
 }  // namespace crt::console

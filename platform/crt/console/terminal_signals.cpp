@@ -184,7 +184,6 @@ void Claim(int terminal, const termios& found, const termios& raw, int wakeRead,
 void SetKeyboardTexts(std::string_view on, std::string_view back) {
   reach.keyboardOn.Set(on);
   reach.terminalBack.Set(back);
-  reach.keyboardTaken.store(false);  // to be taken afresh, with these texts
 }
 
 void InstallHandlers() {

@@ -19,8 +19,8 @@ inline constexpr int kExitWriteMs = 200;
 // Takes the terminal on: its descriptor, its modes as found and those of raw mode, and the
 // wake-up pipe's ends, which a handler writes after a resize or a resume.
 void Claim(int terminal, const termios& found, const termios& raw, int wakeRead, int wakeWrite);
-// The texts that turn the keyboard protocol on and that give the terminal back as found; the
-// protocol is taken afresh with them at the next TakeKeyboard.
+// The texts that turn the keyboard protocol on and that give the terminal back as found, for the
+// handlers and the hand-overs from now on.
 void SetKeyboardTexts(std::string_view on, std::string_view back);
 // Installs the handlers of suspend (unless the shell has Ctrl-Z ignored), resume and resize;
 // Release puts back the actions found and lets go of the terminal, which it leaves as found.
