@@ -51,7 +51,8 @@ void WaitForPart(harness::Session& session, const fs::path& file) {
   const auto deadline = std::chrono::steady_clock::now() + kPartTimeout;
   while (!fs::exists(file)) {
     if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error("callgrind wrote no " + file.string());
+      throw std::runtime_error("callgrind wrote no " + file.string() + ": does the program still wait for keys in " +
+                               kKeyWait + "?");
     }
     // Reading what comes meanwhile, as a terminal does: the start-up queries are answered.
     session.WaitQuiet(kPollPeriod, kPollPeriod);
@@ -101,8 +102,10 @@ double Millions(long instructions) { return static_cast<double>(instructions) / 
 
 int main() {
   const fs::path work = fs::temp_directory_path() / ("kalvinor-cell-cost-" + std::to_string(getpid()));
-  std::printf("instructions under callgrind (millions), and per cell of the screen\n");
-  std::printf("%-9s %12s %9s %12s %9s %12s %9s\n", "screen", "start-up", "/cell", "+ CRT menu", "/cell", "window test",
+  std::printf(
+      "instructions under callgrind, in millions and per cell of the screen: start-up to the\n"
+      "main menu, the same with the CRT test menu after it, and the window test alone\n");
+  std::printf("%-9s %12s %9s %12s %9s %12s %9s\n", "screen", "start-up", "/cell", "with menu", "/cell", "window test",
               "/cell");
   for (const ScreenSize& size : kSizes) {
     fs::create_directories(work);
