@@ -174,17 +174,15 @@ int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std
   // Whether REP may stand for a run of this glyph: the one place that decides it.
   const bool canRepeat = options_.repeat;
   // ECH leaves the cursor where it was: what follows costs a move past the run.
-  const bool canErase = options_.eraseRuns && options_.eraseFills &&
-                         glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);
+  const bool canErase =
+      options_.eraseRuns && options_.eraseFills && glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);
   // Without a control for it, a run is written cell by cell and need not be measured.
   const int run = canRepeat || canErase ? SameLooksRun(grid, column, row, last) : 1;
   const int glyph = static_cast<int>(glyphs_.bytes(cell.ch).size());
   // A repeat that leaves the cursor on the last column makes libvterm take the next glyph as a
   // wrap, so repeated runs stop short of it.
   const int repeatable = std::min(run, terminal_.columns - 2 - column);
-  const int repeatSaves = canRepeat && repeatable > 1
-                               ? (repeatable - 1) * glyph - CountedCost(repeatable - 1)
-                               : 0;
+  const int repeatSaves = canRepeat && repeatable > 1 ? (repeatable - 1) * glyph - CountedCost(repeatable - 1) : 0;
   const int eraseSaves = canErase ? run * glyph - 2 * CountedCost(run) : 0;
   if (repeatSaves <= 0 && eraseSaves <= 0) {
     Write(cell, column, row, out);
