@@ -21,6 +21,7 @@
 
 #include "platform/dos/dos.h"
 #include "tests/program/program_test.h"
+#include "tests/support/deep_directory.h"
 
 namespace program_tests {
 namespace {
@@ -341,6 +342,25 @@ TEST_F(DosTestsTest, FileFindTestWithoutMatchesWritesOnlyTheHeaders) {
   const auto header = Screen().Find("FindFirst/FindNext: *.exe");
   ASSERT_TRUE(header) << Dump();
   EXPECT_EQ(Row(header->row + 1), "");
+  EXPECT_EQ(Row(header->row + 2), "");
+}
+
+// A working directory deeper than a host path may name: a shell that enters it one level at a
+// time starts the program there, and the file find test lists and opens the file in it.
+TEST_F(DosTestsTest, FileFindTestInAWorkingDirectoryPastTheHostsLimit) {
+  const test_support::DeepDirectory deep(work / "work", 40, 120);
+  deep.File("deep.exe", "x");
+  harness::Options options = Options(80, 50);
+  std::string enter;
+  for (int level = 0; level < deep.depth(); ++level) enter += "cd -P " + deep.levelName() + " && ";
+  options.arguments = {"-c", enter + "exec \"$0\"", options.program};
+  options.program = "/bin/sh";
+  RunDosTest(*this, options, '4');
+  const auto header = Screen().Find("FindFirst/FindNext: *.exe");
+  ASSERT_TRUE(header) << Dump();
+  EXPECT_TRUE(
+      std::regex_match(Row(header->row + 1), std::regex("    DEEP.EXE   [-0-9 :]{20}    \\.\\.\\.\\.\\.A   err=0")))
+      << Dump();
   EXPECT_EQ(Row(header->row + 2), "");
 }
 
