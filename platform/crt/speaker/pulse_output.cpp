@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/crt/speaker/audio_thread.h"
+#include "platform/crt/speaker/server_drift.h"
 
 namespace crt::speaker {
 
@@ -124,6 +126,7 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     return std::span<const std::int16_t>(samples);
   };
   std::int64_t position = 0;  // the sample after the last one written
+  ServerDrift drift;
   std::int64_t silentSamples = 0;
   bool paused = true;
   do {
@@ -138,6 +141,7 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
         position = from + SamplesIn(kTargetBuffer);
         if (!stream.Resume(render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer))))) return;
         paused = false;
+        drift.Restart();
       } else if (first < position) {
         // The samples from the first change on went out before it was known: they go again,
         // each change at its own sample.
@@ -146,10 +150,21 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       silentSamples = 0;
     }
     if (paused) continue;
+    if (const std::optional<PulseStream::ReadPoint> read = stream.TakeReadPoint()) {
+      const std::int64_t lag = schedule.SampleAt(read->at) - (position - read->ahead);
+      if (const std::int64_t correction = drift.Correction(lag); correction != 0) {
+        // Written so far for the wrong moments: the samples that the server still holds go again,
+        // rendered for the moments at which it will play them.
+        position += correction;
+        const std::int64_t held = std::max<std::int64_t>(read->ahead, 0);
+        if (held > 0 && !stream.Rewrite(render(position - held, static_cast<std::size_t>(held)), held)) return;
+      }
+    }
     if (const std::size_t asked = stream.WritableSamples(); asked > 0) {
       if (!stream.Append(render(position, asked))) return;
       position += static_cast<std::int64_t>(asked);
       silentSamples = schedule.Silent() ? silentSamples + static_cast<std::int64_t>(asked) : 0;
+      stream.AskReadPoint();
     }
     if (silentSamples >= SamplesIn(kIdleAfter)) {
       stream.Pause();

@@ -77,11 +77,47 @@ bool PulseStream::Rewrite(std::span<const std::int16_t> samples, std::int64_t ba
 }
 
 bool PulseStream::Resume(std::span<const std::int16_t> samples) {
+  answered_ = false;
   Cork(false);
   return Write(samples, 0, PA_SEEK_RELATIVE_ON_READ);
 }
 
-void PulseStream::Pause() { Cork(true); }
+void PulseStream::Pause() {
+  answered_ = false;
+  Cork(true);
+}
+
+void PulseStream::AskReadPoint() {
+  if (asked_) return;
+  if (pa_operation* const operation = pulse_.streamUpdateTimingInfo(stream_, &PulseStream::Answered, this)) {
+    pulse_.operationUnref(operation);
+    asked_ = true;
+  }
+}
+
+void PulseStream::Answered(pa_stream* /*stream*/, int success, void* self) {
+  auto* const stream = static_cast<PulseStream*>(self);
+  stream->asked_ = false;
+  stream->answered_ = success != 0;
+}
+
+std::optional<PulseStream::ReadPoint> PulseStream::TakeReadPoint() {
+  if (!answered_) return std::nullopt;
+  answered_ = false;
+  const pa_timing_info* const timing = pulse_.streamGetTimingInfo(stream_);
+  if (timing == nullptr || timing->write_index_corrupt != 0 || timing->read_index_corrupt != 0) return std::nullopt;
+  // The write index counts every write made since, the read index is the server's at the moment
+  // that it stamped on its answer, by the system clock; that moment is taken over to the steady
+  // clock, so that an answer that this thread reads late still says where the server was.
+  using std::chrono::microseconds;
+  using std::chrono::seconds;
+  const std::chrono::system_clock::time_point stamped(seconds(timing->timestamp.tv_sec) +
+                                                      microseconds(timing->timestamp.tv_usec));
+  const auto age = std::chrono::system_clock::now() - stamped;
+  return ReadPoint{
+      (timing->write_index - timing->read_index) / kSampleBytes,
+      std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(age)};
+}
 
 void PulseStream::Cork(bool corked) {
   // Nothing waits for the answer; an operation not taken is one the server refused.

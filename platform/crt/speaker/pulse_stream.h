@@ -2,8 +2,10 @@
 // One playback stream on a sound server, driven by the thread that opens it: PulseAudio's
 // asynchronous API on a main loop of that thread's own, so that no call waits for the server,
 // and samples already sent can be written anew where the server has not played them yet.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -39,15 +41,29 @@ class PulseStream {
   // Stops playing, keeping the connection, so that the server may let the device sleep.
   void Pause();
 
+  // Where the server reads: how many of the samples written lie beyond the one that it takes next
+  // (fewer than none after it ran dry and went on in time), and the moment that held.
+  struct ReadPoint {
+    std::int64_t ahead;
+    std::chrono::steady_clock::time_point at;
+  };
+  // Asks the server where it reads, unless an answer is on its way; it comes with a later Wait.
+  void AskReadPoint();
+  // The answer, once; nullopt while none has come, and when a pause or a resume made it stale.
+  std::optional<ReadPoint> TakeReadPoint();
+
  private:
   bool Write(std::span<const std::int16_t> samples, std::int64_t offsetBytes, pa_seek_mode_t seek);
   void Cork(bool corked);
   bool Alive() const;
+  static void Answered(pa_stream* stream, int success, void* self);
 
   const PulseLibrary& pulse_;
   pa_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  bool asked_ = false;     // a question about the read point is on its way
+  bool answered_ = false;  // its answer has come and is not taken yet
 };
 
 }  // namespace crt::speaker

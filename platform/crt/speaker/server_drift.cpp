@@ -1,0 +1,24 @@
+#include "platform/crt/speaker/server_drift.h"
+
+#include <cstdlib>
+
+#include "platform/crt/speaker/tone_generator.h"
+
+namespace crt::speaker {
+
+namespace {
+// Above the steps in which a server reads (a few milliseconds, one period of its device) and the
+// jitter of its answers; a drift this small is heard as no more than a tone a little late.
+constexpr std::int64_t kMostDrift = kSampleRate / 100;  // 10 ms
+}  // namespace
+
+std::int64_t ServerDrift::Correction(std::int64_t lag) {
+  if (!usual_) {
+    usual_ = lag;
+    return 0;
+  }
+  const std::int64_t drift = lag - *usual_;
+  return std::abs(drift) > kMostDrift ? drift : 0;
+}
+
+}  // namespace crt::speaker
