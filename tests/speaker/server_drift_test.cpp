@@ -1,5 +1,5 @@
 // The drift of the server's reading from the speaker's clock: the first lag after a restart is the
-// usual one, and only a lag that strays from it by more than the server's steps is put right.
+// usual one, and only a lag that strays from it by more than the server's steps is out of step.
 #include "platform/crt/speaker/server_drift.h"
 
 #include <gtest/gtest.h>
@@ -12,36 +12,36 @@ namespace {
 
 constexpr std::int64_t kMs = 48;  // samples
 
-TEST(ServerDrift, PutsRightOnlyWhatStraysFromTheLagAfterARestart) {
+TEST(ServerDrift, IsOutOfStepOnlyWhereTheLagStraysFromTheOneAfterARestart) {
   struct Case {
     const char* name;
     std::vector<std::int64_t> lags;  // the first one sets the usual lag
-    std::int64_t correction;         // for the last one
+    bool outOfStep;                  // at the last one
   };
   const Case cases[] = {
-      {"the first lag, however large, is the usual one", {300 * kMs}, 0},
-      {"the steps in which the server reads", {3 * kMs, -2 * kMs}, 0},
-      {"as late as the limit", {3 * kMs, 13 * kMs}, 0},
-      {"a stall of the server: later by its length", {3 * kMs, 303 * kMs}, 300 * kMs},
-      {"just over the limit", {-kMs, 10 * kMs}, 11 * kMs},
-      {"read ahead of what was written", {3 * kMs, -280 * kMs}, -283 * kMs},
-      {"measured from the usual lag, not from the last one", {0, 5 * kMs, 11 * kMs}, 11 * kMs},
+      {"the first lag, however large, is the usual one", {300 * kMs}, false},
+      {"the steps in which the server reads", {3 * kMs, -2 * kMs}, false},
+      {"as late as the limit", {3 * kMs, 13 * kMs}, false},
+      {"just over the limit", {-kMs, 9 * kMs + 1}, true},
+      {"a stall of the server: later by its length", {3 * kMs, 303 * kMs}, true},
+      {"read ahead of what was written", {3 * kMs, -280 * kMs}, true},
+      {"measured from the usual lag, not from the last one", {0, 6 * kMs, 11 * kMs}, true},
   };
   for (const Case& c : cases) {
     ServerDrift drift;
-    std::int64_t correction = 0;
-    for (const std::int64_t lag : c.lags) correction = drift.Correction(lag);
-    EXPECT_EQ(correction, c.correction) << c.name;
+    bool outOfStep = false;
+    for (const std::int64_t lag : c.lags) outOfStep = drift.OutOfStep(lag);
+    EXPECT_EQ(outOfStep, c.outOfStep) << c.name;
   }
 }
 
 TEST(ServerDrift, ARestartTakesTheNextLagAsTheUsualOne) {
   ServerDrift drift;
-  EXPECT_EQ(drift.Correction(0), 0);
-  EXPECT_EQ(drift.Correction(50 * kMs), 50 * kMs);
+  EXPECT_FALSE(drift.OutOfStep(0));
+  EXPECT_TRUE(drift.OutOfStep(50 * kMs));
   drift.Restart();
-  EXPECT_EQ(drift.Correction(50 * kMs), 0);
-  EXPECT_EQ(drift.Correction(52 * kMs), 0);
+  EXPECT_FALSE(drift.OutOfStep(50 * kMs));
+  EXPECT_FALSE(drift.OutOfStep(52 * kMs));
 }
 
 }  // namespace

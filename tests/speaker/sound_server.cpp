@@ -165,11 +165,11 @@ void PrivateSoundServer::AwaitSink() {
   throw std::runtime_error(std::string("the private ") + ServerName(kind_) + " did not come up:\n" + logs);
 }
 
-std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& rawPath) const {
+std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& rawPath, bool throughStalls) const {
   ChildOptions options;
   options.environment = environment_;
   options.environment["PULSE_SERVER"] = address_;
-  if (kind_ == ServerKind::kPulseAudio) {
+  if (kind_ == ServerKind::kPulseAudio || !throughStalls) {
     options.argv = {"parec",
                     std::string("--device=") + kSink + ".monitor",
                     "--latency-msec=10",

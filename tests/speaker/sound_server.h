@@ -8,8 +8,7 @@
 //   rewinds the sink, which puts glitches into the monitor's recording.
 // - PipeWire: the graph (pipewire), its session manager (wireplumber) and the protocol's server
 //   (pipewire-pulse), under a runtime directory and a D-Bus session bus of their own, with no
-//   device monitors. Its monitor is recorded by a native client, past pipewire-pulse, so that the
-//   recording goes on while pipewire-pulse is stopped.
+//   device monitors.
 #include <signal.h>
 
 #include <map>
@@ -47,8 +46,10 @@ class PrivateSoundServer {
   std::string Path(const std::string& name) const { return directory_.Path(name); }
 
   // Records the sink's monitor (raw 16-bit mono samples at 48 kHz) to a file, and returns once
-  // the recording has begun.
-  std::unique_ptr<Child> Record(const std::string& rawPath) const;
+  // the recording has begun. Through the protocol's server, unless throughStalls asks for a
+  // recording that goes on while that is stalled: on PipeWire a native client of the graph, which
+  // drops samples on a machine busy on every core.
+  std::unique_ptr<Child> Record(const std::string& rawPath, bool throughStalls = false) const;
 
   // Stops the process that serves the clients (SIGSTOP), as a busy or resuming machine may hold
   // it up, and lets it go on (SIGCONT).

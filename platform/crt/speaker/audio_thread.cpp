@@ -33,9 +33,9 @@ bool StartAudioThread(std::function<void()> body) {
   return started;
 }
 
-void RequestRealtime() {
+bool RequestRealtime() {
   const sched_param priority{kRealtimePriority};
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);  // refused without the right: no change
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;  // refused without the right
 }
 
 }  // namespace crt::speaker

@@ -20,6 +20,10 @@ using std::chrono::milliseconds;
 // dry between two of its turns, and the tone has a hole. A change of tone does not wait behind
 // it, since it takes the place of what the server holds.
 constexpr milliseconds kTargetBuffer{20};
+// The same for a thread that the system refused real-time priority: it waits behind ordinary work
+// on a busy machine, for longer than the server takes to play kTargetBuffer. The longer buffer
+// delays no change of tone either.
+constexpr milliseconds kOrdinaryBuffer{60};
 // How much the server asks for at a time.
 constexpr milliseconds kRequest{5};
 // After this much silence the stream pauses, so that the server may let the sound device sleep.
@@ -45,10 +49,10 @@ constexpr std::uint32_t BytesIn(milliseconds span) {
 }
 constexpr std::uint32_t kServerDefault = static_cast<std::uint32_t>(-1);
 
-pa_buffer_attr Buffer() {
+pa_buffer_attr Buffer(milliseconds target) {
   pa_buffer_attr buffer{};
   buffer.maxlength = kServerDefault;
-  buffer.tlength = BytesIn(kTargetBuffer);
+  buffer.tlength = BytesIn(target);
   // No waiting for a full buffer: the server plays what it has at once, and when it runs dry it
   // goes on in time, so that every sample written later still lands at its moment.
   buffer.prebuf = 0;
@@ -104,20 +108,20 @@ void PulseOutput::Stream(SampleClock clock) {
   }
   // Streaming must keep up with the sound card: from here on ahead of ordinary work where that is
   // allowed.
-  RequestRealtime();
+  const milliseconds target = RequestRealtime() ? kTargetBuffer : kOrdinaryBuffer;
   PulseStream stream(*pulse);
-  if (stream.Open(servers_, Buffer())) {
+  if (stream.Open(servers_, Buffer(target))) {
     {
       std::lock_guard lock(mutex_);
       stream_ = &stream;
     }
     ToneSchedule schedule(clock);
-    Feed(stream, schedule);
+    Feed(stream, schedule, target);
   }
   GiveUp();
 }
 
-void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
+void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule, milliseconds target) {
   const SampleClock::Clock::time_point settled = SampleClock::Clock::now() + kSettling;
   std::vector<std::int16_t> samples;
   const auto render = [&](std::int64_t from, std::size_t count) {
@@ -127,6 +131,14 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
   };
   std::int64_t position = 0;  // the sample after the last one written
   ServerDrift drift;
+  // The samples of a buffer from `lead` before the sample `first` on, for the point where the
+  // server reads: from there on each change is heard at its moment.
+  const auto freshStart = [&](std::int64_t first, std::int64_t lead) {
+    const std::int64_t from = first - lead;
+    position = from + SamplesIn(target);
+    drift.Restart();
+    return render(from, static_cast<std::size_t>(SamplesIn(target)));
+  };
   std::int64_t silentSamples = 0;
   bool paused = true;
   do {
@@ -137,11 +149,8 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       const std::int64_t first = std::max(*schedule.NextChange(), schedule.SampleAt(now - kMostLate));
       if (paused) {
         // The stream plays again from the first change on, at once.
-        const std::int64_t from = first - SamplesIn(now < settled ? kFirstLead : kSlack);
-        position = from + SamplesIn(kTargetBuffer);
-        if (!stream.Resume(render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer))))) return;
+        if (!stream.Resume(freshStart(first, SamplesIn(now < settled ? kFirstLead : kSlack)))) return;
         paused = false;
-        drift.Restart();
       } else if (first < position) {
         // The samples from the first change on went out before it was known: they go again,
         // each change at its own sample.
@@ -150,15 +159,15 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       silentSamples = 0;
     }
     if (paused) continue;
+    bool outOfStep = stream.TakeRanDry();
     if (const std::optional<PulseStream::ReadPoint> read = stream.TakeReadPoint()) {
-      const std::int64_t lag = schedule.SampleAt(read->at) - (position - read->ahead);
-      if (const std::int64_t correction = drift.Correction(lag); correction != 0) {
-        // Written so far for the wrong moments: the samples that the server still holds go again,
-        // rendered for the moments at which it will play them.
-        position += correction;
-        const std::int64_t held = std::max<std::int64_t>(read->ahead, 0);
-        if (held > 0 && !stream.Rewrite(render(position - held, static_cast<std::size_t>(held)), held)) return;
-      }
+      outOfStep = drift.OutOfStep(schedule.SampleAt(read->at) - (position - read->ahead)) || outOfStep;
+    }
+    if (outOfStep) {
+      // The server ran dry, or stopped for a while and reads where it left off: the samples written
+      // are not heard at their moments. It plays on from where it reads now, as a stream just
+      // resumed does, and what it was kept from is left out.
+      if (!stream.Restart(freshStart(schedule.SampleAt(SampleClock::Clock::now()), SamplesIn(kSlack)))) return;
     }
     if (const std::size_t asked = stream.WritableSamples(); asked > 0) {
       if (!stream.Append(render(position, asked))) return;

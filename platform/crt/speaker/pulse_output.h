@@ -3,6 +3,7 @@
 // of its own. The server holds a buffer's worth of samples ahead, rendered as if nothing would
 // change; a change of tone writes the samples from its own moment on anew, in place of those, so
 // that it is heard at once, and each tone lasts exactly as long as the program's pause.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,8 +36,9 @@ class PulseOutput final : public ToneOutput {
   void StartLocked();
   // The audio thread: connects, then plays until the server goes away.
   void Stream(SampleClock clock);
-  // Writes the tones as the server asks for them; returns when the server has gone.
-  void Feed(PulseStream& stream, ToneSchedule& schedule);
+  // Writes the tones as the server asks for them, keeping `target` of them ahead of the server;
+  // returns when the server has gone.
+  void Feed(PulseStream& stream, ToneSchedule& schedule, std::chrono::milliseconds target);
   void GiveUp();
 
   const std::string servers_;

@@ -12,13 +12,12 @@ namespace {
 constexpr std::int64_t kMostDrift = kSampleRate / 100;  // 10 ms
 }  // namespace
 
-std::int64_t ServerDrift::Correction(std::int64_t lag) {
+bool ServerDrift::OutOfStep(std::int64_t lag) {
   if (!usual_) {
     usual_ = lag;
-    return 0;
+    return false;
   }
-  const std::int64_t drift = lag - *usual_;
-  return std::abs(drift) > kMostDrift ? drift : 0;
+  return std::abs(lag - *usual_) > kMostDrift;
 }
 
 }  // namespace crt::speaker

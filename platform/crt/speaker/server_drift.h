@@ -1,10 +1,9 @@
 #pragma once
-// How far the sound server's reading has drifted from the speaker's clock. A server that stops
+// Whether the sound server's reading has drifted from the speaker's clock. A server that stops
 // for a while (a busy or resuming machine, a server that reconfigures its devices) may take up
 // reading where it left off, and from then on it plays every sample that much later than the
-// moment it stands for; one that ran dry may instead go on in time and read ahead of what was
-// written. The lag right after the stream starts playing is what a fresh client has; a later one
-// that strays from it by more than the steps in which the server reads is put right.
+// moment it stands for. The lag right after the stream starts playing is the one that it is to
+// keep; one that strays from it by more than the steps in which the server reads is out of step.
 #include <cstdint>
 #include <optional>
 
@@ -16,9 +15,8 @@ class ServerDrift {
   // next lag measured is its usual one.
   void Restart() { usual_.reset(); }
   // lag: the speaker's sample at the moment of a read point less the sample that the server read
-  // then. Returns by how many samples the writing is to move on (back, when negative) to be in
-  // step again; 0 while it is.
-  std::int64_t Correction(std::int64_t lag);
+  // then. True when it has strayed from the usual one.
+  bool OutOfStep(std::int64_t lag);
 
  private:
   std::optional<std::int64_t> usual_;
