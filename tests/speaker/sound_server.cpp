@@ -29,7 +29,7 @@ constexpr const char* kSink = "rec";
 // The programs that each kind runs, and that must be installed for it.
 std::vector<std::string> Programs(ServerKind kind) {
   if (kind == ServerKind::kPulseAudio) return {"pulseaudio", "pactl", "parec"};
-  return {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon", "pw-record", "pw-metadata", "pactl"};
+  return {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon", "pw-metadata", "pactl", "parec"};
 }
 
 bool OnPath(const std::string& program) {
@@ -165,25 +165,19 @@ void PrivateSoundServer::AwaitSink() {
   throw std::runtime_error(std::string("the private ") + ServerName(kind_) + " did not come up:\n" + logs);
 }
 
-std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& rawPath, bool throughStalls) const {
+std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& rawPath) const {
   ChildOptions options;
+  options.argv = {"parec",
+                  std::string("--device=") + kSink + ".monitor",
+                  "--latency-msec=10",
+                  "--raw",
+                  "--format=s16le",
+                  "--rate=48000",
+                  "--channels=1"};
   options.environment = environment_;
   options.environment["PULSE_SERVER"] = address_;
-  if (kind_ == ServerKind::kPulseAudio || !throughStalls) {
-    options.argv = {"parec",
-                    std::string("--device=") + kSink + ".monitor",
-                    "--latency-msec=10",
-                    "--raw",
-                    "--format=s16le",
-                    "--rate=48000",
-                    "--channels=1"};
-  } else {
-    options.argv = {"pw-record", "--target",  kSink,    "-P",    "stream.capture.sink=true",
-                    "--format",  "s16",       "--rate", "48000", "--channels",
-                    "1",         "--latency", "5ms",    "-"};
-  }
   options.stdoutFile = rawPath;
-  options.stderrFile = rawPath + ".log";
+  options.stderrFile = Path("recorder.log");
   auto recorder = std::make_unique<Child>(options);
   Until([rawPath] { return std::filesystem::exists(rawPath) && std::filesystem::file_size(rawPath) > 0; });
   return recorder;

@@ -46,10 +46,10 @@ class PrivateSoundServer {
   std::string Path(const std::string& name) const { return directory_.Path(name); }
 
   // Records the sink's monitor (raw 16-bit mono samples at 48 kHz) to a file, and returns once
-  // the recording has begun. Through the protocol's server, unless throughStalls asks for a
-  // recording that goes on while that is stalled: on PipeWire a native client of the graph, which
-  // drops samples on a machine busy on every core.
-  std::unique_ptr<Child> Record(const std::string& rawPath, bool throughStalls = false) const;
+  // the recording has begun. It is a client of the protocol's server: while that is stalled it
+  // records nothing (PipeWire) or catches up after it (PulseAudio). A native client of PipeWire's
+  // graph would record on, but it drops samples on a busy machine.
+  std::unique_ptr<Child> Record(const std::string& rawPath) const;
 
   // Stops the process that serves the clients (SIGSTOP), as a busy or resuming machine may hold
   // it up, and lets it go on (SIGCONT).

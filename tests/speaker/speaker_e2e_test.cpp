@@ -357,6 +357,9 @@ constexpr double kMostLateAfterStall = 0.020;
 // What of the interrupted test may still sound after the stall: what the server held when it
 // stopped (the speaker's buffer) and one step of its reading.
 constexpr double kMostHeldAtStall = 0.030;
+// Between the interrupted test, the next one and the fresh client's tone there is at least this much
+// silence, and within a test none.
+constexpr double kGroupSilence = 0.100;
 
 double SecondsOf(std::int64_t samples) { return static_cast<double>(samples) / kRate; }
 double SteadySeconds(Clock::time_point when) { return std::chrono::duration<double>(when.time_since_epoch()).count(); }
@@ -371,7 +374,7 @@ TEST_P(ServerTrouble, AStallMidToneLeavesTheNextSoundTestOnTimeAndWhole) {
     TempDir dir(kScratchPrefix);
     PrivateSoundServer server(GetParam());
     const std::string raw = dir.Path("monitor.raw");
-    std::unique_ptr<Child> recorder = server.Record(raw, /*throughStalls=*/true);
+    std::unique_ptr<Child> recorder = server.Record(raw);
     const std::vector<std::string> soundTest = {"220:50", "440:50", "660:50", "880:50", "1100:50"};
     ChildOptions options;
     options.argv = {TONE_DRIVER_PATH};
@@ -409,13 +412,23 @@ TEST_P(ServerTrouble, AStallMidToneLeavesTheNextSoundTestOnTimeAndWhole) {
     recorder->Stop(SIGINT);
 
     const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
-    std::vector<const Segment*> tones;
+    // The sounds apart by silences of kGroupSilence or more, last to first: the fresh client's
+    // tone, the next test, then what sounded of the interrupted one.
+    std::vector<std::vector<const Segment*>> groups;
+    bool quiet = true;
     for (const Segment& s : segments) {
-      if (s.sounding) tones.push_back(&s);
+      if (!s.sounding) {
+        quiet = quiet || SecondsOf(s.length) >= kGroupSilence;
+        continue;
+      }
+      if (quiet) groups.emplace_back();
+      groups.back().push_back(&s);
+      quiet = false;
     }
-    ASSERT_GE(tones.size(), 6u) << Describe(segments);
-    const Segment& freshTone = *tones.back();
-    const std::vector<const Segment*> nextTest(tones.end() - 6, tones.end() - 1);
+    ASSERT_GE(groups.size(), 3u) << Describe(segments);
+    const Segment& freshTone = *groups.back().front();  // only its onset counts: the yardstick's own
+    const std::vector<const Segment*>& nextTest = groups[groups.size() - 2];
+    ASSERT_EQ(nextTest.size(), 5u) << Describe(segments);
     const std::vector<double> lengths = log->ToneLengths();
     for (std::size_t i = 0; i < nextTest.size(); ++i) {
       const int hz = 220 * static_cast<int>(i + 1);
@@ -431,7 +444,9 @@ TEST_P(ServerTrouble, AStallMidToneLeavesTheNextSoundTestOnTimeAndWhole) {
     EXPECT_LT(late, kMostLateAfterStall) << Describe(segments);
     // What sounded of the interrupted test: up to the stall, and what the server held then.
     double interrupted = 0;
-    for (auto tone = tones.begin(); tone != tones.end() - 6; ++tone) interrupted += SecondsOf((*tone)->length);
+    for (auto group = groups.begin(); group != groups.end() - 2; ++group) {
+      for (const Segment* tone : *group) interrupted += SecondsOf(tone->length);
+    }
     const double upToStall = SteadySeconds(stalled) - (*log->clockS + log->calls[0].atS);
     EXPECT_LT(interrupted, upToStall + kMostHeldAtStall) << Describe(segments);
   }
