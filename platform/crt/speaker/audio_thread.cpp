@@ -33,9 +33,9 @@ bool StartAudioThread(std::function<void()> body) {
   return started;
 }
 
-bool RequestRealtime() {
+void RequestRealtime() {
   const sched_param priority{kRealtimePriority};
-  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;  // refused without the right
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);  // refused without the right: no change
 }
 
 }  // namespace crt::speaker

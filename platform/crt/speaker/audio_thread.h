@@ -12,8 +12,7 @@ bool StartAudioThread(std::function<void()> body);
 // Asks for the calling thread to be scheduled ahead of ordinary work, as sound servers run
 // their own threads, where the user may have that (root, or a real-time limit such as the
 // audio group's): a thread that keeps a short buffer full must not wait behind
-// a busy machine. Threads it then starts inherit the policy. Elsewhere nothing changes, and it
-// returns false.
-bool RequestRealtime();
+// a busy machine. Threads it then starts inherit the policy. Elsewhere nothing changes.
+void RequestRealtime();
 
 }  // namespace crt::speaker

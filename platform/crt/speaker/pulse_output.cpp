@@ -15,15 +15,12 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// What the server holds ahead of the speaker. PulseAudio takes a client's samples in on its main
-// thread, which is not a real-time one: on a busy machine a buffer much shorter than this runs
-// dry between two of its turns, and the tone has a hole. A change of tone does not wait behind
-// it, since it takes the place of what the server holds.
-constexpr milliseconds kTargetBuffer{20};
-// The same for a thread that the system refused real-time priority: it waits behind ordinary work
-// on a busy machine, for longer than the server takes to play kTargetBuffer. The longer buffer
-// delays no change of tone either.
-constexpr milliseconds kOrdinaryBuffer{60};
+// What the server holds ahead of the speaker. The servers take a client's samples in on their
+// main threads (PulseAudio's, pipewire-pulse's), which are not real-time ones: on a machine busy
+// on every core 20 ms ran dry between two of their turns, and the tone had a hole, whatever the
+// priority of this thread. A change of tone does not wait behind it, since it takes the place of
+// what the server holds.
+constexpr milliseconds kTargetBuffer{60};
 // How much the server asks for at a time.
 constexpr milliseconds kRequest{5};
 // After this much silence the stream pauses, so that the server may let the sound device sleep.
@@ -49,10 +46,10 @@ constexpr std::uint32_t BytesIn(milliseconds span) {
 }
 constexpr std::uint32_t kServerDefault = static_cast<std::uint32_t>(-1);
 
-pa_buffer_attr Buffer(milliseconds target) {
+pa_buffer_attr Buffer() {
   pa_buffer_attr buffer{};
   buffer.maxlength = kServerDefault;
-  buffer.tlength = BytesIn(target);
+  buffer.tlength = BytesIn(kTargetBuffer);
   // No waiting for a full buffer: the server plays what it has at once, and when it runs dry it
   // goes on in time, so that every sample written later still lands at its moment.
   buffer.prebuf = 0;
@@ -108,20 +105,20 @@ void PulseOutput::Stream(SampleClock clock) {
   }
   // Streaming must keep up with the sound card: from here on ahead of ordinary work where that is
   // allowed.
-  const milliseconds target = RequestRealtime() ? kTargetBuffer : kOrdinaryBuffer;
+  RequestRealtime();
   PulseStream stream(*pulse);
-  if (stream.Open(servers_, Buffer(target))) {
+  if (stream.Open(servers_, Buffer())) {
     {
       std::lock_guard lock(mutex_);
       stream_ = &stream;
     }
     ToneSchedule schedule(clock);
-    Feed(stream, schedule, target);
+    Feed(stream, schedule);
   }
   GiveUp();
 }
 
-void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule, milliseconds target) {
+void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
   const SampleClock::Clock::time_point settled = SampleClock::Clock::now() + kSettling;
   std::vector<std::int16_t> samples;
   const auto render = [&](std::int64_t from, std::size_t count) {
@@ -135,9 +132,9 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule, milliseconds
   // server reads: from there on each change is heard at its moment.
   const auto freshStart = [&](std::int64_t first, std::int64_t lead) {
     const std::int64_t from = first - lead;
-    position = from + SamplesIn(target);
+    position = from + SamplesIn(kTargetBuffer);
     drift.Restart();
-    return render(from, static_cast<std::size_t>(SamplesIn(target)));
+    return render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer)));
   };
   std::int64_t silentSamples = 0;
   bool paused = true;

@@ -3,7 +3,6 @@
 // of its own. The server holds a buffer's worth of samples ahead, rendered as if nothing would
 // change; a change of tone writes the samples from its own moment on anew, in place of those, so
 // that it is heard at once, and each tone lasts exactly as long as the program's pause.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,16 +35,15 @@ class PulseOutput final : public ToneOutput {
   void StartLocked();
   // The audio thread: connects, then plays until the server goes away.
   void Stream(SampleClock clock);
-  // Writes the tones as the server asks for them, keeping `target` of them ahead of the server;
-  // returns when the server has gone.
-  void Feed(PulseStream& stream, ToneSchedule& schedule, std::chrono::milliseconds target);
+  // Writes the tones as the server asks for them; returns when the server has gone.
+  void Feed(PulseStream& stream, ToneSchedule& schedule);
   void GiveUp();
 
   const std::string servers_;
   const std::unique_ptr<ToneOutput> fallback_;
   std::mutex mutex_;
   State state_ = State::kIdle;
-  std::uint16_t divisor_ = 0;      // the tone asked for last, 0 for silence: for the fallback
+  std::uint16_t divisor_ = 0;  // the tone asked for last, 0 for silence: for the fallback
   PulseStream* stream_ = nullptr;  // while the audio thread plays, for waking it
   ChangeQueue changes_;
 };
