@@ -7,6 +7,7 @@ const std::array<EmulatorInfo, kEmulatorCount> kEmulators = {{
     {Emulator::Urxvt, "urxvt", "rxvt-unicode"},
     {Emulator::Kitty, "kitty", "kitty"},
     {Emulator::Xfce4Terminal, "xfce4_terminal", "xfce4-terminal"},
+    {Emulator::St, "st", "stterm"},
 }};
 
 Arguments EmulatorCommand(Emulator emulator, const std::string& title, const Arguments& command) {
@@ -30,6 +31,9 @@ Arguments EmulatorCommand(Emulator emulator, const std::string& title, const Arg
       // in it.
       out = {"xfce4-terminal", "--disable-server", "--hide-menubar", "--hide-toolbar",
              "--hide-scrollbar", "--geometry", "80x25", "--title", title, "-x"};
+      break;
+    case Emulator::St:
+      out = {"st", "-g", "80x25", "-t", title, "-e"};
       break;
   }
   out.insert(out.end(), command.begin(), command.end());

@@ -10,8 +10,8 @@
 
 namespace realterm {
 
-enum class Emulator { Xterm, Urxvt, Kitty, Xfce4Terminal };
-inline constexpr int kEmulatorCount = 4;
+enum class Emulator { Xterm, Urxvt, Kitty, Xfce4Terminal, St };
+inline constexpr int kEmulatorCount = 5;
 
 struct EmulatorInfo {
   Emulator id;
