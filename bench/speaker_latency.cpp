@@ -1,10 +1,15 @@
 // How long a tone takes to be heard: from StartTone to the first sample of the tone in a
-// recording of the sound server's output, through a private server (a null sink whose monitor
-// this program records itself, a millisecond at a time). Prints figures, asserts nothing.
+// recording of the sound server's output (its default sink's monitor, which this program records
+// itself, a millisecond at a time). Prints figures, asserts nothing.
+//
+// The server is the one that PULSE_SERVER names, or else a private one of the kind given on the
+// command line, PulseAudio or PipeWire, with a null sink; only a private one is also stalled in
+// the middle of a tone (its protocol process stopped for 0.3 s and for 2 s), and the next tone
+// measured after it.
 //
 // The figures include the recording's own delay, so the speaker's share is a little less; a bare
 // client of the simple API with a 5 ms buffer, which only writes a tone when asked, shows that
-// delay beside them.
+// delay beside them, and after a stall a fresh one shows what a new client hears.
 #include <pulse/simple.h>
 #include <stdlib.h>
 
@@ -16,12 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/crt/speaker/speaker.h"
 #include "sound_server/sound_server.h"
+#include "tests/speaker/bare_client.h"
 
 namespace {
 
@@ -29,7 +36,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kRate = 48000;
-constexpr std::int16_t kAmplitude = 7000;  // the speaker's own
 constexpr std::int16_t kThreshold = 1000;
 constexpr std::size_t kReadSamples = kRate / 1000;  // 1 ms
 constexpr auto kToneLength = 100ms;
@@ -44,8 +50,8 @@ class Listener {
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.fragsize = kReadSamples * sizeof(std::int16_t);
     int error = 0;
-    stream_ = pa_simple_new(server.c_str(), "speaker_latency", PA_STREAM_RECORD, "rec.monitor", "listener",
-                            &format, nullptr, &buffer, &error);
+    stream_ = pa_simple_new(server.c_str(), "speaker_latency", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listener", &format,
+                            nullptr, &buffer, &error);
     if (stream_ != nullptr) std::thread([this] { Listen(); }).detach();
   }
   bool ok() const { return stream_ != nullptr; }
@@ -86,8 +92,8 @@ class Listener {
     std::array<std::int16_t, kReadSamples> samples;
     int error = 0;
     while (pa_simple_read(stream_, samples.data(), sizeof samples, &error) == 0) {
-      const bool sounding = std::any_of(samples.begin(), samples.end(),
-                                        [](std::int16_t s) { return s > kThreshold || s < -kThreshold; });
+      const bool sounding =
+          std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s > kThreshold || s < -kThreshold; });
       chunks_.fetch_add(1);
       // Only a tone that follows a silence counts: the last one may still be on its way.
       if (!sounding) quietSinceArmed_.store(armed_.load());
@@ -117,43 +123,6 @@ double SpeakerTone(Listener& listener) {
   return delay;
 }
 
-// The yardstick: a bare client of the simple API with a 5 ms buffer, which writes a tone's
-// samples the moment it is asked for and does nothing else.
-class BareClient {
- public:
-  explicit BareClient(const std::string& server) {
-    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
-    pa_buffer_attr buffer{};
-    buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = kBareBufferSamples * sizeof(std::int16_t);
-    buffer.prebuf = static_cast<std::uint32_t>(-1);
-    buffer.minreq = static_cast<std::uint32_t>(-1);
-    int error = 0;
-    stream_ = pa_simple_new(server.c_str(), "speaker_latency", PA_STREAM_PLAYBACK, nullptr, "bare client", &format,
-                            nullptr, &buffer, &error);
-    constexpr std::size_t kHalfPeriod = kRate / 440 / 2;
-    wave_.resize(kRate / 1000 * static_cast<std::size_t>(kToneLength.count()));
-    for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = (i / kHalfPeriod) % 2 == 0 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
-  }
-  ~BareClient() {
-    if (stream_ != nullptr) pa_simple_free(stream_);
-  }
-  bool ok() const { return stream_ != nullptr; }
-
-  double Tone(Listener& listener) {
-    if (!listener.Arm()) return -1;
-    const auto start = Clock::now();
-    int error = 0;
-    pa_simple_write(stream_, wave_.data(), wave_.size() * sizeof(std::int16_t), &error);  // until it is nearly played
-    return listener.HeardAfter(start);
-  }
-
- private:
-  static constexpr std::size_t kBareBufferSamples = 240;  // 5 ms
-  pa_simple* stream_ = nullptr;
-  std::vector<std::int16_t> wave_;
-};
-
 struct Figures {
   double min;
   double median;
@@ -174,30 +143,74 @@ void Report(const char* what, const Figures& figures) {
   std::printf("%-44s min %6.1f ms  median %6.1f ms  max %6.1f ms\n", what, figures.min, figures.median, figures.max);
 }
 
+double BareTone(speaker_test::BareClient& client, Listener& listener) {
+  if (!listener.Arm()) return -1;
+  const auto start = Clock::now();
+  client.Tone(440, kToneLength);  // until it is nearly played
+  return listener.HeardAfter(start);
+}
+
+// A bare client's tones through the server, each after a silence.
+Figures BareTrials(const std::string& server, Listener& listener, int count) {
+  speaker_test::BareClient client(server);
+  if (!client.ok()) return Figures{-1, -1, -1};
+  return Trials(count, 300ms, [&] { return BareTone(client, listener); });
+}
+
+// The server's protocol process stops for `stall` in the middle of a speaker's tone; the figure is
+// the next tone's, 0.3 s after that one ended, the stream running all along.
+double ToneAfterStall(const speaker_test::PrivateSoundServer& server, Listener& listener,
+                      std::chrono::milliseconds stall) {
+  crt::speaker::StartTone(660);
+  std::this_thread::sleep_for(50ms);
+  server.Stall();
+  std::this_thread::sleep_for(stall);
+  server.Continue();
+  std::this_thread::sleep_for(50ms);
+  crt::speaker::StopTone();
+  std::this_thread::sleep_for(300ms);
+  return SpeakerTone(listener);
+}
+
+int Usage() {
+  std::puts(
+      "usage: speaker_latency [pulseaudio|pipewire]\n"
+      "  through the server that PULSE_SERVER names, its default sink's monitor recorded, or else\n"
+      "  through a private server of the kind given (PulseAudio unless told)");
+  return 2;
+}
+
 }  // namespace
 
-int main() {
-  if (!speaker_test::PrivateSoundServer::Installed()) {
-    std::puts("speaker_latency: the pulseaudio program is not installed");
-    return 0;
+int main(int argc, char** argv) {
+  using speaker_test::ServerKind;
+  if (argc > 2) return Usage();
+  const std::string kindName = argc > 1 ? argv[1] : "pulseaudio";
+  if (kindName != "pulseaudio" && kindName != "pipewire") return Usage();
+  const ServerKind kind = kindName == "pipewire" ? ServerKind::kPipeWire : ServerKind::kPulseAudio;
+  const char* given = std::getenv("PULSE_SERVER");
+  std::unique_ptr<speaker_test::PrivateSoundServer> privateServer;
+  if (given == nullptr || *given == '\0') {
+    if (!speaker_test::PrivateSoundServer::Installed(kind)) {
+      std::printf("speaker_latency: the programs of a private %s are not installed\n", ServerName(kind));
+      return 0;
+    }
+    privateServer = std::make_unique<speaker_test::PrivateSoundServer>(kind);
+    setenv("PULSE_SERVER", privateServer->address().c_str(), 1);
   }
-  speaker_test::PrivateSoundServer server;
-  setenv("PULSE_SERVER", server.address().c_str(), 1);
+  const std::string server = std::getenv("PULSE_SERVER");
+  std::printf("through %s at %s\n", privateServer ? ServerName(kind) : "the server given", server.c_str());
   unsetenv("KALVINOR_SPEAKER");
-  Listener listener(server.address());
+  Listener listener(server);
   if (!listener.ok()) {
-    std::puts("speaker_latency: cannot record the private server");
+    std::puts("speaker_latency: cannot record the server's default sink");
     return 1;
   }
   if (!listener.Flowing(10s)) {
-    std::puts("speaker_latency: the recording of the private server does not start");
+    std::puts("speaker_latency: the recording of the server does not start");
     return 1;
   }
-  const Figures bare = [&] {
-    BareClient client(server.address());
-    if (!client.ok()) return Figures{-1, -1, -1};
-    return Trials(kTrials, 300ms, [&] { return client.Tone(listener); });
-  }();
+  const Figures bare = BareTrials(server, listener, kTrials);
   Report("a bare client, 5 ms buffer, after 0.3 s", bare);
 
   // The program prepares the speaker while it waits for the key that starts the sound test.
@@ -208,7 +221,16 @@ int main() {
   Report("the speaker after 0.3 s (stream running)", streaming);
   const Figures resumed = Trials(kTrials / 2, 1500ms, [&] { return SpeakerTone(listener); });
   Report("the speaker after 1.5 s (stream paused)", resumed);
-  std::printf("%-44s %6.2f  %6.2f (running, paused)\n", "median against the bare client's", streaming.median / bare.median,
-              resumed.median / bare.median);
+  std::printf("%-44s %6.2f  %6.2f (running, paused)\n", "median against the bare client's",
+              streaming.median / bare.median, resumed.median / bare.median);
+  if (!privateServer) return 0;
+
+  // Stalls of the server's protocol process, which only a server of this program's own may have.
+  for (const std::chrono::milliseconds stall : {300ms, 2000ms}) {
+    const Figures stalled = Trials(kTrials / 2, 0ms, [&] { return ToneAfterStall(*privateServer, listener, stall); });
+    const std::string what = "the speaker after a " + std::to_string(stall.count()) + " ms stall";
+    Report(what.c_str(), stalled);
+    Report("  a fresh bare client after it", BareTrials(server, listener, kTrials / 2));
+  }
   return 0;
 }

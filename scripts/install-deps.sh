@@ -11,9 +11,11 @@ packages=(
   libvterm-dev              # the test harness's terminal emulator
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer) and sanitizers
   clang-tidy                # the naming rule (.clang-tidy) checked over the tree
-  pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end test
+  pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end tests
+  pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon dbus-session-bus-common  # and a private PipeWire beside it
   ncurses-term              # terminfo entries of the terminals whose keys the tests decode
   less vim-tiny strace      # full-screen children of the execution test's tests; system calls counted by a benchmark
+  valgrind                  # the cost-per-cell benchmark counts instructions under callgrind
   lintian man-db            # checking the Debian package and its manual page
   xvfb xdotool imagemagick  # the real-terminal tests: a virtual X server, real key events, screenshots
   xterm rxvt-unicode kitty xfce4-terminal stterm  # the terminals that the real-terminal tests run the program in

@@ -56,22 +56,34 @@ std::vector<std::int16_t> ReadRaw(const std::filesystem::path& path) {
   return samples;
 }
 
-TEST_F(SoundTestTest, SoundServerRecordsFiveDistinctTonesAndSilenceAfter) {
-  if (!speaker_test::PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
-  speaker_test::PrivateSoundServer server;
+// The five tones through a private server of the kind given, recorded from its sink.
+void ExpectFiveTonesThroughServer(SoundTestTest& test, speaker_test::ServerKind kind) {
+  speaker_test::PrivateSoundServer server(kind);
   const std::string raw = server.Path("monitor.raw");
   auto recorder = server.Record(raw);
-  harness::Options options = Options();
+  harness::Options options = test.Options();
   options.environment["KALVINOR_SPEAKER"] = std::nullopt;
   options.environment["PULSE_SERVER"] = server.address();
-  PlaySoundTest(*this, options);
+  PlaySoundTest(test, options);
   std::this_thread::sleep_for(300ms);  // the silence after the tones reaches the monitor
   recorder->Stop(SIGINT);
-  Quit(*this);
+  Quit(test);
   speaker_test::ToneSequence expected = FiveTones(kNominalLengths);
   expected.trailingSilenceS = 0.150;
   EXPECT_EQ(CheckTones(Segments(ReadRaw(raw), kThreshold), expected), "");
-  EXPECT_EQ(Row(2), "") << "nothing of the sound library on the screen\n" << Dump();
+  EXPECT_EQ(test.Row(2), "") << "nothing of the sound library on the screen\n" << test.Dump();
+}
+
+TEST_F(SoundTestTest, SoundServerRecordsFiveDistinctTonesAndSilenceAfter) {
+  if (!speaker_test::PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
+  ExpectFiveTonesThroughServer(*this, speaker_test::ServerKind::kPulseAudio);
+}
+
+TEST_F(SoundTestTest, PipeWireRecordsFiveDistinctTonesAndSilenceAfter) {
+  if (!speaker_test::PrivateSoundServer::Installed(speaker_test::ServerKind::kPipeWire)) {
+    GTEST_SKIP() << "the programs of a private PipeWire are not installed";
+  }
+  ExpectFiveTonesThroughServer(*this, speaker_test::ServerKind::kPipeWire);
 }
 
 TEST_F(SoundTestTest, WavRecorderHoldsTheTimersFrequenciesToTheSample) {

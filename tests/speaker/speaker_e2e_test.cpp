@@ -1,9 +1,11 @@
 // The speaker as the sound test drives it, heard through each of its outputs: a WAV recording,
 // a sound server of the test's own, and nothing at all.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "sound_server/sound_server.h"
+#include "tests/speaker/bare_client.h"
 #include "tests/speaker/child_process.h"
 #include "tests/speaker/tone_analysis.h"
 #include "tests/speaker/tone_log.h"
@@ -35,6 +38,8 @@ constexpr double kMostCallTime = 0.005;
 // What a tone or a silence through the sound server may differ from its pause by: a change
 // takes the place of the samples sent ahead from its own moment on.
 constexpr double kMostLengthError = 0.003;
+// What the frequency of a tone through the sound server may differ from the timer's by, relative.
+constexpr double kMostFrequencyError = 0.001;
 
 using test_support::TempDir;
 
@@ -127,8 +132,8 @@ TEST(WavRecording, HoldsTheFiveTonesExactlyAndStaysValidWhenTheProgramIsKilled) 
 TEST(WavRecording, IgnoresTonesOf18HzAndBelow) {
   TempDir dir(kScratchPrefix);
   const std::string wav = dir.Path("tones.wav");
-  const DriverRun run = RunDriver(dir, {{"KALVINOR_SPEAKER", "wav:" + wav}},
-                                  {"18:30", "440:50", "18:50", "0:50", "5:60"});
+  const DriverRun run =
+      RunDriver(dir, {{"KALVINOR_SPEAKER", "wav:" + wav}}, {"18:30", "440:50", "18:50", "0:50", "5:60"});
   ASSERT_EQ(run.exitCode, 0);
   std::string error;
   const auto samples = ReadWav(wav, error);
@@ -171,31 +176,112 @@ TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
   }
 }
 
+// The servers that desktops run, each a private one, and how the driver gets its priority: as
+// the user running the tests has it (root: real time for the asking), or with the request refused
+// (no real-time limit, no capability to raise it) on a machine busy on every core.
+struct ServerCase {
+  ServerKind kind;
+  bool realtimeRefused = false;
+};
+
+std::string CaseName(const testing::TestParamInfo<ServerCase>& info) {
+  return std::string(ServerName(info.param.kind)) + (info.param.realtimeRefused ? "WithoutRealtimeUnderLoad" : "");
+}
+
+// Every core spinning at ordinary priority, as long as it lives.
+class BusyMachine {
+ public:
+  BusyMachine() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      spinners_.emplace_back([this] {
+        while (!done_.load(std::memory_order_relaxed)) {
+        }
+      });
+    }
+  }
+  ~BusyMachine() {
+    done_.store(true);
+    for (std::thread& spinner : spinners_) spinner.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::vector<std::thread> spinners_;
+};
+
+// The driver's command line: its steps, and in front what refuses it real-time priority.
+std::vector<std::string> DriverCommand(const ServerCase& server, const std::vector<std::string>& steps) {
+  std::vector<std::string> argv;
+  if (server.realtimeRefused) {
+    argv = {"prlimit", "--rtprio=0:0"};
+    // Root may raise its priority whatever its limit, by a capability that a process may drop
+    // from its bounding set for the programs that it starts.
+    if (geteuid() == 0) argv.insert(argv.end(), {"setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice"});
+  }
+  argv.push_back(TONE_DRIVER_PATH);
+  argv.insert(argv.end(), steps.begin(), steps.end());
+  return argv;
+}
+
 // A run of the driver through a sound server of the test's own, and what the server played.
 struct ServerRun {
   DriverRun driver;
   std::vector<Segment> segments;
 };
 
-ServerRun RunThroughServer(std::vector<std::string> steps = {}) {
+ServerRun RunThroughServer(const ServerCase& serverCase, std::vector<std::string> steps = {}) {
   TempDir dir(kScratchPrefix);
-  PrivateSoundServer server;
+  PrivateSoundServer server(serverCase.kind);
   const std::string raw = dir.Path("monitor.raw");
   std::unique_ptr<Child> recorder = server.Record(raw);
   ServerRun run;
-  run.driver = RunDriver(dir, {{"PULSE_SERVER", server.address()}}, std::move(steps));
+  {
+    const std::optional<BusyMachine> busy =
+        serverCase.realtimeRefused ? std::make_optional<BusyMachine>() : std::nullopt;
+    ChildOptions options;
+    options.argv = DriverCommand(serverCase, steps);
+    options.environment = DriverEnvironment({{"PULSE_SERVER", server.address()}});
+    options.stdoutFile = dir.Path("driver.out");
+    options.stderrFile = dir.Path("driver.err");
+    Child driver(options);
+    run.driver.exitCode = driver.Wait(kRunTimeout);
+  }
+  run.driver.errors = ReadText(dir.Path("driver.err"));
+  if (auto log = ParseToneLog(SplitLines(ReadText(dir.Path("driver.out"))))) run.driver.log = *log;
   std::this_thread::sleep_for(100ms);  // the last of the silence reaches the monitor
   recorder->Stop(SIGINT);
   run.segments = Segments(ReadRaw(raw), kThreshold);
   return run;
 }
 
-TEST(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
-  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
-  const ServerRun run = RunThroughServer();
+class SoundServer : public testing::TestWithParam<ServerCase> {
+ protected:
+  void SetUp() override {
+    if (!PrivateSoundServer::Installed(GetParam().kind)) {
+      GTEST_SKIP() << "the programs of a private " << ServerName(GetParam().kind) << " are not installed";
+    }
+  }
+};
+
+// The driver ran with the priority that the case gives it: its audio thread in real time, or
+// none of its threads.
+void ExpectPriority(const ServerCase& server, const ToneLog& log) {
+  ASSERT_TRUE(log.realtimeThreads) << "the driver did not get to its end";
+  if (server.realtimeRefused) {
+    EXPECT_EQ(*log.realtimeThreads, 0);
+  } else if (geteuid() == 0) {
+    EXPECT_EQ(*log.realtimeThreads, 1) << "the audio thread alone";
+  }
+}
+
+TEST_P(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
+  const ServerRun run = RunThroughServer(GetParam());
   ASSERT_EQ(run.driver.exitCode, 0);
   EXPECT_EQ(run.driver.errors, "");
+  ExpectPriority(GetParam(), run.driver.log);
   ToneSequence expected = FiveTones(run.driver.log.ToneLengths());
+  expected.frequencyTolerance = kMostFrequencyError;
   expected.lengthToleranceS = kMostLengthError;
   expected.trailingSilenceS = 0.150;
   EXPECT_EQ(CheckTones(run.segments, expected), "");
@@ -203,9 +289,9 @@ TEST(SoundServer, PlaysTheFiveTonesDistinctWithNoHoleAndSilenceAfter) {
 
 // The stream runs on through a short silence and pauses in a long one; either way the next tone
 // comes at its frequency and lasts its pause, and so does the short silence.
-TEST(SoundServer, KeepsTheLengthsOfTonesAndSilencesAsTheStreamRunsAndPauses) {
-  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
-  const ServerRun run = RunThroughServer({"440:100", "660:100", "0:300", "880:100", "0:1500", "440:100", "0:200"});
+TEST_P(SoundServer, KeepsTheLengthsOfTonesAndSilencesAsTheStreamRunsAndPauses) {
+  const ServerRun run =
+      RunThroughServer(GetParam(), {"440:100", "660:100", "0:300", "880:100", "0:1500", "440:100", "0:200"});
   ASSERT_EQ(run.driver.exitCode, 0);
   const ToneLog& log = run.driver.log;
   ASSERT_EQ(log.calls.size(), 7u);
@@ -217,19 +303,33 @@ TEST(SoundServer, KeepsTheLengthsOfTonesAndSilencesAsTheStreamRunsAndPauses) {
   ASSERT_EQ(tones.size(), hz.size()) << Describe(run.segments);
   const std::vector<double> lengths = log.ToneLengths();
   for (std::size_t i = 0; i < hz.size(); ++i) {
-    EXPECT_NEAR(tones[i]->frequencyHz, TimerFrequency(hz[i]), 0.01 * hz[i]) << "tone " << i;
+    EXPECT_NEAR(tones[i]->frequencyHz, TimerFrequency(hz[i]), kMostFrequencyError * hz[i]) << "tone " << i;
     EXPECT_NEAR(static_cast<double>(tones[i]->length) / kRate, lengths[i], kMostLengthError) << "tone " << i;
   }
   const double silenceS = static_cast<double>(tones[2]->start - tones[1]->start - tones[1]->length) / kRate;
   EXPECT_NEAR(silenceS, log.calls[3].atS - log.calls[2].atS, kMostLengthError) << Describe(run.segments);
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, SoundServer,
+                         testing::Values(ServerCase{ServerKind::kPulseAudio}, ServerCase{ServerKind::kPipeWire},
+                                         ServerCase{ServerKind::kPulseAudio, true},
+                                         ServerCase{ServerKind::kPipeWire, true}),
+                         CaseName);
+
+class ServerTrouble : public testing::TestWithParam<ServerKind> {
+ protected:
+  void SetUp() override {
+    if (!PrivateSoundServer::Installed(GetParam())) {
+      GTEST_SKIP() << "the programs of a private " << ServerName(GetParam()) << " are not installed";
+    }
+  }
+};
+
 // A server that goes away in the middle of a tone leaves the program as fast as before, and
 // silent on its terminal.
-TEST(SoundServer, GoingAwayMidToneDelaysNoCallAndWritesNothing) {
-  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "the pulseaudio program is not installed";
+TEST_P(ServerTrouble, GoingAwayMidToneDelaysNoCallAndWritesNothing) {
   TempDir dir(kScratchPrefix);
-  PrivateSoundServer server;
+  PrivateSoundServer server(GetParam());
   ChildOptions options;
   options.argv = {TONE_DRIVER_PATH, "440:300", "660:300", "880:300", "0:100"};
   options.environment = DriverEnvironment({{"PULSE_SERVER", server.address()}});
@@ -251,6 +351,111 @@ TEST(SoundServer, GoingAwayMidToneDelaysNoCallAndWritesNothing) {
   ASSERT_EQ(log->calls.size(), 4u);
   for (const ToneLog::Event& call : log->calls) EXPECT_LT(call.returnedS - call.atS, kMostCallTime);
 }
+
+// How much later than a fresh client's the speaker's next tone may come after a stall.
+constexpr double kMostLateAfterStall = 0.020;
+// What of the interrupted test may still sound after the stall: what the server held when it
+// stopped (the speaker's buffer) and one step of its reading.
+constexpr double kMostHeldAtStall = 0.030;
+// Between the interrupted test, the next one and the fresh client's tone there is at least this much
+// silence, and within a test none.
+constexpr double kGroupSilence = 0.100;
+
+double SecondsOf(std::int64_t samples) { return static_cast<double>(samples) / kRate; }
+double SteadySeconds(Clock::time_point when) { return std::chrono::duration<double>(when.time_since_epoch()).count(); }
+
+// The server's protocol process stops in the middle of the sound test's second tone and goes on
+// after the stall; the stream runs on, and the sound test comes again after it. The rest of the
+// interrupted test is left out, not played late; the next test sounds whole, as soon after its
+// first call as a fresh client's tone after its write.
+TEST_P(ServerTrouble, AStallMidToneLeavesTheNextSoundTestOnTimeAndWhole) {
+  for (const std::chrono::milliseconds stall : {300ms, 2000ms}) {
+    SCOPED_TRACE(std::to_string(stall.count()) + " ms stall");
+    TempDir dir(kScratchPrefix);
+    PrivateSoundServer server(GetParam());
+    const std::string raw = dir.Path("monitor.raw");
+    std::unique_ptr<Child> recorder = server.Record(raw);
+    const std::vector<std::string> soundTest = {"220:50", "440:50", "660:50", "880:50", "1100:50"};
+    ChildOptions options;
+    options.argv = {TONE_DRIVER_PATH};
+    options.argv.insert(options.argv.end(), soundTest.begin(), soundTest.end());
+    // Back after the stall and a little more, with the stream still running.
+    options.argv.push_back("0:" + std::to_string(stall.count() + 400));
+    options.argv.insert(options.argv.end(), soundTest.begin(), soundTest.end());
+    options.argv.push_back("0:300");
+    options.environment = DriverEnvironment({{"PULSE_SERVER", server.address()}});
+    options.pipeStdout = true;
+    options.stderrFile = dir.Path("driver.err");
+    Child driver(options);
+    std::optional<std::vector<std::string>> lines = ReadLinesUntil(driver.stdout_fd(), "start 440", kRunTimeout);
+    ASSERT_TRUE(lines) << "the driver did not start its second tone";
+    std::this_thread::sleep_for(25ms);
+    const Clock::time_point stalled = Clock::now();
+    server.Stall();
+    std::this_thread::sleep_for(stall);
+    server.Continue();
+    const auto rest = ReadLinesUntil(driver.stdout_fd(), "end", kRunTimeout + stall);
+    ASSERT_TRUE(rest) << "the driver did not get to its end";
+    lines->insert(lines->end(), rest->begin(), rest->end());
+    ASSERT_EQ(driver.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(kRunTimeout)), 0);
+    EXPECT_EQ(ReadText(dir.Path("driver.err")), "");
+    const std::optional<ToneLog> log = ParseToneLog(*lines);
+    ASSERT_TRUE(log && log->clockS);
+    ASSERT_EQ(log->calls.size(), 12u);
+
+    BareClient fresh(server.address());
+    ASSERT_TRUE(fresh.ok());
+    std::this_thread::sleep_for(200ms);
+    const Clock::time_point freshWrite = Clock::now();
+    fresh.Tone(440, 100ms);
+    std::this_thread::sleep_for(200ms);
+    recorder->Stop(SIGINT);
+
+    const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
+    // The sounds apart by silences of kGroupSilence or more, last to first: the fresh client's
+    // tone, the next test, then what sounded of the interrupted one.
+    std::vector<std::vector<const Segment*>> groups;
+    bool quiet = true;
+    for (const Segment& s : segments) {
+      if (!s.sounding) {
+        quiet = quiet || SecondsOf(s.length) >= kGroupSilence;
+        continue;
+      }
+      if (quiet) groups.emplace_back();
+      groups.back().push_back(&s);
+      quiet = false;
+    }
+    ASSERT_GE(groups.size(), 3u) << Describe(segments);
+    const Segment& freshTone = *groups.back().front();  // only its onset counts: the yardstick's own
+    const std::vector<const Segment*>& nextTest = groups[groups.size() - 2];
+    ASSERT_EQ(nextTest.size(), 5u) << Describe(segments);
+    const std::vector<double> lengths = log->ToneLengths();
+    for (std::size_t i = 0; i < nextTest.size(); ++i) {
+      const int hz = 220 * static_cast<int>(i + 1);
+      EXPECT_NEAR(nextTest[i]->frequencyHz, TimerFrequency(hz), kMostFrequencyError * hz) << Describe(segments);
+      EXPECT_NEAR(SecondsOf(nextTest[i]->length), lengths[5 + i], kMostLengthError) << hz << " Hz";
+      if (i > 0) {
+        EXPECT_EQ(nextTest[i]->start, nextTest[i - 1]->start + nextTest[i - 1]->length) << "a hole";
+      }
+    }
+    // Each measured from its own call: the test's first StartTone, the fresh client's write.
+    const double nextCall = *log->clockS + log->calls[6].atS;
+    const double late = SecondsOf(nextTest.front()->start - freshTone.start) - (nextCall - SteadySeconds(freshWrite));
+    EXPECT_LT(late, kMostLateAfterStall) << Describe(segments);
+    // What sounded of the interrupted test: up to the stall, and what the server held then.
+    double interrupted = 0;
+    for (auto group = groups.begin(); group != groups.end() - 2; ++group) {
+      for (const Segment* tone : *group) interrupted += SecondsOf(tone->length);
+    }
+    const double upToStall = SteadySeconds(stalled) - (*log->clockS + log->calls[0].atS);
+    EXPECT_LT(interrupted, upToStall + kMostHeldAtStall) << Describe(segments);
+  }
+}
+
+std::string KindName(const testing::TestParamInfo<ServerKind>& info) { return ServerName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerTrouble, testing::Values(ServerKind::kPulseAudio, ServerKind::kPipeWire),
+                         KindName);
 
 }  // namespace
 }  // namespace speaker_test

@@ -7,9 +7,16 @@
 // after it began: "start HZ US US", "stop 0 US US", and last "end 0 US US", one line each, so
 // that a checker can compare a recording with the pauses as they really were, and see that no
 // call waits.
+//
+// Its first line, "clock 0 US US", is the moment it began by the steady clock, in microseconds,
+// so that a test can place the calls among its own moments; before the end it writes
+// "realtime N 0 0", how many of its threads run under a real-time policy.
+#include <sched.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +46,16 @@ void Note(const char* event, int hz, Clock::time_point called) {
   std::fflush(stdout);
 }
 
+// How many of this process's threads the system schedules ahead of ordinary work.
+int RealtimeThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const int policy = sched_getscheduler(std::stoi(task.path().filename().string()));
+    if (policy == SCHED_FIFO || policy == SCHED_RR) ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +72,8 @@ int main(int argc, char** argv) {
   if (steps.empty()) steps = kSoundTest;
 
   first = Clock::now();
+  const long long clockUs = std::chrono::duration_cast<std::chrono::microseconds>(first.time_since_epoch()).count();
+  std::printf("clock 0 %lld %lld\n", clockUs, clockUs);
   // The program gets the speaker ready while it waits for the key that starts the sound test.
   crt::speaker::Prepare();
   for (const Step& step : steps) {
@@ -68,6 +87,7 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
   }
+  std::printf("realtime %d 0 0\n", RealtimeThreads());
   Note("end", 0, Clock::now());
   return 0;
 }

@@ -34,6 +34,10 @@ std::optional<ToneLog> ParseToneLog(const std::vector<std::string>& lines) {
     const double returned = static_cast<double>(returnedUs) / 1e6;
     if (event == "end") {
       log.endS = called;
+    } else if (event == "clock") {
+      log.clockS = called;
+    } else if (event == "realtime") {
+      log.realtimeThreads = hz;
     } else if (event == "start" || event == "stop") {
       log.calls.push_back({event == "start", hz, called, returned});
     } else {

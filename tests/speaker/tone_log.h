@@ -14,7 +14,9 @@ struct ToneLog {
     double returnedS = 0;  // when the call had returned
   };
   std::vector<Event> calls;
-  std::optional<double> endS;  // the driver's end, when it got that far
+  std::optional<double> endS;          // the driver's end, when it got that far
+  std::optional<double> clockS;        // the steady clock when the driver began, in seconds
+  std::optional<int> realtimeThreads;  // how many of its threads ran in real time at its end
 
   // For each StartTone, how long it really lasted: up to the next call (or the end).
   std::vector<double> ToneLengths() const;

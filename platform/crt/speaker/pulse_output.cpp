@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/crt/speaker/audio_thread.h"
+#include "platform/crt/speaker/server_drift.h"
 
 namespace crt::speaker {
 
@@ -13,11 +15,12 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// What the server holds ahead of the speaker. PulseAudio takes a client's samples in on its main
-// thread, which is not a real-time one: on a busy machine a buffer much shorter than this runs
-// dry between two of its turns, and the tone has a hole. A change of tone does not wait behind
-// it, since it takes the place of what the server holds.
-constexpr milliseconds kTargetBuffer{20};
+// What the server holds ahead of the speaker. The servers take a client's samples in on their
+// main threads (PulseAudio's, pipewire-pulse's), which are not real-time ones: on a machine busy
+// on every core 20 ms ran dry between two of their turns, and the tone had a hole, whatever the
+// priority of this thread. A change of tone does not wait behind it, since it takes the place of
+// what the server holds.
+constexpr milliseconds kTargetBuffer{60};
 // How much the server asks for at a time.
 constexpr milliseconds kRequest{5};
 // After this much silence the stream pauses, so that the server may let the sound device sleep.
@@ -124,6 +127,15 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     return std::span<const std::int16_t>(samples);
   };
   std::int64_t position = 0;  // the sample after the last one written
+  ServerDrift drift;
+  // The samples of a buffer from `lead` before the sample `first` on, for the point where the
+  // server reads: from there on each change is heard at its moment.
+  const auto freshStart = [&](std::int64_t first, std::int64_t lead) {
+    const std::int64_t from = first - lead;
+    position = from + SamplesIn(kTargetBuffer);
+    drift.Restart();
+    return render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer)));
+  };
   std::int64_t silentSamples = 0;
   bool paused = true;
   do {
@@ -134,9 +146,7 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       const std::int64_t first = std::max(*schedule.NextChange(), schedule.SampleAt(now - kMostLate));
       if (paused) {
         // The stream plays again from the first change on, at once.
-        const std::int64_t from = first - SamplesIn(now < settled ? kFirstLead : kSlack);
-        position = from + SamplesIn(kTargetBuffer);
-        if (!stream.Resume(render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer))))) return;
+        if (!stream.Resume(freshStart(first, SamplesIn(now < settled ? kFirstLead : kSlack)))) return;
         paused = false;
       } else if (first < position) {
         // The samples from the first change on went out before it was known: they go again,
@@ -146,10 +156,21 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       silentSamples = 0;
     }
     if (paused) continue;
+    bool outOfStep = stream.TakeRanDry();
+    if (const std::optional<PulseStream::ReadPoint> read = stream.TakeReadPoint()) {
+      outOfStep = drift.OutOfStep(schedule.SampleAt(read->at) - (position - read->ahead)) || outOfStep;
+    }
+    if (outOfStep) {
+      // The server ran dry, or stopped for a while and reads where it left off: the samples written
+      // are not heard at their moments. It plays on from where it reads now, as a stream just
+      // resumed does, and what it was kept from is left out.
+      if (!stream.Restart(freshStart(schedule.SampleAt(SampleClock::Clock::now()), SamplesIn(kSlack)))) return;
+    }
     if (const std::size_t asked = stream.WritableSamples(); asked > 0) {
       if (!stream.Append(render(position, asked))) return;
       position += static_cast<std::int64_t>(asked);
       silentSamples = schedule.Silent() ? silentSamples + static_cast<std::int64_t>(asked) : 0;
+      stream.AskReadPoint();
     }
     if (silentSamples >= SamplesIn(kIdleAfter)) {
       stream.Pause();

@@ -7,7 +7,7 @@
 namespace crt::speaker {
 
 struct PulseEnvironment {
-  const char* pulseServer = nullptr;        // PULSE_SERVER
+  const char* pulseServer = nullptr;       // PULSE_SERVER
   const char* pulseRuntimePath = nullptr;  // PULSE_RUNTIME_PATH
   const char* xdgRuntimeDir = nullptr;     // XDG_RUNTIME_DIR
 };

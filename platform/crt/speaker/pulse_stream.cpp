@@ -1,5 +1,7 @@
 #include "platform/crt/speaker/pulse_stream.h"
 
+#include <utility>
+
 #include "platform/crt/speaker/tone_generator.h"
 
 namespace crt::speaker {
@@ -7,6 +9,9 @@ namespace crt::speaker {
 namespace {
 
 constexpr std::int64_t kSampleBytes = sizeof(std::int16_t);
+// A server answers a question about its read point at once; one that took longer was held up
+// meanwhile.
+constexpr std::chrono::milliseconds kLongestAnswer{10};
 
 bool Failed(pa_context_state_t state) { return !PA_CONTEXT_IS_GOOD(state); }
 bool Failed(pa_stream_state_t state) { return !PA_STREAM_IS_GOOD(state); }
@@ -49,6 +54,7 @@ bool PulseStream::Open(const std::string& servers, const pa_buffer_attr& buffer)
   while (pulse_.streamGetState(stream_) != PA_STREAM_READY) {
     if (!Alive() || pulse_.mainloopIterate(mainloop_, 1, nullptr) < 0) return false;
   }
+  pulse_.streamSetUnderflowCallback(stream_, &PulseStream::RanDry, this);
   return true;
 }
 
@@ -78,10 +84,56 @@ bool PulseStream::Rewrite(std::span<const std::int16_t> samples, std::int64_t ba
 
 bool PulseStream::Resume(std::span<const std::int16_t> samples) {
   Cork(false);
+  return Restart(samples);
+}
+
+bool PulseStream::Restart(std::span<const std::int16_t> samples) {
+  answered_ = false;
+  ranDry_ = false;
   return Write(samples, 0, PA_SEEK_RELATIVE_ON_READ);
 }
 
-void PulseStream::Pause() { Cork(true); }
+void PulseStream::Pause() {
+  answered_ = false;
+  Cork(true);
+}
+
+bool PulseStream::TakeRanDry() { return std::exchange(ranDry_, false); }
+
+void PulseStream::RanDry(pa_stream* /*stream*/, void* self) { static_cast<PulseStream*>(self)->ranDry_ = true; }
+
+void PulseStream::AskReadPoint() {
+  if (asked_) return;
+  if (pa_operation* const operation = pulse_.streamUpdateTimingInfo(stream_, &PulseStream::Answered, this)) {
+    pulse_.operationUnref(operation);
+    asked_ = true;
+    askedAt_ = std::chrono::steady_clock::now();
+  }
+}
+
+void PulseStream::Answered(pa_stream* /*stream*/, int success, void* self) {
+  auto* const stream = static_cast<PulseStream*>(self);
+  stream->asked_ = false;
+  stream->answered_ = success != 0;
+}
+
+std::optional<PulseStream::ReadPoint> PulseStream::TakeReadPoint() {
+  if (!std::exchange(answered_, false)) return std::nullopt;
+  const pa_timing_info* const timing = pulse_.streamGetTimingInfo(stream_);
+  if (timing == nullptr || timing->write_index_corrupt != 0 || timing->read_index_corrupt != 0) return std::nullopt;
+  // The write index counts every write made since, the read index is the server's at the moment
+  // that it stamped on its answer, by the system clock; that moment is taken over to the steady
+  // clock, so that an answer that this thread reads late still says where the server was.
+  using std::chrono::microseconds;
+  using std::chrono::seconds;
+  const std::chrono::system_clock::time_point stamped(seconds(timing->timestamp.tv_sec) +
+                                                      microseconds(timing->timestamp.tv_usec));
+  const auto age =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::system_clock::now() - stamped);
+  const std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now() - age;
+  if (at - askedAt_ > kLongestAnswer) return std::nullopt;
+  return ReadPoint{(timing->write_index - timing->read_index) / kSampleBytes, at};
+}
 
 void PulseStream::Cork(bool corked) {
   // Nothing waits for the answer; an operation not taken is one the server refused.

@@ -2,8 +2,10 @@
 // One playback stream on a sound server, driven by the thread that opens it: PulseAudio's
 // asynchronous API on a main loop of that thread's own, so that no call waits for the server,
 // and samples already sent can be written anew where the server has not played them yet.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -36,18 +38,43 @@ class PulseStream {
   bool Rewrite(std::span<const std::int16_t> samples, std::int64_t back);
   // Starts playing again with these samples, at once, in place of whatever it still holds.
   bool Resume(std::span<const std::int16_t> samples);
+  // Plays these samples from the point where the server reads, in place of whatever it still
+  // holds, as a stream just resumed does.
+  bool Restart(std::span<const std::int16_t> samples);
   // Stops playing, keeping the connection, so that the server may let the device sleep.
   void Pause();
+
+  // Whether the server has run out of samples since the last call: it went on without them.
+  bool TakeRanDry();
+
+  // Where the server reads: how many of the samples written lie beyond the one that it takes next
+  // (fewer than none after it ran dry and went on in time), and the moment that held.
+  struct ReadPoint {
+    std::int64_t ahead;
+    std::chrono::steady_clock::time_point at;
+  };
+  // Asks the server where it reads, unless an answer is on its way; it comes with a later Wait.
+  void AskReadPoint();
+  // The answer, once; nullopt while none has come, when a pause or a restart made it stale, and
+  // when it was long on its way: a server that was held up meanwhile may answer before it has
+  // caught up, from where it stopped.
+  std::optional<ReadPoint> TakeReadPoint();
 
  private:
   bool Write(std::span<const std::int16_t> samples, std::int64_t offsetBytes, pa_seek_mode_t seek);
   void Cork(bool corked);
   bool Alive() const;
+  static void Answered(pa_stream* stream, int success, void* self);
+  static void RanDry(pa_stream* stream, void* self);
 
   const PulseLibrary& pulse_;
   pa_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  bool asked_ = false;  // a question about the read point is on its way
+  std::chrono::steady_clock::time_point askedAt_;
+  bool answered_ = false;  // its answer has come and is not taken yet
+  bool ranDry_ = false;
 };
 
 }  // namespace crt::speaker

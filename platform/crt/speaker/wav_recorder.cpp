@@ -3,9 +3,9 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <string_view>
 #include <utility>
 #include <vector>
