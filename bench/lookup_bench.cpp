@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,10 +40,18 @@ struct Shape {
   std::function<std::string(int)> name;
 };
 
+// The i-th name of a shape: six digits of i between a prefix and a suffix.
+std::string Numbered(std::string_view prefix, int i, std::string_view suffix) {
+  std::string name(prefix);
+  name.append(std::to_string(1'000'000 + i), 1);
+  name += suffix;
+  return name;
+}
+
 const Shape kShapes[] = {
-    {"short names", [](int i) { return "f" + std::to_string(1'000'000 + i).substr(1) + ".exe"; }},
-    {"long, one prefix", [](int i) { return "longprefix_" + std::to_string(1'000'000 + i).substr(1) + ".exe"; }},
-    {"long, distinct", [](int i) { return std::to_string(1'000'000 + i).substr(1) + "_distinct_name.exe"; }},
+    {"short names", [](int i) { return Numbered("f", i, ".exe"); }},
+    {"long, one prefix", [](int i) { return Numbered("longprefix_", i, ".exe"); }},
+    {"long, distinct", [](int i) { return Numbered("", i, "_distinct_name.exe"); }},
 };
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }

@@ -102,6 +102,13 @@ TEST(SearchPatterns, FollowTheOldWildcardRules) {
   }
 }
 
+// The i-th of many distinct names.
+std::string NumberedName(std::uint32_t i) {
+  std::string name = "N";
+  name += std::to_string(i);
+  return name;
+}
+
 // The table that holds a directory's old-system names: each name once, with the number it came
 // with, found again by its characters alone, through every growth of the table.
 TEST(NameTable, KeepsTheFirstNumberOfEachNameThroughGrowth) {
@@ -109,11 +116,11 @@ TEST(NameTable, KeepsTheFirstNumberOfEachNameThroughGrowth) {
   EXPECT_EQ(table.Find("ANY"), nullptr);
   constexpr std::uint32_t kNames = 5000;
   for (std::uint32_t i = 0; i < kNames; ++i) {
-    const std::string name = "N" + std::to_string(i);
+    const std::string name = NumberedName(i);
     EXPECT_TRUE(table.Insert(name, i).second) << name;
   }
   for (std::uint32_t i = 0; i < kNames; ++i) {
-    const std::string name = "N" + std::to_string(i);
+    const std::string name = NumberedName(i);
     const auto [value, inserted] = table.Insert(name, kNames + i);
     EXPECT_FALSE(inserted) << name;
     EXPECT_EQ(value, i) << name;

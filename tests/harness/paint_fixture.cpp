@@ -161,7 +161,9 @@ void CopyStdin() {
 
 void Env(const char* name) {
   const char* value = std::getenv(name);
-  Put(Tty(), std::string(name) + (value ? "=" + std::string(value) : " unset") + "\r\n");
+  std::string line = name;
+  line += value != nullptr ? std::string("=").append(value) : " unset";
+  Put(Tty(), line + "\r\n");
 }
 
 void Pwd() {

@@ -59,7 +59,7 @@ TEST(EncodeUtf8, WritesEachLengthUpToItsLargestCharacterAndDecodesBack) {
     SCOPED_TRACE(static_cast<unsigned>(character));
     std::string out = "<";
     AppendUtf8(character, out);
-    EXPECT_EQ(out, "<" + std::string(bytes));
+    EXPECT_EQ(out, std::string("<").append(bytes));
     const Utf8Start back = DecodeUtf8(bytes);
     EXPECT_EQ(back.kind, Kind::kCharacter);
     EXPECT_EQ(back.character, character);

@@ -140,7 +140,7 @@ std::string LabelOf(char drive) {
     if (label.size() == kLabelLength) break;
     label += files::IsShortName(std::string_view(&c, 1)) ? c : '_';
   }
-  if (label.size() > kLabelNameLength) label.insert(kLabelNameLength, ".");
+  if (label.size() > kLabelNameLength) label.insert(kLabelNameLength, 1, '.');
   return label;
 }
 
