@@ -9,18 +9,17 @@
 #include "platform/dos/files/host_path.h"
 #include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace dos {
 namespace {
 
 using files::ResolveOldPath;
 
-constexpr uid_t kNobody = 65534;
-
 // Looks up names under D:\LOCKED, which can be entered but not listed, as an unprivileged user.
 // Returns 0, or 10 plus the number of the first lookup that went wrong.
 int LookUpUnlisted(const files_test::ScratchDrive& drive) {
-  if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 2;
+  if (!test_support::DropSuperuser()) return 2;
   const bool found[] = {
       ResolveOldPath("D:\\LOCKED\\BIN\\TOOL.EXE").host == drive.Path("locked/bin/tool.exe"),
       ResolveOldPath("D:\\LOCKED\\bin").host == drive.Path("locked/bin"),
@@ -170,14 +169,14 @@ TEST_F(OldPaths, FSearchPassesOverALinkToNothing) {
   EXPECT_EQ(ResolveOldPath("D:\\DANGLING\\COMMAND.COM").error, rt::kFileNotFound);
 }
 
-// A directory that may be entered but not listed (mode 711) is entered by a name given exactly
-// or by the lower-case host name that an upper-case old name stands for.
+// A directory that may be entered but not listed (mode 111, by its owner too) is entered by a
+// name given exactly or by the lower-case host name that an upper-case old name stands for.
 TEST_F(OldPaths, EnterADirectoryThatCannotBeListedByItsNameInEitherCase) {
   drive_.Dir("locked");
   drive_.Dir("locked/bin");
   drive_.Dir("locked/Mixed");
   drive_.File("locked/bin/tool.exe");
-  ASSERT_EQ(chmod(drive_.Path("locked").c_str(), 0711), 0);
+  ASSERT_EQ(chmod(drive_.Path("locked").c_str(), 0111), 0);
   ASSERT_EQ(chmod(drive_.root().c_str(), 0755), 0);
   // The superuser lists every directory: the lookups run as an unprivileged user.
   EXPECT_EXIT(_exit(LookUpUnlisted(drive_)), ::testing::ExitedWithCode(0), "");

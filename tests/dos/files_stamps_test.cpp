@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/dos/host_files.h"
 #include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace dos {
 namespace {
@@ -192,13 +194,35 @@ TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
   EXPECT_EQ(stat(drive_.Path("sub/new.txt").c_str(), &info), 0) << "a new file takes the name in lower case";
 }
 
-TEST_F(FileStamps, OpenHostFileRefusesWhatTheHostForbids) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  drive_.File("locked.txt");
-  chmod(drive_.Path("locked.txt").c_str(), 0);
+// Opens a readable and an unreadable file as an unprivileged user, whom permissions bind: 0 when
+// the first opens and the second is refused as access denied; else what went wrong, on stderr.
+int OpenAsUnprivilegedUser() {
+  if (!test_support::DropSuperuser()) {
+    std::fprintf(stderr, "cannot become an unprivileged user\n");
+    return 1;
+  }
   int result = 0;
-  EXPECT_EQ(OpenHostFile("D:\\LOCKED.TXT", rt::ChannelMode::input, result), -1);
-  EXPECT_EQ(result, rt::kAccessDenied);
+  const int readable = OpenHostFile("D:\\OPEN.TXT", rt::ChannelMode::input, result);
+  if (readable < 0) {
+    std::fprintf(stderr, "the readable file gave %d\n", result);
+    return 1;
+  }
+  close(readable);
+  const int locked = OpenHostFile("D:\\LOCKED.TXT", rt::ChannelMode::input, result);
+  if (locked >= 0 || result != rt::kAccessDenied) {
+    std::fprintf(stderr, "the unreadable file gave descriptor %d, result %d\n", locked, result);
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(FileStamps, OpenHostFileRefusesWhatTheHostForbids) {
+  drive_.File("open.txt");
+  drive_.File("locked.txt");
+  ASSERT_EQ(chmod(drive_.Path("locked.txt").c_str(), 0), 0);
+  ASSERT_EQ(chmod(drive_.root().c_str(), 0755), 0);
+  // The opens run in a child of their own, which may give up the superuser's rights.
+  EXPECT_EXIT(_exit(OpenAsUnprivilegedUser()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ class ProgramTest : public ::testing::Test {
 
   // Options that start the program on a terminal of the given size in the test's directory.
   harness::Options Options(int columns = 80, int rows = 25) const;
+  // The options, to run the program as an unprivileged user when the tests run as the superuser,
+  // whom no permission binds; unchanged otherwise. Call it once the fixture's files are made.
+  harness::Options AsUnprivilegedUser(harness::Options options) const;
   harness::Session& Start(const harness::Options& options);
   harness::Session& Start() { return Start(Options()); }
 
