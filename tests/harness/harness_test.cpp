@@ -185,6 +185,14 @@ TEST(Session, WaitQuietEndsWhenOutputStops) {
   EXPECT_EQ(s.Screen().RowText(1), "ready");
 }
 
+// A program that writes more than is read fills the terminal's queue; reading empties it.
+TEST(Session, OutputQueueFullWhileAProgramWritesMoreThanIsRead) {
+  Session s(Fixture({"bell", "1000000", "tty", "written", "wait"}));
+  EXPECT_TRUE(s.WaitOutputQueueFull());
+  ASSERT_TRUE(s.WaitForText("written"));
+  EXPECT_FALSE(s.OutputQueueFull());
+}
+
 TEST(Session, TerminalModesShowWhetherTheProgramPutThemBack) {
   struct Case {
     const char* command;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ const std::vector<std::string> kSizeOverrides = {"LINES", "COLUMNS"};
 constexpr Duration kDrainLimit = Duration(1'000 * kSlowdown);
 // How often a wait for the exit looks at the child, since poll does not see it end.
 constexpr Duration kExitPollSlice = Duration(10);
+// How often a wait for a full terminal queue looks at it.
+constexpr Duration kQueuePollSlice = Duration(10);
 
 // What the child reports through the close-on-exec pipe when it cannot run the program.
 struct StartFailure {
@@ -418,6 +421,30 @@ long Session::WriteCalls() const {
     if (field == "syscw:") return value;
   }
   return -1;
+}
+
+bool Session::OutputQueueFull() const {
+  // The terminal's own side tells: it is writable while the queue toward this side has room.
+  std::array<char, 64> name{};
+  if (ptsname_r(master_, name.data(), name.size()) != 0) Fail("cannot name the terminal");
+  const int terminal = open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (terminal < 0) Fail("cannot open the terminal's side");
+  pollfd watched = {terminal, POLLOUT, 0};
+  const int ready = poll(&watched, 1, 0);
+  const int pollError = errno;
+  close(terminal);
+  errno = pollError;
+  if (ready < 0) Fail("cannot poll the terminal");
+  return (watched.revents & POLLOUT) == 0;
+}
+
+bool Session::WaitOutputQueueFull(Duration timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  while (!OutputQueueFull()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kQueuePollSlice);
+  }
+  return true;
 }
 
 }  // namespace harness

@@ -115,6 +115,11 @@ class Session {
   // The write calls that the program has made so far, as the kernel counts them ("syscw" in
   // /proc/PID/io); -1 when it does not say.
   long WriteCalls() const;
+  // Whether the terminal takes no more of the program's output, as a terminal that has stopped
+  // reading comes to: the queue toward the screen is full and the program's writes wait.
+  bool OutputQueueFull() const;
+  // Until it is, reading nothing; false when it is not full at the timeout.
+  bool WaitOutputQueueFull(Duration timeout = kDefaultTimeout) const;
 
  private:
   // Reads what has come, waiting up to `wait` for the first bytes; true when any came.
