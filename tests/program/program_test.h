@@ -44,8 +44,8 @@ class ProgramTest : public ::testing::Test {
   static std::string ReadFile(const std::filesystem::path& path);
   static void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
-  std::filesystem::path work;  // the test's fixture directory; the program runs in work_/work
-  std::string dosWork;         // work_ in the old system's terms
+  std::filesystem::path work;  // the test's fixture directory; the program runs in work/work
+  std::string dosWork;         // work in the old system's terms
   std::unique_ptr<harness::Session> session;
 };
 

@@ -177,7 +177,7 @@ struct Folded {
 };
 
 // "number;modifier" (either may be missing); a lone field is the number unless
-// lone_is_modifier.
+// loneIsModifier.
 std::optional<Folded> NumberAndModifier(const Fields& fields, char final, bool loneIsModifier) {
   unsigned number = 1;
   unsigned modifier = 1;
