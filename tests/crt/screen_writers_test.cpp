@@ -96,7 +96,7 @@ TEST_F(ScreenWriter, TheBottomRightCornerScrollsTheWindowAtOnce) {
 
 TEST_F(ScreenWriter, KeyboardReaderOpensForReading) {
   int result = -1;
-  auto reader = ScreenChannelOpener().Open(rt::ChannelMode::input, result);
+  auto reader = ScreenChannelOpener().Open(rt::ChannelMode::kInput, result);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(reader->Close(), 0);
@@ -178,15 +178,15 @@ TEST_F(ConsoleDevice, ARulerWiderThanTheScreenWrapsOntoTheNextRow) {
 
 TEST_F(ConsoleDevice, EveryOpenGetsAHandleOfItsOwn) {
   int result = -1;
-  auto first = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
-  auto second = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
+  auto first = ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
+  auto second = ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first->Handle(), second->Handle());
   EXPECT_GE(first->Handle(), 5);
   const int freed = first->Handle();
   EXPECT_EQ(first->Close(), 0);
-  auto third = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
+  auto third = ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
   EXPECT_EQ(third->Handle(), freed);
 }
 

@@ -149,7 +149,7 @@ TEST_F(FileStamps, TheExtendedAttributeDecidesWhereAFileCarriesOne) {
   channel.name = "D:\\MARKED.TXT";
   EXPECT_EQ(GetFileAttr(channel), ReadOnly | Hidden | Archive);
   int result = 0;
-  EXPECT_EQ(OpenHostFile("D:\\MARKED.TXT", rt::ChannelMode::output, result), -1);
+  EXPECT_EQ(OpenHostFile("D:\\MARKED.TXT", rt::ChannelMode::kOutput, result), -1);
   EXPECT_EQ(result, rt::kAccessDenied);
 
   struct Case {
@@ -173,8 +173,8 @@ TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
     rt::ChannelMode mode;
     int result;  // 0 opened
   };
-  constexpr auto in = rt::ChannelMode::input;
-  constexpr auto out = rt::ChannelMode::output;
+  constexpr auto in = rt::ChannelMode::kInput;
+  constexpr auto out = rt::ChannelMode::kOutput;
   const Case cases[] = {
       {"D:\\DATA.TXT", in, 0},          {"d:/data.txt", out, 0},         {"D:\\RO.TXT", in, 0},
       {"D:\\RO.TXT", out, 5},           {"D:\\SUB", in, 5},              {"D:\\SUB", out, 5},
@@ -202,13 +202,13 @@ int OpenAsUnprivilegedUser() {
     return 1;
   }
   int result = 0;
-  const int readable = OpenHostFile("D:\\OPEN.TXT", rt::ChannelMode::input, result);
+  const int readable = OpenHostFile("D:\\OPEN.TXT", rt::ChannelMode::kInput, result);
   if (readable < 0) {
     std::fprintf(stderr, "the readable file gave %d\n", result);
     return 1;
   }
   close(readable);
-  const int locked = OpenHostFile("D:\\LOCKED.TXT", rt::ChannelMode::input, result);
+  const int locked = OpenHostFile("D:\\LOCKED.TXT", rt::ChannelMode::kInput, result);
   if (locked >= 0 || result != rt::kAccessDenied) {
     std::fprintf(stderr, "the unreadable file gave descriptor %d, result %d\n", locked, result);
     return 1;

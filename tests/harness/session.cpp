@@ -175,11 +175,11 @@ int Milliseconds(Duration wait) {
 
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   switch (status.kind) {
-    case ExitStatus::Kind::Running:
+    case ExitStatus::Kind::kRunning:
       return out << "still running";
-    case ExitStatus::Kind::Exited:
+    case ExitStatus::Kind::kExited:
       return out << "exit code " << status.value;
-    case ExitStatus::Kind::Signalled: {
+    case ExitStatus::Kind::kSignalled: {
       const char* name = sigabbrev_np(status.value);
       return out << "killed by signal " << status.value << " (SIG" << (name ? name : "?") << ")";
     }
@@ -262,7 +262,7 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
 Session::~Session() {
   // The child leads its own process group, so this also ends what it started and left behind.
   kill(-pid_, SIGKILL);
-  if (status_.kind == ExitStatus::Kind::Running) {
+  if (status_.kind == ExitStatus::Kind::kRunning) {
     kill(pid_, SIGKILL);
     Reap(0);
   }
@@ -355,7 +355,7 @@ bool Session::WaitQuiet(Duration quiet, Duration timeout) {
 
 ExitStatus Session::WaitExit(Duration timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (status_.kind == ExitStatus::Kind::Running) {
+  while (status_.kind == ExitStatus::Kind::kRunning) {
     Pump(kExitPollSlice);
     if (Reap(WNOHANG)) break;
     if (Clock::now() >= deadline) return StillRunning();
@@ -368,7 +368,7 @@ ExitStatus Session::WaitExit(Duration timeout) {
 
 ExitStatus Session::WaitExitUnread(Duration timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (status_.kind == ExitStatus::Kind::Running && !Reap(WNOHANG)) {
+  while (status_.kind == ExitStatus::Kind::kRunning && !Reap(WNOHANG)) {
     if (Clock::now() >= deadline) return StillRunning();
     std::this_thread::sleep_for(kExitPollSlice);
   }
@@ -383,7 +383,7 @@ void Session::HangUp() {
 }
 
 void Session::Signal(int signal) {
-  if (status_.kind == ExitStatus::Kind::Running && kill(pid_, signal) != 0) {
+  if (status_.kind == ExitStatus::Kind::kRunning && kill(pid_, signal) != 0) {
     Fail("cannot signal " + std::to_string(pid_));
   }
 }

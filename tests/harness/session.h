@@ -43,13 +43,13 @@ struct Options {
 
 // How a program ended, or that it has not.
 struct ExitStatus {
-  enum class Kind { Running, Exited, Signalled };
-  Kind kind = Kind::Running;
+  enum class Kind { kRunning, kExited, kSignalled };
+  Kind kind = Kind::kRunning;
   int value = 0;  // the exit code or the signal number
   bool operator==(const ExitStatus&) const = default;
 };
-inline ExitStatus Exited(int code) { return {ExitStatus::Kind::Exited, code}; }
-inline ExitStatus KilledBy(int signal) { return {ExitStatus::Kind::Signalled, signal}; }
+inline ExitStatus Exited(int code) { return {ExitStatus::Kind::kExited, code}; }
+inline ExitStatus KilledBy(int signal) { return {ExitStatus::Kind::kSignalled, signal}; }
 inline ExitStatus StillRunning() { return {}; }
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 

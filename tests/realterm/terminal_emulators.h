@@ -10,7 +10,7 @@
 
 namespace realterm {
 
-enum class Emulator { Xterm, Urxvt, Kitty, Xfce4Terminal };
+enum class Emulator { kXterm, kUrxvt, kKitty, kXfce4Terminal };
 inline constexpr int kEmulatorCount = 4;
 
 struct EmulatorInfo {

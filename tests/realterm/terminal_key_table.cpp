@@ -10,8 +10,8 @@ constexpr PcKey Char(int code) { return {false, code}; }
 constexpr PcKey Ext(int code) { return {true, code}; }
 
 constexpr TerminalSends S{};                  // sends it distinctly
-constexpr TerminalSends K{Passing::Kept, {}};  // keeps it
-constexpr TerminalSends Same(std::string_view other) { return {Passing::SameAs, other}; }
+constexpr TerminalSends K{Passing::kKept, {}};  // keeps it
+constexpr TerminalSends Same(std::string_view other) { return {Passing::kSameAs, other}; }
 
 // Columns: xterm 379, rxvt-unicode 9.30, kitty 0.26, xfce4-terminal 1.0 (VTE 0.70).
 // Where a terminal keeps a key, for what: xterm and rxvt-unicode scroll with Shift-PgUp/PgDn
@@ -204,11 +204,11 @@ std::span<const KeyRow> KeyTable() { return kTable; }
 Expectation Expect(const KeyRow& row, Emulator emulator) {
   const TerminalSends sends = row.terminals[static_cast<int>(emulator)];
   switch (sends.how) {
-    case Passing::Distinct:
+    case Passing::kDistinct:
       return {true, row.pc};
-    case Passing::SameAs:
+    case Passing::kSameAs:
       return {true, RowOf(sends.other).pc};
-    case Passing::Kept:
+    case Passing::kKept:
       break;
   }
   return {};

@@ -63,7 +63,7 @@ int Create(const files::ResolvedPath& missing, int& result) {
 
 int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   const files::ResolvedPath resolved = files::ResolveOldPath(name);
-  const bool forOutput = mode == rt::ChannelMode::output;
+  const bool forOutput = mode == rt::ChannelMode::kOutput;
   if (resolved.error == rt::kFileNotFound && forOutput) return Create(resolved, result);
   if (resolved.error != 0) return Fail(resolved.error, result);
   if (S_ISDIR(resolved.info.st_mode)) return Fail(rt::kAccessDenied, result);
