@@ -26,6 +26,7 @@ TEST_F(ScreenWriter, ControlCodes) {
     int column, row;        // the cursor afterwards, screen position
     int rings;
   };
+  // clang-format off
   const Case cases[] = {
       {"backspace steps left without erasing", "abc\b\b", 1, "abc   ", 4, 2, 0},
       {"backspace stops at the window's left edge", "\b\b", 1, "      ", 3, 2, 0},
@@ -35,6 +36,7 @@ TEST_F(ScreenWriter, ControlCodes) {
       {"0 and 27 show as glyphs", std::string("\0\x1b", 2), 1, std::string("\0\x1b    ", 6), 5,
        2, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();

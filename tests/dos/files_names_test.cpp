@@ -17,6 +17,7 @@ TEST(ShortNames, TellWhatAnEightDotThreeEntryHolds) {
     const char* name;
     bool isShort;
   };
+  // clang-format off
   const Case cases[] = {
       {"README.TXT", true},    {"readme.txt", true},    {"ReadMe.Txt", true},  {"ABCDEFGH.IJK", true},
       {"A", true},             {"NOEXT", true},         {"a-b_c~1.$$$", true}, {"ABCDEFGHI", false},
@@ -24,6 +25,7 @@ TEST(ShortNames, TellWhatAnEightDotThreeEntryHolds) {
       {"my file", false},      {"a+b.txt", false},      {"x[1].c", false},     {"CAF\x90.EXE", true},
       {"", false},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(IsShortName(c.name), c.isShort) << c.name;
 }
 
@@ -32,6 +34,7 @@ TEST(OldNames, GiveEveryHostNameOneUniqueNameOfAtMostTwelveCharacters) {
     std::vector<std::string> hostNames;  // in host-name order
     std::vector<std::string> oldNames;
   };
+  // clang-format off
   const Case cases[] = {
       {{"Makefile", "readme.txt"}, {"MAKEFILE", "README.TXT"}},
       // The later of two names that differ only in case gets an alias.
@@ -48,6 +51,7 @@ TEST(OldNames, GiveEveryHostNameOneUniqueNameOfAtMostTwelveCharacters) {
       // An alias never takes the name of a real short name, even one later in host-name order.
       {{"longname1.txt", "longna~1.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(AssignOldNames(c.hostNames), c.oldNames) << c.hostNames.front();
   }
@@ -86,6 +90,7 @@ TEST(SearchPatterns, FollowTheOldWildcardRules) {
     const char* name;
     bool matches;
   };
+  // clang-format off
   const Case cases[] = {
       {"*.*", "README.TXT", true},  {"*.*", "NOEXT", true},       {"*.*", ".", true},
       {"*.*", "..", true},          {"*", "NOEXT", true},         {"*", "README.TXT", false},
@@ -96,6 +101,7 @@ TEST(SearchPatterns, FollowTheOldWildcardRules) {
       {"*.t*", "NOTES.TXT", true},  {"*.t*", "NOEXT", false},     {"LONGFILENAME.TXT", "LONGFILE.TXT", true},
       {"*.", "NOEXT", true},        {"*.", "A.B", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesPattern(SearchPatternOf(c.mask), SearchFormOf(c.name)), c.matches)
         << c.mask << " against " << c.name;

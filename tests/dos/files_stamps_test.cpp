@@ -156,10 +156,12 @@ TEST_F(FileStamps, TheExtendedAttributeDecidesWhereAFileCarriesOne) {
     std::string value;
     std::optional<std::uint8_t> bits;
   };
+  // clang-format off
   const Case cases[] = {
       {"0x20", 0x20}, {std::string("0x1\0", 4), 0x01}, {"0X20", std::nullopt}, {"32", std::nullopt},
       {"0x", std::nullopt}, {"0x2g", std::nullopt}, {std::string("\x03\x00", 2), std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(files::ParseDosAttrib(c.value), c.bits) << c.value;
 }
 
@@ -175,6 +177,7 @@ TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
   };
   constexpr auto in = rt::ChannelMode::kInput;
   constexpr auto out = rt::ChannelMode::kOutput;
+  // clang-format off
   const Case cases[] = {
       {"D:\\DATA.TXT", in, 0},          {"d:/data.txt", out, 0},         {"D:\\RO.TXT", in, 0},
       {"D:\\RO.TXT", out, 5},           {"D:\\SUB", in, 5},              {"D:\\SUB", out, 5},
@@ -182,6 +185,7 @@ TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
       {"Q:\\X.TXT", in, 15},            {"Q:\\X.TXT", out, 15},          {"D:\\BAD?NAME.TXT", out, 3},
       {"D:\\LONGFILENAME.TXT", out, 3}, {"D:\\SUB\\NEW.TXT", out, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     int result = 0;
     const int fd = OpenHostFile(c.name, c.mode, result);

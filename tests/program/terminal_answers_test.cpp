@@ -75,6 +75,7 @@ TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
   Start();
   WaitForMainMenu();
   EnterMenu('1');
+  // clang-format off
   const char* const late[] = {
       "\x1bP>|XTerm(379)\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1bP1+r524742\x1b\\",
       "\x1b[?64;1;2c",           "\x1b[>41;379;0c",             "\x1b[?2026;2$y",
@@ -83,6 +84,7 @@ TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
       "\x1b[M 0!",               "\x1b[<0;16;5M",               "\x1b[?1;2$y",
       "\xc2\x9b" "1;5A",         "\x9b" "2~",                   "\x1b[99;9;9;9~",
   };
+  // clang-format on
   for (const char* reply : late) {
     SCOPED_TRACE("typed: " + Printable(reply));
     const std::size_t before = Output().size();

@@ -23,6 +23,7 @@ constexpr TerminalSends Same(std::string_view other) { return {Passing::kSameAs,
 // F12; rxvt-unicode and xfce4-terminal send Ctrl-Tab, Ctrl-Enter and Ctrl-Backspace as Tab,
 // Enter and Ctrl-H. xterm sends Ctrl-Backspace as BS, which with modifyOtherKeys (Ctrl-H a
 // sequence) no other key sends, so the program takes it as Ctrl-Backspace there.
+// clang-format off
 constexpr KeyRow kTable[] = {
     // key                 PC code     xterm urxvt kitty xfce4-terminal
     {"Return",             Char(13),   {S, S, S, S}},
@@ -183,6 +184,7 @@ constexpr KeyRow kTable[] = {
     {"ctrl+backslash",     Char(28),   {S, S, S, S}},  // a key, not the quit signal
     {"ctrl+bracketright",  Char(29),   {S, S, S, S}},
 };
+// clang-format on
 
 const KeyRow& RowOf(std::string_view key) {
   const auto* row = std::find_if(std::begin(kTable), std::end(kTable),

@@ -16,6 +16,7 @@ struct SequenceRow {
   NamedKey key;
   Modifiers implied;
 };
+// clang-format off
 constexpr SequenceRow kSequences[] = {
     // final number key                  implied   where it comes from
     {'A',   1, NamedKey::kUp,            0},       // VT100 cursor keys, normal (CSI) and application (SS3)
@@ -64,6 +65,7 @@ constexpr SequenceRow kSequences[] = {
     {'~',  33, NamedKey::kF9,            kShift},
     {'~',  34, NamedKey::kF10,           kShift},
 };
+// clang-format on
 
 // Finals that stand for a row's final with modifiers held.
 struct FinalFold {
@@ -71,6 +73,7 @@ struct FinalFold {
   char final;
   Modifiers implied;
 };
+// clang-format off
 constexpr FinalFold kCsiFolds[] = {
     {'$', '~', kShift},          // rxvt: Shift with the editing and function keys
     {'^', '~', kCtrl},           // rxvt: Ctrl
@@ -80,6 +83,7 @@ constexpr FinalFold kCsiFolds[] = {
     {'c', 'C', kShift},
     {'d', 'D', kShift},
 };
+// clang-format on
 constexpr FinalFold kSs3Folds[] = {
     {'a', 'A', kCtrl},  // rxvt: Ctrl with the cursor keys
     {'b', 'B', kCtrl},
@@ -93,6 +97,7 @@ struct KeypadCode {
   NamedKey key;
   char character;  // of a key that types one: NamedKey::kCharacter
 };
+// clang-format off
 constexpr KeypadCode kKittyKeypad[] = {
     {57399, NamedKey::kCharacter, '0'},   {57400, NamedKey::kCharacter, '1'},
     {57401, NamedKey::kCharacter, '2'},   {57402, NamedKey::kCharacter, '3'},
@@ -110,6 +115,7 @@ constexpr KeypadCode kKittyKeypad[] = {
     {57425, NamedKey::kInsert, 0},        {57426, NamedKey::kDelete, 0},
     {57427, NamedKey::kKeypadCenter, 0},
 };
+// clang-format on
 // kitty's codes for keys that the PC lacks (F13 on, media and modifier keys) begin here, in
 // Unicode's private use area; they are no key.
 constexpr unsigned kFirstKittyFunctionalCode = 57344;
