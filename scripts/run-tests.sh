@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a build with warnings as errors, a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time each. A Release build with
+# Checks the format of every source, then builds and runs every test: a build with warnings as
+# errors, the naming rule, a build under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# install and the package, and the fuzz targets for a bounded time each. A Release build with
 # warnings as errors is built as well, since GCC warns at -O3 about what it does not see at -O2;
 # that build is not tested again: its tests would run the same sources once more, and the tests
 # already take most of CI's time on two cores.
@@ -19,6 +20,8 @@ configure_and_test() {
   (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
+echo "== the format of .clang-format"
+bash scripts/check-format.sh
 echo "== build with warnings as errors"
 configure_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== the naming rule"
