@@ -187,12 +187,12 @@ TEST(Session, WaitQuietEndsWhenOutputStops) {
   EXPECT_EQ(s.Screen().RowText(1), "ready");
 }
 
-// A program that writes more than is read fills the terminal's queue; reading empties it.
-TEST(Session, OutputQueueFullWhileAProgramWritesMoreThanIsRead) {
+// A program that writes more than is read comes to wait to write; once it is read, it no longer waits.
+TEST(Session, WaitsToWriteWhileAProgramWritesMoreThanIsRead) {
   Session s(Fixture({"bell", "1000000", "tty", "written", "wait"}));
-  EXPECT_TRUE(s.WaitOutputQueueFull());
+  EXPECT_TRUE(s.WaitUntilItWaitsToWrite());
   ASSERT_TRUE(s.WaitForText("written"));
-  EXPECT_FALSE(s.OutputQueueFull());
+  EXPECT_FALSE(s.WaitsToWrite());
 }
 
 TEST(Session, TerminalModesShowWhetherTheProgramPutThemBack) {

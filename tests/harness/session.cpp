@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -42,8 +43,17 @@ const std::vector<std::string> kSizeOverrides = {"LINES", "COLUMNS"};
 constexpr Duration kDrainLimit = Duration(1'000 * kSlowdown);
 // How often a wait for the exit looks at the child, since poll does not see it end.
 constexpr Duration kExitPollSlice = Duration(10);
-// How often a wait for a full terminal queue looks at it.
-constexpr Duration kQueuePollSlice = Duration(10);
+// How often a wait for the program to wait to write looks at it.
+constexpr Duration kStallPollSlice = Duration(10);
+// poll(2), where the system has it beside ppoll(2); and how many of its descriptors are looked at.
+#ifdef SYS_poll
+constexpr long kPollCall = SYS_poll;
+#else
+constexpr long kPollCall = -1;
+#endif
+constexpr unsigned long kMostWatched = 16;
+// What a program opens to reach its own terminal, which the harness makes the pseudo-terminal.
+constexpr char kControllingTerminal[] = "/dev/tty";
 
 // What the child reports through the close-on-exec pipe when it cannot run the program.
 struct StartFailure {
@@ -423,26 +433,40 @@ long Session::WriteCalls() const {
   return -1;
 }
 
-bool Session::OutputQueueFull() const {
-  // The terminal's own side tells: it is writable while the queue toward this side has room.
-  std::array<char, 64> name{};
-  if (ptsname_r(master_, name.data(), name.size()) != 0) Fail("cannot name the terminal");
-  const int terminal = open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (terminal < 0) Fail("cannot open the terminal's side");
-  pollfd watched = {terminal, POLLOUT, 0};
-  const int ready = poll(&watched, 1, 0);
-  const int pollError = errno;
-  close(terminal);
-  errno = pollError;
-  if (ready < 0) Fail("cannot poll the terminal");
-  return (watched.revents & POLLOUT) == 0;
+bool Session::WaitsToWrite() const {
+  // The system call that the program is in, and its arguments, as the kernel shows them:
+  // "NUMBER ARG1 ARG2 ...", in hexadecimal but for the number.
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  std::ifstream syscall(proc + "/syscall");
+  long number = -1;
+  std::array<unsigned long, 3> args{};
+  syscall >> number >> std::hex >> args[0] >> args[1];
+  if (!syscall) return false;
+  std::array<char, 64> terminal{};
+  if (ptsname_r(master_, terminal.data(), terminal.size()) != 0) Fail("cannot name the terminal");
+  const auto isTerminal = [&](long fd) {
+    std::error_code ignored;
+    const std::filesystem::path file = std::filesystem::read_symlink(proc + "/fd/" + std::to_string(fd), ignored);
+    return file == terminal.data() || file == kControllingTerminal;
+  };
+  if (number == SYS_write) return isTerminal(static_cast<long>(args[0]));
+  if (number != SYS_ppoll && number != kPollCall) return false;
+  // A wait for descriptors: its pollfd array, read from the program's memory.
+  std::vector<pollfd> watched(std::min<unsigned long>(args[1], kMostWatched));
+  const int memory = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (memory < 0) Fail("cannot read the program's memory");
+  const ssize_t got = pread(memory, watched.data(), watched.size() * sizeof(pollfd), static_cast<off_t>(args[0]));
+  close(memory);
+  if (got != static_cast<ssize_t>(watched.size() * sizeof(pollfd))) return false;
+  return std::any_of(watched.begin(), watched.end(),
+                     [&](const pollfd& entry) { return (entry.events & POLLOUT) != 0 && isTerminal(entry.fd); });
 }
 
-bool Session::WaitOutputQueueFull(Duration timeout) const {
+bool Session::WaitUntilItWaitsToWrite(Duration timeout) const {
   const auto deadline = Clock::now() + timeout;
-  while (!OutputQueueFull()) {
+  while (!WaitsToWrite()) {
     if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kQueuePollSlice);
+    std::this_thread::sleep_for(kStallPollSlice);
   }
   return true;
 }

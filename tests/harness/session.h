@@ -115,11 +115,12 @@ class Session {
   // The write calls that the program has made so far, as the kernel counts them ("syscw" in
   // /proc/PID/io); -1 when it does not say.
   long WriteCalls() const;
-  // Whether the terminal takes no more of the program's output, as a terminal that has stopped
-  // reading comes to: the queue toward the screen is full and the program's writes wait.
-  bool OutputQueueFull() const;
-  // Until it is, reading nothing; false when it is not full at the timeout.
-  bool WaitOutputQueueFull(Duration timeout = kDefaultTimeout) const;
+  // Whether the program waits to write to the terminal, as it comes to once a terminal that has
+  // stopped reading holds all that it can take: it is in a write to the terminal, or in a poll
+  // for the terminal to take output (read from /proc/PID/syscall and the program's memory).
+  bool WaitsToWrite() const;
+  // Until it does, reading nothing; false when it does not at the timeout.
+  bool WaitUntilItWaitsToWrite(Duration timeout = kDefaultTimeout) const;
 
  private:
   // Reads what has come, waiting up to `wait` for the first bytes; true when any came.

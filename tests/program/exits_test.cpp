@@ -90,10 +90,11 @@ TEST_F(ExitsTest, AHangUpWritesOutTheRedirectedEchoesAndEndsByIt) {
 TEST_F(ExitsTest, ATerminalThatStopsReadingDelaysTheEndBySignalLittle) {
   Start();
   WaitForMainMenu();
+  ASSERT_FALSE(session->WaitsToWrite()) << "waiting for a key is no wait to write";
   std::string passes;
   for (int i = 0; i < 300; ++i) passes += "20";
   session->Type(passes);
-  ASSERT_TRUE(session->WaitOutputQueueFull()) << "the terminal's queue never filled";
+  ASSERT_TRUE(session->WaitUntilItWaitsToWrite()) << "the program never came to wait to write";
   const auto start = Clock::now();
   session->Signal(SIGTERM);
   EXPECT_EQ(session->WaitExitUnread(kPromptEnd), KilledBy(SIGTERM));
