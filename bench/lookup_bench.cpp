@@ -1,21 +1,24 @@
-// Lookups on big and busy directories: the file find test of the program itself, run in a
+// Lookups on big, busy and deep directories: the file find test of the program itself, run in a
 // pseudo-terminal from its key to its end, on directories of 1,000, 10,000 and 100,000 ".exe"
-// files of three name shapes, next to `ls -f | wc -l` and `ls -l` on a terminal of the same
-// size in the same directory; then the same on a directory that another process changes every
-// 0.2 s and on one stamped a year ahead; then the system calls per file found, under strace.
+// files of every name shape of the tests, next to `ls -f | wc -l` and `ls -l` on a terminal of the
+// same size in the same directory; then 30,000, 300,000 and 1,000,000 random UTF-8 names, with the
+// file name test (three lookups in the directory) and the program's peak resident memory; then a
+// directory that another process changes every 0.2 s, one stamped a year ahead and a working
+// directory deeper than a host path may name; then the system calls per file found, under strace.
 // Prints figures, asserts nothing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,46 +26,39 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "tests/support/deep_directory.h"
+#include "tests/support/name_shapes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using test_support::NameShape;
 
 constexpr int kSizes[] = {1'000, 10'000, 100'000};
-constexpr auto kProgramTimeout = 300s;
+constexpr int kGrowthSizes[] = {30'000, 300'000, 1'000'000};
+constexpr std::string_view kGrowthShape = "random UTF-8";
+constexpr auto kProgramTimeout = 600s;
 constexpr auto kBusyPeriod = 200ms;
+constexpr auto kMemoryPeriod = 20ms;
 constexpr std::time_t kYear = 365 * 24 * 3600;
-
-struct Shape {
-  const char* label;
-  std::function<std::string(int)> name;
-};
-
-// The i-th name of a shape: six digits of i between a prefix and a suffix.
-std::string Numbered(std::string_view prefix, int i, std::string_view suffix) {
-  std::string name(prefix);
-  name.append(std::to_string(1'000'000 + i), 1);
-  name += suffix;
-  return name;
-}
-
-const Shape kShapes[] = {
-    {"short names", [](int i) { return Numbered("f", i, ".exe"); }},
-    {"long, one prefix", [](int i) { return Numbered("longprefix_", i, ".exe"); }},
-    {"long, distinct", [](int i) { return Numbered("", i, "_distinct_name.exe"); }},
-};
+constexpr int kDeepLevels = 40;
+constexpr std::size_t kDeepNameLength = 120;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-fs::path MakeDirectory(const Shape& shape, int count) {
-  char pattern[] = "/tmp/lbXXXXXX";
-  const fs::path directory = mkdtemp(pattern);
+void MakeFiles(const fs::path& directory, const NameShape& shape, int count) {
   for (int i = 0; i < count; ++i) {
     const int fd = open((directory / shape.name(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0) close(fd);
   }
+}
+
+fs::path MakeDirectory(const NameShape& shape, int count) {
+  char pattern[] = "/tmp/lbXXXXXX";
+  const fs::path directory = mkdtemp(pattern);
+  MakeFiles(directory, shape, count);
   return directory;
 }
 
@@ -83,15 +79,60 @@ void OpenDosTestMenu(harness::Session& session) {
   session.WaitQuiet();
 }
 
-// From the key that starts the file find test to the program's end: the test, the menu after it
-// and the two keys that leave, which cost next to nothing beside it.
-double FindTestMilliseconds(const harness::Options& options) {
+// The peak resident memory of a process, in KiB, as /proc last showed it before the process
+// ended: read every 20 ms while it runs.
+class PeakMemory {
+ public:
+  explicit PeakMemory(pid_t pid) : reader_([this, pid] { Follow(pid); }) {}
+  ~PeakMemory() { Stop(); }
+  PeakMemory(const PeakMemory&) = delete;
+  PeakMemory& operator=(const PeakMemory&) = delete;
+
+  long Kib() {
+    Stop();
+    return peakKib_;
+  }
+
+ private:
+  void Follow(pid_t pid) {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (bool running = true; running && !stop_;) {
+      std::ifstream in(status);
+      running = false;
+      for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("VmHWM:")) {
+          peakKib_ = std::stol(line.substr(6));
+          running = true;
+        }
+      }
+      std::this_thread::sleep_for(kMemoryPeriod);
+    }
+  }
+  void Stop() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+
+  std::atomic<bool> stop_ = false;
+  long peakKib_ = 0;
+  std::thread reader_;
+};
+
+struct TestRun {
+  double milliseconds = 0;
+  long peakKib = 0;
+};
+
+// From the key that starts a test of the DOS menu to the program's end: the test, the menu after
+// it and the two keys that leave, which cost next to nothing beside it.
+TestRun DosTest(const harness::Options& options, char test) {
   harness::Session session(options);
+  PeakMemory memory(session.Pid());
   OpenDosTestMenu(session);
   const auto start = Clock::now();
-  session.Type("400");
+  session.Type(std::string(1, test) + "00");
   session.WaitExit(kProgramTimeout);
-  return Milliseconds(Clock::now() - start);
+  return {Milliseconds(Clock::now() - start), memory.Kib()};
 }
 
 double ShellMilliseconds(const std::string& command) {
@@ -145,6 +186,18 @@ void StampAhead(const fs::path& directory) {
   utimensat(AT_FDCWD, directory.c_str(), ahead, 0);
 }
 
+// The program started in the deepest level of a chain below the directory, by a shell that
+// enters it one level at a time: the harness's own chdir takes the whole path.
+harness::Options ProgramDeepIn(const fs::path& directory, const fs::path& state,
+                               const test_support::DeepDirectory& deep) {
+  harness::Options options = ProgramIn(directory, state);
+  std::string enter;
+  for (int level = 0; level < deep.depth(); ++level) enter += "cd -P " + deep.levelName() + " && ";
+  options.arguments = {"-c", enter + "exec \"$0\"", options.program};
+  options.program = "/bin/sh";
+  return options;
+}
+
 // The program's system calls for the file find test, by name, from strace's full trace: its
 // summary (-c) leaves out the calls that it has no name for (getxattrat, in strace 6.1).
 // The menus' share is measured alone and taken off.
@@ -179,6 +232,13 @@ long Total(const CallCounts& counts) {
   return total;
 }
 
+const NameShape& ShapeNamed(std::string_view label) {
+  for (const NameShape& shape : test_support::NameShapes()) {
+    if (shape.label == label) return shape;
+  }
+  return test_support::NameShapes().front();
+}
+
 }  // namespace
 
 int main() {
@@ -192,25 +252,46 @@ int main() {
   std::map<int, double> shortRow;
   std::map<int, fs::path> shortDirectory;
   const auto row = [&](const char* label, int count, const fs::path& directory) {
-    const double find = FindTestMilliseconds(ProgramIn(directory, state));
+    const double find = DosTest(ProgramIn(directory, state), '4').milliseconds;
     const double lsF = ShellMilliseconds("cd '" + directory.string() + "' && ls -f | wc -l > /dev/null");
     const double lsL = ListingOnATerminal(directory);
     if (!shortRow.contains(count)) shortRow[count] = find;
-    std::printf("%-20s %8d %12.1f %10.1f %11.2fx %12.1f %9.2fx\n", label, count, find, lsF, find / shortRow[count],
-                lsL, find / lsL);
+    std::printf("%-20s %8d %12.1f %10.1f %11.2fx %12.1f %9.2fx\n", label, count, find, lsF, find / shortRow[count], lsL,
+                find / lsL);
     std::fflush(stdout);
   };
-  for (const Shape& shape : kShapes) {
+  const std::span<const NameShape> shapes = test_support::NameShapes();
+  for (const NameShape& shape : shapes) {
     for (const int count : kSizes) {
       const fs::path directory = MakeDirectory(shape, count);
       row(shape.label, count, directory);
-      if (&shape == &kShapes[0]) {
+      if (&shape == &shapes.front()) {
         shortDirectory[count] = directory;
       } else {
         fs::remove_all(directory);
       }
     }
   }
+
+  std::printf("\n%s names: the file find and the file name test, ls -l into a terminal, peak resident memory\n",
+              kGrowthShape.data());
+  std::printf("%8s %12s %10s %12s %12s %10s %10s %10s\n", "files", "find ms", "vs first", "names ms", "ls -l ms",
+              "find/ls-l", "names/ls-l", "KiB/file");
+  double firstFind = 0;
+  for (const int count : kGrowthSizes) {
+    const fs::path directory = MakeDirectory(ShapeNamed(kGrowthShape), count);
+    const TestRun find = DosTest(ProgramIn(directory, state), '4');
+    const TestRun names = DosTest(ProgramIn(directory, state), '3');
+    const double lsL = ListingOnATerminal(directory);
+    if (firstFind == 0) firstFind = find.milliseconds;
+    std::printf("%8d %12.1f %9.2fx %12.1f %12.1f %9.2fx %9.2fx %10.2f\n", count, find.milliseconds,
+                find.milliseconds / firstFind, names.milliseconds, lsL, find.milliseconds / lsL,
+                names.milliseconds / lsL, static_cast<double>(find.peakKib) / count);
+    std::fflush(stdout);
+    fs::remove_all(directory);
+  }
+  std::printf("\n");
+
   for (const int count : kSizes) {
     const BusyDirectory busy(shortDirectory[count]);
     row("changed every 0.2 s", count, shortDirectory[count]);
@@ -218,6 +299,18 @@ int main() {
   for (const int count : kSizes) {
     StampAhead(shortDirectory[count]);
     row("stamped a year ahead", count, shortDirectory[count]);
+  }
+  {
+    char pattern[] = "/tmp/lbXXXXXX";
+    const fs::path base = mkdtemp(pattern);
+    {
+      const test_support::DeepDirectory deep(base, kDeepLevels, kDeepNameLength);
+      const fs::path deepest = fs::path("/proc/self/fd") / std::to_string(deep.fd());
+      MakeFiles(deepest, shapes.front(), kSizes[0]);
+      const double find = DosTest(ProgramDeepIn(base, state, deep), '4').milliseconds;
+      std::printf("%-20s %8d %12.1f %36.2fx\n", "4,840 bytes deep", kSizes[0], find, find / shortRow[kSizes[0]]);
+    }
+    fs::remove_all(base);
   }
 
   const int largest = kSizes[std::size(kSizes) - 1];

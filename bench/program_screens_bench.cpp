@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/curses_drawer.h"
@@ -62,13 +63,22 @@ struct Config {
   int rows;
   ColorDepth depth;
   const char* colorSetting;
+  bool repeat;  // the terminal proves REP at start-up, as libvterm does; else it answers as mosh
 };
 constexpr Config kConfigs[] = {
-    {80, 25, ColorDepth::k16, "16"},
-    {80, 25, ColorDepth::kTrueColor, "truecolor"},
-    {132, 50, ColorDepth::k16, "16"},
-    {132, 50, ColorDepth::kTrueColor, "truecolor"},
+    {80, 25, ColorDepth::k16, "16", true},
+    {80, 25, ColorDepth::kTrueColor, "truecolor", true},
+    {132, 50, ColorDepth::k16, "16", true},
+    {132, 50, ColorDepth::kTrueColor, "truecolor", true},
+    {80, 25, ColorDepth::k16, "16", false},
+    {80, 25, ColorDepth::kTrueColor, "truecolor", false},
 };
+
+// What a terminal that ignores REP answers to the start-up batch: both probes' cursor one column
+// on, and the primary attributes.
+std::string AnswerWithoutRepeat(std::string_view output) {
+  return output.find("\x1b[c") != std::string_view::npos ? "\x1b[2;2R\x1b[2;2R\x1b[?62c" : "";
+}
 
 // How long without output ends a burst, and how long ends an answer.
 constexpr auto kBurstGap = std::chrono::milliseconds(8);
@@ -133,6 +143,7 @@ std::vector<Answer> RunProgram(const Config& config, const std::filesystem::path
   options.environment["KALVINOR_COLOR"] = config.colorSetting;
   options.environment["KALVINOR_SPEAKER"] = "off";
   options.environment["KALVINOR_STATE"] = (work / "state").string();
+  if (!config.repeat) options.answer = AnswerWithoutRepeat;
   harness::Session session(options);
   std::vector<Answer> answers;
   for (const Step& step : kSteps) answers.push_back(Record(session, step));
@@ -160,15 +171,16 @@ struct Totals {
 double Ratio(long a, long b) { return b == 0 ? 0.0 : static_cast<double>(a) / static_cast<double>(b); }
 
 void Replay(const Config& config, const std::vector<Answer>& answers) {
-  // The renderer as on xterm: erasing in colour, ECH, REP and scroll margins.
-  crt::console::Renderer renderer({config.depth, true, true, true, true, true, false},
+  // The renderer as on xterm: erasing in colour, ECH, REP (where proven) and scroll margins.
+  crt::console::Renderer renderer({config.depth, true, true, true, config.repeat, config.repeat, true, false},
                                   {config.columns, config.rows});
   ScreenGrid grid(config.columns, config.rows);
   bench::PtySink sink(config.columns, config.rows);
   bench::CursesDrawer curses(sink.slave(), config.depth);
   bench::IdealEncoder ideal(config.depth, config.columns, config.rows);
 
-  std::printf("\n%dx%d, %s colours\n", config.columns, config.rows, config.colorSetting);
+  std::printf("\n%dx%d, %s colours%s\n", config.columns, config.rows, config.colorSetting,
+              config.repeat ? "" : ", REP disproved");
   std::printf("%-28s %6s %8s %8s %8s %8s %7s %7s\n", "answer", "writes", "program", "renderer",
               "ncurses", "ideal", "/ncurs", "/ideal");
   Totals totals;

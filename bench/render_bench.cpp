@@ -143,8 +143,7 @@ Figures Run(const Scene& scene, bench::PtySink& pty, int fd, const Drawer& draw)
 Drawer OursOn(int fd, console::ColorDepth depth) {
   // As xterm: erasing in colour, ECH, REP and scroll margins.
   auto renderer = std::make_shared<console::Renderer>(
-      console::RenderOptions{depth, true, true, true, true, true, false},
-                                                      console::Size{kColumns, kRows});
+      console::RenderOptions{depth, true, true, true, true, true, true, false}, console::Size{kColumns, kRows});
   auto out = std::make_shared<std::string>();
   return [fd, renderer, out](ScreenGrid& grid) {
     out->clear();

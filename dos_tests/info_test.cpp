@@ -49,11 +49,16 @@ void InfoTest() {
   GetClockDate(year, month, day, dayOfWeek);
   GetClockTime(hour, minute, second, hundredths);
   ShowDateTime();
-  SetClockDate(1999, 11, 11);
-  SetClockTime(1, 2, 3, 4);
-  ShowDateTime();
-  SetClockDate(year, month, day);
-  SetClockTime(hour, minute, second, hundredths);
+  {
+    // The clock is set only to be set back: a run that is killed before it sets back, or another
+    // run that has the clock set at the same time, must not leave it so.
+    const TemporaryClockSettings setBack;
+    SetClockDate(1999, 11, 11);
+    SetClockTime(1, 2, 3, 4);
+    ShowDateTime();
+    SetClockDate(year, month, day);
+    SetClockTime(hour, minute, second, hundredths);
+  }
   ShowDateTime();
   WriteLn(StdOut);
 

@@ -17,7 +17,8 @@ packages=(
   less vim-tiny strace      # full-screen children of the execution test's tests; system calls counted by a benchmark
   lintian man-db            # checking the Debian package and its manual page
   xvfb xdotool imagemagick  # the real-terminal tests: a virtual X server, real key events, screenshots
-  xterm rxvt-unicode kitty xfce4-terminal  # the terminals that the real-terminal tests run the program in
+  xterm rxvt-unicode kitty xfce4-terminal stterm  # the terminals that the real-terminal tests run the program in
+  tmux screen dvtm mosh     # the layers that the layer matrix runs the program through
   libgl1-mesa-dri fonts-dejavu-core  # kitty draws with OpenGL: Mesa's software renderer; a monospace font
 )
 

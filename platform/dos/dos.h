@@ -51,6 +51,21 @@ void GetClockTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& sec
 void SetClockTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
                   std::uint16_t hundredths);
 
+// While one lives, this program's settings of the clock are temporary. Every program sees the
+// clock so set (this one its own setting, the others the temporary setting made last); when the
+// last one ends, the setting is dropped and the clock shows what it would without it: another
+// program's temporary setting while there is one, else the clock under them all, whichever order
+// the programs end in. The setting of a program that ends without ending it (killed) is dropped by
+// the next program that reads the clock. So a test that sets the clock and back to what it read,
+// even when it read another program's temporary setting, leaves the clock as it found it.
+class TemporaryClockSettings {
+ public:
+  TemporaryClockSettings();
+  ~TemporaryClockSettings();
+  TemporaryClockSettings(const TemporaryClockSettings&) = delete;
+  TemporaryClockSettings& operator=(const TemporaryClockSettings&) = delete;
+};
+
 bool GetBreakChecking();
 void SetBreakChecking(bool on);
 bool GetVerifyChecking();

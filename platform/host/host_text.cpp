@@ -27,6 +27,7 @@ std::string HostTextDecoder::Decode(std::string_view bytes) {
     const Utf8Start start = DecodeUtf8(std::string_view(pending_).substr(i));
     if (start.kind == Utf8Start::Kind::kIncomplete) break;  // the rest comes with the next piece
     if (start.kind == Utf8Start::Kind::kInvalid) {
+      passedBytes_ = true;
       shown += pending_[i++];
       continue;
     }
@@ -39,7 +40,10 @@ std::string HostTextDecoder::Decode(std::string_view bytes) {
   return shown;
 }
 
-std::string HostTextDecoder::Finish() { return std::exchange(pending_, {}); }
+std::string HostTextDecoder::Finish() {
+  passedBytes_ = passedBytes_ || !pending_.empty();
+  return std::exchange(pending_, {});
+}
 
 std::string FromHostText(std::string_view utf8, char missing) {
   HostTextDecoder decoder(missing);

@@ -25,10 +25,14 @@ class HostTextDecoder {
   std::string Finish();
   // Whether a character so far had no code of its own.
   bool Lossy() const { return lossy_; }
+  // Whether a byte so far, or one that Finish gave back, was no part of a UTF-8 character: it
+  // came through as the code page 437 character of its value, which a real character may also be.
+  bool PassedBytes() const { return passedBytes_; }
 
  private:
   char missing_;
   bool lossy_ = false;
+  bool passedBytes_ = false;
   std::string pending_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,8 @@
 #include "harness/screen.h"
 #include "platform/crt/console/glyphs.h"
 #include "platform/crt/console/renderer.h"
-#include "platform/host/cp437.h"
 #include "platform/crt/screen/screen_region.h"
+#include "platform/host/cp437.h"
 
 namespace crt::console {
 namespace {
@@ -307,17 +308,18 @@ const ScriptCase kScripts[] = {
 // What the terminal can do beyond writing glyphs and moving the cursor, from nothing to all.
 struct Abilities {
   const char* name;
-  bool eraseFills, eraseRuns, repeat, scrollRegion, leftRightMargins;
+  bool eraseFills, eraseRuns, repeatAscii, repeatGlyphs, scrollRegion, leftRightMargins;
 };
 const Abilities kAbilities[] = {
-    {"no erase", false, false, false, false, false},
-    {"erase", true, false, false, false, false},
-    {"erase runs", true, true, false, false, false},
-    {"repeat without erase", false, false, true, false, false},
-    {"erase runs and repeat", true, true, true, false, false},
-    {"scroll margins without erase", false, false, false, true, false},
-    {"scroll margins", true, true, true, true, false},
-    {"left and right margins", true, true, true, true, true},
+    {"no erase", false, false, false, false, false, false},
+    {"erase", true, false, false, false, false, false},
+    {"erase runs", true, true, false, false, false, false},
+    {"repeat without erase", false, false, true, true, false, false},
+    {"erase runs and repeat", true, true, true, true, false, false},
+    {"repeat of ASCII alone", true, true, true, false, false, false},
+    {"scroll margins without erase", false, false, false, false, true, false},
+    {"scroll margins", true, true, true, true, true, false},
+    {"left and right margins", true, true, true, true, true, true},
 };
 
 RenderOptions With(ColorDepth depth, const Abilities& abilities) {
@@ -325,7 +327,8 @@ RenderOptions With(ColorDepth depth, const Abilities& abilities) {
           true,
           abilities.eraseFills,
           abilities.eraseRuns,
-          abilities.repeat,
+          abilities.repeatAscii,
+          abilities.repeatGlyphs,
           abilities.scrollRegion,
           abilities.leftRightMargins};
 }
@@ -394,14 +397,17 @@ struct CheaperCase {
   const char* control;  // what the update holds
 };
 const CheaperCase kCheaperCases[] = {
-    {"a rule repeated", RuleOfLines, {"repeat", false, false, true, false, false}, "\x1b[35b"},
-    {"blanks erased in the row", BlanksInsideARow, {"erase runs", true, true, false, false, false},
-     "\x1b[30X"},
-    {"blanks repeated", BlanksInsideARow, {"all", true, true, true, true, true}, " \x1b[29b"},
-    {"a window moved", WindowScrolledUp, {"all", true, true, true, true, true},
+    {"a rule repeated", RuleOfLines, {"repeat", false, false, true, true, false, false}, "\x1b[35b"},
+    {"blanks erased in the row", BlanksInsideARow, {"erase runs", true, true, false, false, false, false}, "\x1b[30X"},
+    {"blanks repeated", BlanksInsideARow, {"all", true, true, true, true, true, true}, " \x1b[29b"},
+    {"a window moved",
+     WindowScrolledUp,
+     {"all", true, true, true, true, true, true},
      "\x1b[?69h\x1b[2;7r\x1b[1;20s\x1b[7H\n\n\x1b[s\x1b[?69l\x1b[r"},
-    {"the whole width moved", WholeWidthScrolledDown,
-     {"scroll margins", false, false, false, true, false}, "\x1b[1;8r\x1bM\x1b[r"},
+    {"the whole width moved",
+     WholeWidthScrolledDown,
+     {"scroll margins", false, false, false, false, true, false},
+     "\x1b[1;8r\x1bM\x1b[r"},
 };
 
 TEST(ConsoleRender, CheaperControlsShowTheSameForFewerBytes) {
@@ -428,10 +434,25 @@ TEST(ConsoleRender, CheaperControlsShowTheSameForFewerBytes) {
   }
 }
 
+// Where the terminal repeats ASCII alone (tmux), a rule of box-drawing glyphs is written out and
+// a run of blanks still repeated.
+TEST(ConsoleRender, RepeatsOnlyTheGlyphsThatTheTerminalRepeats) {
+  const Abilities asciiAlone = {"repeat of ASCII alone", false, false, true, false, false, false};
+  for (const auto& [change, repeated] : {std::pair{&RuleOfLines, false}, std::pair{&BlanksInsideARow, true}}) {
+    ScreenGrid grid = TextLines();
+    Terminal terminal(With(ColorDepth::k16, asciiAlone), {40, 8});
+    terminal.Update(grid);
+    change(grid);
+    const std::string bytes = terminal.Update(grid);
+    ExpectShows(terminal.screen(), grid, ColorDepth::k16, asciiAlone.name);
+    EXPECT_EQ(std::regex_search(bytes, std::regex("\x1b\\[[0-9]*b")), repeated) << ::testing::PrintToString(bytes);
+  }
+}
+
 // A window scroll moves no region where the terminal lacks left and right margins, nor where
 // the scroll took every row away.
 TEST(ConsoleRender, ARegionMovesOnlyWhereTheTerminalCanMoveIt) {
-  const Abilities withoutMargins = {"scroll margins", true, true, true, true, false};
+  const Abilities withoutMargins = {"scroll margins", true, true, true, true, true, false};
   ScreenGrid grid = TextLines();
   Terminal terminal(With(ColorDepth::k16, withoutMargins), {40, 8});
   terminal.Update(grid);

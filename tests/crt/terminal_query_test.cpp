@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/screen.h"
 #include "platform/crt/console/known_terminals.h"
 #include "platform/crt/console/terminal_description.h"
 #include "platform/crt/keyboard/key_decoder.h"
@@ -19,14 +20,14 @@ namespace {
 using keyboard::Printable;
 
 TEST(QueryBatch, EachTerminalGetsOnlyWhatItSkips) {
-  EXPECT_EQ(QueryBatch(ReachOf(""), true), "");
-  EXPECT_EQ(QueryBatch(ReachOf("dumb"), true), "");
+  EXPECT_EQ(QueryBatch(ReachOf(""), true, true), "");
+  EXPECT_EQ(QueryBatch(ReachOf("dumb"), true, true), "");
   for (const char* cautious : {"linux", "vt100", "vt220", "screen", "screen-256color"}) {
-    EXPECT_EQ(QueryBatch(ReachOf(cautious), true), "\x1b[c") << cautious;
+    EXPECT_EQ(QueryBatch(ReachOf(cautious), true, true), "\x1b[c") << cautious;
   }
   for (const char* term : {"xterm-256color", "rxvt-unicode-256color", "xterm-kitty", "tmux-256color"}) {
     SCOPED_TRACE(term);
-    const std::string batch = QueryBatch(ReachOf(term), true);
+    const std::string batch = QueryBatch(ReachOf(term), true, true);
     for (const char* query : {"\x1b[>0q", "\x1b[>c", "\x1bP$qm\x1b\\", "\x1bP+q524742\x1b\\", "\x1b[?u",
                               "\x1b[?2026$p", "\x1b[?1036$p", "\x1b[?69$p"}) {
       EXPECT_NE(batch.find(query), std::string::npos) << Printable(query);
@@ -34,10 +35,31 @@ TEST(QueryBatch, EachTerminalGetsOnlyWhatItSkips) {
     EXPECT_TRUE(batch.ends_with("\x1b[c"));  // the reply that every terminal gives, last
     EXPECT_NE(batch.find("\x1b[m", batch.find("\x1b[48:2")), std::string::npos);  // the colour reset
   }
-  const std::string withoutColors = QueryBatch(QueryReach::kAll, false);
+  const std::string withoutColors = QueryBatch(QueryReach::kAll, false, true);
   EXPECT_EQ(withoutColors.find("$qm"), std::string::npos);
   EXPECT_EQ(withoutColors.find("+q"), std::string::npos);
   EXPECT_EQ(withoutColors.find("48:2"), std::string::npos);
+}
+
+// The probes of REP on a terminal that repeats every glyph (libvterm): its replies prove both
+// kinds, and what the probe drew is gone, the cursor back where it was, before anything else is
+// drawn. Without UTF-8 the glyph is not probed.
+TEST(QueryBatch, TheRepeatProbesShowNothingAndTheirReportsProveRepeat) {
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    harness::Screen screen(20, 4);
+    screen.Feed("ab\r\nc\x1b[3;5H");
+    ReplyScanner scanner;
+    screen.OnReply([&scanner](std::string_view reply) { scanner.Feed(reply); });
+    screen.Feed(QueryBatch(QueryReach::kAll, false, utf8));
+    EXPECT_TRUE(scanner.Finished());
+    EXPECT_TRUE(scanner.report().repeatsAscii);
+    EXPECT_EQ(scanner.report().repeatsGlyphs, utf8);
+    EXPECT_EQ(scanner.TakeKeyBytes(), "");
+    EXPECT_EQ(screen.RowText(1), "ab");
+    EXPECT_EQ(screen.RowText(2), "");
+    EXPECT_EQ(screen.Cursor(), (harness::Position{5, 3}));
+  }
 }
 
 struct ScanRow {
@@ -76,20 +98,20 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        true,
        [](const TerminalReport& r) {
          return r.kittyKeyboard && r.sgrDirectColor && !r.rgbCapability &&
-                r.metaSendsEscape == ModeState::kNotReported && KnownToShowDirectColor(r);
+                r.metaSendsEscape == ModeState::kNotReported && KnownToShowDirectColor(r, "");
        }},
       {"rxvt-unicode 9.30",
        {"\x1b[>85;95;0c\x1b[?2026;0$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?1;2c"},
        "",
        true,
-       [](const TerminalReport& r) { return !r.sgrDirectColor && KnownToShowDirectColor(r); }},
+       [](const TerminalReport& r) { return !r.sgrDirectColor && KnownToShowDirectColor(r, ""); }},
       {"xfce4-terminal on VTE 0.70.6",
        {"\x1b[>65;7006;1c\x1bP0$r\x1b\\\x1b[?2026;4$y\x1b[?1036;1$y\x1b[?69;4$y\x1b[?65;1;9c"},
        "",
        true,
        [](const TerminalReport& r) {
          return r.synchronizedOutput == ModeState::kPermanentlyReset && r.metaSendsEscape == ModeState::kSet &&
-                !r.sgrDirectColor && KnownToShowDirectColor(r);
+                !r.sgrDirectColor && KnownToShowDirectColor(r, "");
        }},
       {"a terminal that maps 24-bit colour to its palette",
        {"\x1bP1$r0;48;5;16m\x1b\\\x1bP0+r\x1b\\\x1b[?1;2c"},
@@ -105,13 +127,42 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        {"\x1b", "[?20", "26;1$", "y\x1bP>|fo", "ot(1.13)\x1b", "\\\x1b[?6", "2c"},
        "",
        true,
-       [](const TerminalReport& r) {
-         return r.synchronizedOutput == ModeState::kSet && r.version == "foot(1.13)";
-       }},
-      {"a string ended by BEL", {"\x1bP>|Term 1\x07\x1b[?1c"}, "", true,
+       [](const TerminalReport& r) { return r.synchronizedOutput == ModeState::kSet && r.version == "foot(1.13)"; }},
+      {"a string ended by BEL",
+       {"\x1bP>|Term 1\x07\x1b[?1c"},
+       "",
+       true,
        [](const TerminalReport& r) { return r.version == "Term 1"; }},
+      {"REP proven for ASCII and not for a box-drawing glyph, as tmux answers",
+       {"\x1b[2;3R\x1b[2;2R\x1b[?62c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return r.repeatsAscii && !r.repeatsGlyphs; }},
+      {"REP ignored, as mosh, GNU screen and dvtm answer",
+       {"\x1b[2;2R\x1b[2;2R\x1b[?62c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs; }},
+      {"keys with numbers, Shift-F3 among them, stay keys beside the reports",
+       {"\x1b[1;2R\x1b[2", ";3R\x1b[2~\x1b[2;5A\x1b[2;3R\x1b[?62c"},
+       "\x1b[1;2R\x1b[2~\x1b[2;5A",
+       true,
+       [](const TerminalReport& r) { return r.repeatsAscii && r.repeatsGlyphs; }},
+      {"dvtm, which reports the first cell whatever it is asked and never the attributes",
+       {"\x1b[1;1R\x1b[1;1R"},
+       "",
+       false,
+       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs; }},
+      {"no position report",
+       {"\x1b[?62c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs; }},
       {"no answer yet", {"x"}, "x", false, [](const TerminalReport& r) { return !r.answered; }},
-      {"a reply cut off by the deadline", {"\x1bP>|XTe"}, "\x1bP>|XTe", false,
+      {"a reply cut off by the deadline",
+       {"\x1bP>|XTe"},
+       "\x1bP>|XTe",
+       false,
        [](const TerminalReport& r) { return r.version.empty(); }},
   };
   for (const ScanRow& row : rows) {
@@ -166,6 +217,15 @@ TEST(TerminalDescription, TheBestKeyboardProtocolAndWhatGivesTheTerminalBack) {
   }
 }
 
+// Keypad transmit mode comes on first and goes last, around the keyboard protocol.
+TEST(TerminalDescription, KeypadTransmitModeAroundTheKeyboardProtocol) {
+  TerminalDescription terminal = Describe({.kittyKeyboard = true}, ColorDepth::kTrueColor, true, false);
+  terminal.keypadOn = "\x1b[?1h\x1b=";
+  terminal.keypadOff = "\x1b[?1l\x1b>";
+  EXPECT_EQ(Printable(KeyboardOn(terminal)), Printable("\x1b[?1h\x1b=\x1b[>1u"));
+  EXPECT_EQ(Printable(TerminalBack(terminal)), Printable("\x1b[<u\x1b[?1l\x1b>"));
+}
+
 TEST(TerminalDescription, SynchronizedOutputAndMarginsWhereTheModesCanChange) {
   const TerminalDescription plain = Describe({}, ColorDepth::k16, true, false);
   EXPECT_FALSE(plain.synchronizedOutput);
@@ -190,27 +250,41 @@ TEST(KnownTerminals, ThoseThatNameThemselvesAsShowingDirectColour) {
   struct Row {
     std::string version;
     std::optional<SecondaryAttributes> secondary;
+    std::string term;
     bool known;
   };
   const Row rows[] = {
-      {"XTerm(379)", std::nullopt, true},
-      {"", SecondaryAttributes{41, 379}, true},   // xterm without XTVERSION's answer
-      {"", SecondaryAttributes{41, 200}, false},  // an xterm from before direct colour
-      {"", SecondaryAttributes{85, 95}, true},    // rxvt-unicode
-      {"", SecondaryAttributes{65, 7000}, true},  // VTE 0.70
-      {"kitty(0.26.5)", SecondaryAttributes{1, 4000}, true},
-      {"", SecondaryAttributes{1, 115}, false},   // a VT220 as many say they are
-      {"", SecondaryAttributes{0, 100}, false},
-      {"tmux 3.3a", SecondaryAttributes{84, 0}, false},
-      {"", std::nullopt, false},
+      {"XTerm(379)", std::nullopt, "xterm", true},
+      {"", SecondaryAttributes{41, 379}, "xterm", true},   // xterm without XTVERSION's answer
+      {"", SecondaryAttributes{41, 200}, "xterm", false},  // an xterm from before direct colour
+      {"", SecondaryAttributes{85, 95}, "rxvt-unicode-256color", true},
+      {"", SecondaryAttributes{65, 7000}, "xterm-256color", true},  // VTE 0.70
+      {"kitty(0.26.5)", SecondaryAttributes{1, 4000}, "xterm-kitty", true},
+      {"", SecondaryAttributes{1, 115}, "xterm-256color", false},  // a VT220 as many say they are
+      {"", SecondaryAttributes{0, 100}, "xterm-256color", false},
+      {"tmux 3.3a", SecondaryAttributes{84, 0}, "tmux-256color", true},  // whatever its client shows
+      {"tmux 3.3a", SecondaryAttributes{84, 0}, "xterm-256color", true},
+      {"", SecondaryAttributes{83, 40900}, "xterm-256color", false},  // GNU screen
+      {"", std::nullopt, "st-256color", true},                        // st answers neither
+      {"", std::nullopt, "stterm-256color", true},
+      {"", std::nullopt, "xterm-256color", false},  // mosh
+      {"", std::nullopt, "", false},
   };
   for (const Row& row : rows) {
     TerminalReport report;
     report.version = row.version;
     report.secondary = row.secondary;
-    EXPECT_EQ(KnownToShowDirectColor(report), row.known)
-        << row.version << " " << (row.secondary ? row.secondary->id : 0);
+    EXPECT_EQ(KnownToShowDirectColor(report, row.term), row.known)
+        << row.version << " " << (row.secondary ? row.secondary->id : 0) << " " << row.term;
   }
+}
+
+// GNU screen and dvtm erase in their default colours whatever TERM they give.
+TEST(KnownTerminals, GnuScreenAndDvtmEraseInTheirDefaultColours) {
+  EXPECT_TRUE(KnownToEraseInDefaultColours({.secondary = SecondaryAttributes{83, 40900}}, false));
+  EXPECT_TRUE(KnownToEraseInDefaultColours({}, true));
+  EXPECT_FALSE(KnownToEraseInDefaultColours({.secondary = SecondaryAttributes{84, 0}}, false));  // tmux
+  EXPECT_FALSE(KnownToEraseInDefaultColours({}, false));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/name_table.h"
+#include "tests/support/name_shapes.h"
 
 namespace dos::files {
 namespace {
@@ -82,6 +83,35 @@ TEST(OldNames, NumberManyNamesOfOnePrefixInTurn) {
   EXPECT_EQ(oldNames[kNames - 1], "IM~50001.JPE");
   const std::set<std::string> unique(oldNames.begin(), oldNames.end());
   EXPECT_EQ(unique.size(), oldNames.size());
+}
+
+// Every name shape, at two sizes: each name gets an old-system name of its own, and the slots of
+// the name table looked at per name stay few and the same when the directory grows eightfold
+// (names that, past their first characters, differ only in scripts that code page 437 lacks once
+// made each alias try every number that the aliases before it had taken).
+TEST(OldNames, CostTheSameForEachNameOfEveryShapeAtAnySize) {
+  constexpr int kSmall = 10'000;
+  constexpr int kLarge = 8 * kSmall;
+  constexpr double kMostProbesPerName = 4;
+  constexpr double kMostGrowth = 1.25;
+  const auto probesPerName = [](const test_support::NameShape& shape, int count) {
+    std::vector<std::string> hostNames;
+    for (int i = 0; i < count; ++i) hostNames.push_back(shape.name(i));
+    std::sort(hostNames.begin(), hostNames.end());
+    NameTable positions;
+    const std::vector<std::string> oldNames = AssignOldNames(hostNames, &positions);
+    EXPECT_EQ(std::set<std::string>(oldNames.begin(), oldNames.end()).size(), oldNames.size()) << shape.label;
+    EXPECT_TRUE(std::all_of(oldNames.begin(), oldNames.end(), [](const std::string& name) {
+      return !name.empty() && name.size() <= kOldNameLength;
+    })) << shape.label;
+    return static_cast<double>(positions.Probes()) / count;
+  };
+  for (const test_support::NameShape& shape : test_support::NameShapes()) {
+    const double small = probesPerName(shape, kSmall);
+    const double large = probesPerName(shape, kLarge);
+    EXPECT_LT(large, kMostProbesPerName) << shape.label;
+    EXPECT_LT(large / small, kMostGrowth) << shape.label << ": " << small << " probes per name, then " << large;
+  }
 }
 
 TEST(SearchPatterns, FollowTheOldWildcardRules) {

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/files/drives.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/lookup_context.h"
+#include "platform/dos/host_files.h"
 #include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
 #include "tests/support/unprivileged_user.h"
@@ -14,7 +19,10 @@
 namespace dos {
 namespace {
 
-using files::ResolveOldPath;
+// The facility's own lookups, as its interface functions use them.
+files::ResolvedPath ResolveOldPath(std::string_view oldPath) {
+  return files::ResolveOldPath(files::FacilityLookups(), oldPath);
+}
 
 // Looks up names under D:\LOCKED, which can be entered but not listed, as an unprivileged user.
 // Returns 0, or 10 plus the number of the first lookup that went wrong.
@@ -191,6 +199,33 @@ TEST_F(OldPaths, FindAnAccentedNameByItsCodePage437Form) {
   EXPECT_EQ(FExpand("D:\\caf\x82.exe").view(), "D:\\CAF\x90.EXE");
 }
 
+// A byte that is not UTF-8 shows as its code page 437 character, as a real one would: "bad",
+// byte 0x80 and "nam.exe" reads as "badÇnam.exe", which another file may really be called. Each
+// gets a name of its own, the real one its short name, and each name opens its own file.
+TEST_F(OldPaths, ANameWithBytesThatAreNotUtf8NeverTakesTheNameOfAnother) {
+  drive_.File("bad\x80nam.exe", "byte");
+  drive_.File("bad\xc3\x87nam.exe", "letter");
+  drive_.File("x\xff.txt", "lone byte");
+  FindRecord record{};
+  std::vector<std::string> found;
+  for (FindFirst("D:\\*.*", 0, record); DosError == 0; FindNext(record)) found.emplace_back(record.name.view());
+  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), found.size());
+  struct Case {
+    const char* oldName;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"D:\\BAD\x80NAM.EXE", "letter"}, {"D:\\BAD\x80NA~1.EXE", "byte"}, {"D:\\X\xFF~1.TXT", "lone byte"}};
+  for (const Case& c : cases) {
+    int result = 0;
+    const int fd = OpenHostFile(c.oldName, rt::ChannelMode::kInput, result);
+    ASSERT_GE(fd, 0) << c.oldName << " gives " << result;
+    char text[16] = {};
+    EXPECT_EQ(std::string_view(text, static_cast<std::size_t>(read(fd, text, sizeof text))), c.text) << c.oldName;
+    close(fd);
+  }
+}
+
 TEST_F(OldPaths, FExpandResolvesDotsAndShowsOldNames) {
   struct Case {
     const char* path;
@@ -212,24 +247,26 @@ TEST_F(OldPaths, FExpandResolvesDotsAndShowsOldNames) {
 
 TEST_F(OldPaths, FExpandStartsRelativePathsInTheCurrentDirectory) {
   EnterDirectory("bin");
-  const std::string here = files::OldFormOfHostPath(drive_.Path("bin"));
-  const std::string above = files::OldFormOfHostPath(drive_.root());
+  const std::string here = files::OldFormOfHostPath(files::FacilityLookups(), drive_.Path("bin"));
+  const std::string above = files::OldFormOfHostPath(files::FacilityLookups(), drive_.root());
   ASSERT_EQ(here, above + "\\BIN");
   EXPECT_EQ(FExpand(".").view(), here);
   EXPECT_EQ(FExpand("..\\").view(), above);
   EXPECT_EQ(FExpand("..\\a long name.txt").view(), above + "\\ALONGN~1.TXT");
   EXPECT_EQ(FExpand("c:xcopy.exe").view(), here + "\\XCOPY.EXE");
   EXPECT_EQ(FExpand("\\").view(), "C:\\");
-  EXPECT_EQ(files::OldFormOfHostPath("."), here);
+  EXPECT_EQ(files::OldFormOfHostPath(files::FacilityLookups(), "."), here);
 }
 
 TEST_F(OldPaths, OldFormOfHostPathsUsesOldNamesAsFarAsTheyExist) {
-  const std::string root = files::OldFormOfHostPath(drive_.root());
+  const std::string root = files::OldFormOfHostPath(files::FacilityLookups(), drive_.root());
   EXPECT_EQ(root.substr(0, 3), "C:\\");
   EXPECT_EQ(root.find_first_of("abcdefghijklmnopqrstuvwxyz/"), std::string::npos) << root;
-  EXPECT_EQ(files::OldFormOfHostPath(drive_.Path("a long name.txt/more/")), root + "\\ALONGN~1.TXT\\MORE");
-  EXPECT_EQ(files::OldFormOfHostPath(drive_.Path("gone/long name")), root + "\\GONE\\LONG NAME");
-  EXPECT_EQ(files::OldFormOfHostPath("/"), "C:\\");
+  EXPECT_EQ(files::OldFormOfHostPath(files::FacilityLookups(), drive_.Path("a long name.txt/more/")),
+            root + "\\ALONGN~1.TXT\\MORE");
+  EXPECT_EQ(files::OldFormOfHostPath(files::FacilityLookups(), drive_.Path("gone/long name")),
+            root + "\\GONE\\LONG NAME");
+  EXPECT_EQ(files::OldFormOfHostPath(files::FacilityLookups(), "/"), "C:\\");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Directory search: masks, attribute rules, the label, error codes and searches side by side.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -13,8 +16,13 @@
 #include "platform/dos/files/dos_names.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/file_stamps.h"
+#include "platform/dos/files/lookup_context.h"
+#include "platform/dos/host_files.h"
+#include "platform/host/unique_fd.h"
 #include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
+#include "tests/support/deep_directory.h"
+#include "tests/support/temp_dir.h"
 
 namespace dos {
 namespace {
@@ -219,7 +227,7 @@ TEST_F(DirectorySearch, ListingsAreInHostNameOrder) {
   Names made = {"b", "a", "ab", "abcdefgh", "abcdefg", "abcdefghijklmnop", "abcdefghijklmnoo",
                 "abcdefghijklmnopq", "abcdefghijklmnopa", "Z", "~x", "\xc3\xa9t\xc3\xa9"};
   for (const std::string& name : made) drive_.File(name);
-  const auto listing = files::ListDirectory(drive_.root());
+  const auto listing = files::Lookups().listings.List(drive_.root());
   ASSERT_NE(listing, nullptr);
   Names listed;
   for (const files::ListingEntry& entry : listing->entries) listed.push_back(entry.hostName);
@@ -227,6 +235,74 @@ TEST_F(DirectorySearch, ListingsAreInHostNameOrder) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(listed, sorted);
   EXPECT_EQ(listed.size(), made.size() + 8);
+}
+
+// The listing cache keeps a listing while its directory is unchanged, reads it again once it has
+// changed, and starts afresh past its bound of directories rather than grow without end.
+TEST_F(DirectorySearch, TheListingCacheKeepsAListingUntilItsDirectoryChangesOrTheCacheIsFull) {
+  constexpr int kMostDirectories = 256;
+  drive_.Dir("many");
+  for (int i = 0; i < kMostDirectories; ++i) drive_.Dir("many/d" + std::to_string(i));
+  files::Lookups lookups;
+  const auto first = lookups.listings.List(drive_.root());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(lookups.listings.List(drive_.root()), first) << "unchanged: the same listing";
+  drive_.File("new.txt");
+  const auto changed = lookups.listings.List(drive_.root());
+  EXPECT_NE(changed, first) << "changed: read again";
+  for (int i = 0; i < kMostDirectories - 1; ++i) {
+    ASSERT_NE(lookups.listings.List(drive_.Path("many/d" + std::to_string(i))), nullptr);
+  }
+  EXPECT_EQ(lookups.listings.List(drive_.root()), changed) << "within the bound: still kept";
+  ASSERT_NE(lookups.listings.List(drive_.Path("many/d" + std::to_string(kMostDirectories - 1))), nullptr);
+  EXPECT_NE(lookups.listings.List(drive_.root()), changed) << "past the bound: the cache started afresh";
+}
+
+// Past its bound of names the cache starts afresh too, and a listing that alone passes the bound
+// is read again at each call rather than kept.
+TEST_F(DirectorySearch, TheListingCacheKeepsNoMoreNamesThanItsBound) {
+  drive_.Dir("three");
+  for (const char* name : {"three/a", "three/b", "three/c"}) drive_.File(name);
+  drive_.Dir("two");
+  for (const char* name : {"two/a", "two/b"}) drive_.File(name);
+  files::ListingCache cache({.directories = 256, .names = 12});
+  const auto root = cache.List(drive_.root());  // its 10 names: the fixture's 8 and the two folders
+  ASSERT_EQ(root->entries.size(), 10U);
+  ASSERT_NE(cache.List(drive_.Path("two")), nullptr);
+  EXPECT_EQ(cache.List(drive_.root()), root) << "12 names in all: both kept";
+  cache.List(drive_.Path("three"));
+  EXPECT_EQ(cache.List(drive_.Path("three")), cache.List(drive_.Path("three")));
+  EXPECT_NE(cache.List(drive_.root()), root) << "15 names: the cache started afresh";
+  files::ListingCache small({.directories = 256, .names = 9});
+  EXPECT_NE(small.List(drive_.root()), small.List(drive_.root())) << "10 names alone: never kept";
+}
+
+// A working directory deeper than a host path may name (40 levels of 120 bytes) lists, opens,
+// makes and resolves its files like a shallow one: every lookup reaches it in pieces.
+TEST(DeepDirectories, AWorkingDirectoryPastTheHostsLimitWorksLikeAShallowOne) {
+  const test_support::TempDir base("dp");
+  const test_support::DeepDirectory deep(base.path(), 40, 120);
+  deep.File("deep.exe", "deep");
+  deep.File("other.txt");
+  const host::UniqueFd saved(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_EQ(fchdir(deep.fd()), 0);
+  EXPECT_EQ(Search("*.exe", Archive | Hidden | ReadOnly).names, Names{"DEEP.EXE"});
+  EXPECT_EQ(Search("*.*", Directory).names, (Names{".", "..", "DEEP.EXE", "OTHER.TXT"}));
+  int result = 0;
+  const host::UniqueFd opened(OpenHostFile("deep.exe", rt::ChannelMode::kInput, result));
+  ASSERT_TRUE(opened.valid()) << result;
+  char text[8] = {};
+  EXPECT_EQ(std::string_view(text, static_cast<std::size_t>(read(opened.get(), text, sizeof text))), "deep");
+  const host::UniqueFd made(OpenHostFile("NEW.TXT", rt::ChannelMode::kOutput, result));
+  EXPECT_TRUE(made.valid()) << result;
+  EXPECT_EQ(faccessat(deep.fd(), "new.txt", F_OK, 0), 0);
+  rt::TextChannel channel;
+  // Up one level and down again by the alias of the level's long name.
+  const std::string upAndDown = "..\\" + files::UpperName(deep.levelName().substr(0, 6)) + "~1\\DEEP.EXE";
+  channel.name = std::string_view(upAndDown);
+  EXPECT_EQ(GetFileAttr(channel), Archive) << upAndDown;
+  EXPECT_EQ(DosError, 0);
+  ASSERT_EQ(fchdir(saved.get()), 0);
 }
 
 }  // namespace

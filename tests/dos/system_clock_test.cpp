@@ -1,8 +1,9 @@
 // The emulated clock and flags: the calendar, the state file's text, and setting and reading
 // back through the facility with the state file in a temporary directory.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -13,11 +14,16 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <limits>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/system/calendar.h"
@@ -112,13 +118,18 @@ TEST(Calendar, MomentsSplitIntoDayAndTimeOfDay) {
 }
 
 TEST(StateText, RoundTripsAndRefusesDamage) {
-  const MachineState state{-123456789012345, true, false};
+  const MachineState state{-123456789012345, true, false, {{{4321, 98765}, -7}, {{12, 3}, 86400}}};
   const std::string text = FormatState(state, "boot-a");
   const std::optional<MachineState> back = ParseState(text, "boot-a");
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->clockOffset, state.clockOffset);
   EXPECT_TRUE(back->breakChecking);
   EXPECT_FALSE(back->verifyChecking);
+  ASSERT_EQ(back->temporaryClock.size(), 2u);
+  EXPECT_EQ(back->temporaryClock[0].owner, (ProcessIdentity{4321, 98765}));
+  EXPECT_EQ(back->temporaryClock[0].clockOffset, -7);
+  EXPECT_EQ(back->temporaryClock[1].owner, (ProcessIdentity{12, 3}));
+  EXPECT_EQ(back->temporaryClock[1].clockOffset, 86400);
 
   const auto replaced = [&text](std::string_view from, std::string_view to) {
     std::string changed = text;
@@ -133,17 +144,75 @@ TEST(StateText, RoundTripsAndRefusesDamage) {
       {"another boot", FormatState(state, "boot-b")},
       {"cut short", text.substr(0, text.size() - 1)},
       {"half the file", text.substr(0, text.size() / 2)},
-      {"another header", replaced("state 1", "state 2")},
+      {"another header", replaced("state 2", "state 3")},
+      {"the first format with temporary settings", replaced("state 2", "state 1")},
+      {"a temporary setting cut short", replaced(" -7\n", "\n")},
+      {"a temporary setting of one number", replaced("4321 98765 -7", "4321")},
+      {"a temporary setting with a word", replaced("98765", "start")},
+      {"a temporary setting of process 0", replaced("4321 ", "0 ")},
+      {"a temporary setting of a negative start", replaced("98765", "-98765")},
       {"offset not a number", replaced("-123456789012345", "-12x")},
       {"offset too large", replaced("-123456789012345", "99999999999999999999")},
       {"flag not 0 or 1", replaced("break-checking 1", "break-checking 2")},
       {"key missing", replaced("verify-checking ", "")},
       {"extra line", text + "more 1\n"},
-      {"text of another kind", "\x7f" "ELF\x02\x01\x01"},
+      {"text of another kind",
+       "\x7f"
+       "ELF\x02\x01\x01"},
   };
   for (const auto& c : damaged) {
     EXPECT_FALSE(ParseState(c.text, "boot-a").has_value()) << c.what;
   }
+}
+
+// A file of the format before this one, which had no temporary settings, reads as it was written.
+TEST(StateText, TheFormatBeforeReadsAsItWas) {
+  const std::optional<MachineState> state = ParseState(
+      "kalvinor machine state 1\nboot-id boot-a\nclock-offset-ns -8640000\nbreak-checking 0\nverify-checking 1\n",
+      "boot-a");
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->clockOffset, -8640000);
+  EXPECT_FALSE(state->breakChecking);
+  EXPECT_TRUE(state->verifyChecking);
+  EXPECT_TRUE(state->temporaryClock.empty());
+}
+
+// A program sees its own temporary setting, the others the one set last, and with none the clock
+// under them all.
+TEST(StateText, WhoSeesWhichTemporarySetting) {
+  const ProcessIdentity a{10, 1}, b{20, 2}, c{30, 3};
+  const MachineState state{5, false, false, {{a, 100}, {b, 200}}};
+  EXPECT_EQ(ClockOffsetSeenBy(state, a), 100);
+  EXPECT_EQ(ClockOffsetSeenBy(state, b), 200);
+  EXPECT_EQ(ClockOffsetSeenBy(state, c), 200);
+  EXPECT_EQ(ClockOffsetSeenBy(MachineState{5, false, false, {}}, a), 5);
+}
+
+// The start time is the 22nd field, counted after the name, which may hold blanks and ")".
+TEST(ProcessStatus, StartTimeAndEndFromTheStatLine) {
+  const std::string rest = " 1 1 0 -1 4194304 100 0 0 0 0 0 0 0 20 0 1 0 153926 3133440 388\n";
+  const struct {
+    std::string line;
+    std::optional<std::uint64_t> startTime;
+    bool ended;
+  } cases[] = {
+      {"26134 (cat) R 26130" + rest, 153926, false},
+      {"26134 (a b) c) S 26130" + rest, 153926, false},
+      {"26134 (kalvinor) Z 26130" + rest, 153926, true},
+      {"26134 (kalvinor) X 26130" + rest, 153926, true},
+      {"26134 (cat) R 26130 1 1 0", std::nullopt, false},
+      {"26134 (cat R 26130" + rest, std::nullopt, false},
+      {"", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ProcessStatus> status = ParseProcessStatus(c.line);
+    ASSERT_EQ(status.has_value(), c.startTime.has_value()) << c.line;
+    if (!status) continue;
+    EXPECT_EQ(status->startTime, *c.startTime) << c.line;
+    EXPECT_EQ(status->ended, c.ended) << c.line;
+  }
+  EXPECT_TRUE(IsRunning(ThisProcess()));
+  EXPECT_FALSE(IsRunning({ThisProcess().id, ThisProcess().startTime + 1}));
 }
 
 struct ClockReading {
@@ -221,27 +290,31 @@ ClockReading HostDate() {
           static_cast<std::uint16_t>(date.day), 0, 0, 0, 0, 0};
 }
 
+// Whether the clock shows the host's date, before or after a midnight that passes meanwhile.
+::testing::AssertionResult ShowsTheHostsDate() {
+  const ClockReading before = HostDate();
+  const ClockReading shown = ReadClock();
+  const ClockReading after = HostDate();
+  const auto date = [](const ClockReading& r) { return std::array{r.year, r.month, r.day}; };
+  if (date(shown) == date(before) || date(shown) == date(after)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the clock shows " << shown.year << "-" << shown.month << "-" << shown.day;
+}
+
 TEST_F(ClockTest, WithoutAUsableFileTheClockIsTheHostsAndBothFlagsAreOff) {
   const struct {
     const char* what;
     std::string text;
   } files[] = {
       {"garbage", "\x01\x02 not a state file"},
-      {"another boot", FormatState({100 * kNanosPerDay, true, true}, "not this boot")},
-      {"cut short", FormatState({100 * kNanosPerDay, true, true}, HostBootId()).substr(0, 40)},
+      {"another boot", FormatState({100 * kNanosPerDay, true, true, {}}, "not this boot")},
+      {"cut short", FormatState({100 * kNanosPerDay, true, true, {}}, HostBootId()).substr(0, 40)},
   };
   for (const auto& c : files) {
     SCOPED_TRACE(c.what);
     WriteStateFile(c.text);
     EXPECT_FALSE(dos::GetBreakChecking());
     EXPECT_FALSE(dos::GetVerifyChecking());
-    // The host's date before and after, in case midnight passes in between.
-    const ClockReading before = HostDate();
-    const ClockReading shown = ReadClock();
-    const ClockReading after = HostDate();
-    const auto date = [](const ClockReading& r) { return std::array{r.year, r.month, r.day}; };
-    EXPECT_TRUE(date(shown) == date(before) || date(shown) == date(after))
-        << shown.year << "-" << shown.month << "-" << shown.day;
+    EXPECT_TRUE(ShowsTheHostsDate());
   }
   std::filesystem::remove(statePath_);
   EXPECT_FALSE(dos::GetBreakChecking());
@@ -256,6 +329,24 @@ int InChild(Function function) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the function in that many child processes at once; true when each ended with exit code 0.
+template <class Function>
+bool AllAtOnce(int programs, Function function) {
+  std::vector<pid_t> children;
+  for (int p = 0; p < programs; ++p) {
+    const pid_t child = fork();
+    if (child == 0) _exit(function());
+    children.push_back(child);
+  }
+  bool allSucceeded = true;
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    allSucceeded = allSucceeded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return allSucceeded;
 }
 
 TEST_F(ClockTest, FlagsOutliveTheProgramThatSetThem) {
@@ -277,23 +368,13 @@ TEST_F(ClockTest, FlagsOutliveTheProgramThatSetThem) {
 TEST_F(ClockTest, ConcurrentChangesAreNeitherLostNorMixed) {
   constexpr int kPrograms = 4;
   constexpr int kChangesEach = 40;
-  std::vector<pid_t> programs;
-  for (int p = 0; p < kPrograms; ++p) {
-    const pid_t child = fork();
-    if (child == 0) {
-      for (int i = 0; i < kChangesEach; ++i) {
-        UpdateMachineState([](MachineState& state) { ++state.clockOffset; });
-        dos::SetBreakChecking(i % 2 == 0);
-      }
-      _exit(0);
+  EXPECT_TRUE(AllAtOnce(kPrograms, [] {
+    for (int i = 0; i < kChangesEach; ++i) {
+      UpdateMachineState([](MachineState& state) { ++state.clockOffset; });
+      dos::SetBreakChecking(i % 2 == 0);
     }
-    programs.push_back(child);
-  }
-  for (const pid_t child : programs) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return 0;
+  }));
   std::ifstream file(statePath_);
   const std::string text(std::istreambuf_iterator<char>(file), {});
   const std::optional<MachineState> state = ParseState(text, HostBootId());
@@ -365,7 +446,7 @@ TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
 // A read-only file system (a read-only bind mount over the state's directory, in a mount
 // namespace of the test's own): the state is read from it, and a set reads back all the same.
 TEST_F(ClockTest, ASetReadsBackOnAReadOnlyFileSystem) {
-  WriteStateFile(FormatState({0, false, true}, HostBootId()));
+  WriteStateFile(FormatState({0, false, true, {}}, HostBootId()));
   const std::string directory = statePath_.parent_path();
   const int result = InChild([&directory] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -404,7 +485,7 @@ TEST_F(ClockTest, AnOffsetOutOfRangeIsDamage) {
   for (const std::int64_t offset : {to1800, to2122, std::numeric_limits<std::int64_t>::max(),
                                     std::numeric_limits<std::int64_t>::min()}) {
     SCOPED_TRACE(offset);
-    WriteStateFile(FormatState({offset, true, false}, HostBootId()));
+    WriteStateFile(FormatState({offset, true, false, {}}, HostBootId()));
     EXPECT_FALSE(dos::GetBreakChecking());
     const ClockReading before = HostDate();
     const ClockReading shown = ReadClock();
@@ -431,6 +512,173 @@ TEST_F(ClockTest, AnEndDuringAWriteLeavesNoFileBehind) {
   std::ifstream file(statePath_);
   const std::string text(std::istreambuf_iterator<char>(file), {});
   EXPECT_TRUE(ParseState(text, HostBootId()).has_value()) << text;
+}
+
+std::string StateFileText(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A program of its own, made by fork, that takes its next step each time it is told to and tells
+// whether the step held; it ends after its last step.
+class SteppedProgram {
+ public:
+  explicit SteppedProgram(std::vector<std::function<bool()>> steps) {
+    int toChild[2], toParent[2];
+    if (pipe(toChild) != 0 || pipe(toParent) != 0) throw std::runtime_error("no pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      char go = 0;
+      for (const std::function<bool()>& step : steps) {
+        const char held = read(toChild[0], &go, 1) == 1 && step() ? 1 : 0;
+        if (write(toParent[1], &held, 1) != 1) _exit(1);
+      }
+      _exit(0);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    tell_ = toChild[1];
+    hear_ = toParent[0];
+  }
+  ~SteppedProgram() {
+    close(tell_);
+    close(hear_);
+    waitpid(pid_, nullptr, 0);
+  }
+  SteppedProgram(const SteppedProgram&) = delete;
+  SteppedProgram& operator=(const SteppedProgram&) = delete;
+
+  bool Step() {
+    const char go = 1;
+    char held = 0;
+    return write(tell_, &go, 1) == 1 && read(hear_, &held, 1) == 1 && held == 1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int tell_ = -1;
+  int hear_ = -1;
+};
+
+bool ShowsYear(int year) { return ReadClock().year == year; }
+
+// Two programs set the clock temporarily at the same time, the second after reading the first's
+// setting and setting back to it by hand. Whichever ends first, each sees its own setting while
+// it lasts, the others see the one set last, and at the end the clock shows what it showed before
+// either: here a date set for good beforehand.
+TEST_F(ClockTest, TemporarySettingsUnwindWhicheverProgramEndsFirst) {
+  for (const bool firstEndsFirst : {true, false}) {
+    SCOPED_TRACE(firstEndsFirst ? "the first ends first" : "the second ends first");
+    dos::SetClockDate(2010, 6, 15);
+    std::optional<dos::TemporaryClockSettings> temporary;
+    ClockReading saved{};
+    SteppedProgram first({
+        [&] {
+          temporary.emplace();
+          dos::SetClockDate(1999, 11, 11);
+          return ShowsYear(1999);
+        },
+        [&] { return ShowsYear(1999); },
+        [&] {
+          dos::SetClockDate(2010, 6, 15);
+          temporary.reset();
+          return true;
+        },
+    });
+    SteppedProgram second({
+        [&] {
+          saved = ReadClock();
+          temporary.emplace();
+          dos::SetClockDate(2005, 5, 5);
+          return saved.year == 1999 && ShowsYear(2005);
+        },
+        [&] {
+          dos::SetClockDate(saved.year, saved.month, saved.day);
+          temporary.reset();
+          return true;
+        },
+    });
+    ASSERT_TRUE(first.Step());
+    EXPECT_TRUE(ShowsYear(1999));
+    ASSERT_TRUE(second.Step());
+    EXPECT_TRUE(ShowsYear(2005)) << "the setting made last";
+    EXPECT_TRUE(first.Step()) << "its own setting";
+    if (firstEndsFirst) {
+      EXPECT_TRUE(first.Step());
+      EXPECT_TRUE(ShowsYear(2005));
+      EXPECT_TRUE(second.Step());
+    } else {
+      EXPECT_TRUE(second.Step());
+      EXPECT_TRUE(ShowsYear(1999));
+      EXPECT_TRUE(first.Step());
+    }
+    const ClockReading after = ReadClock();
+    EXPECT_EQ((std::array{after.year, after.month, after.day}), (std::array<std::uint16_t, 3>{2010, 6, 15}));
+    EXPECT_EQ(StateFileText(statePath_).find("temporary-clock"), std::string::npos) << StateFileText(statePath_);
+  }
+}
+
+// The information test's clock steps; true when the moment set read back.
+bool SetAndSetBack() {
+  const ClockReading saved = ReadClock();
+  const dos::TemporaryClockSettings temporary;
+  dos::SetClockDate(1999, 11, 11);
+  dos::SetClockTime(1, 2, 3, 4);
+  const ClockReading set = ReadClock();
+  dos::SetClockDate(saved.year, saved.month, saved.day);
+  dos::SetClockTime(saved.hour, saved.minute, saved.second, saved.hundredths);
+  return set.year == 1999 && set.month == 11 && set.day == 11 && set.hour == 1 && set.minute == 2;
+}
+
+// Whether the state file holds a temporary setting of the process.
+bool HoldsASettingOf(const std::filesystem::path& path, pid_t process) {
+  const std::optional<MachineState> state = ParseState(StateFileText(path), HostBootId());
+  return state && std::any_of(state->temporaryClock.begin(), state->temporaryClock.end(),
+                              [process](const TemporaryClockSetting& setting) { return setting.owner.id == process; });
+}
+
+// A program killed while it has the clock set, at random moments of setting and setting back,
+// leaves its setting in the file; the next read drops it, a zombie that its parent has not yet
+// waited for counting as ended, and the next write leaves it out.
+TEST_F(ClockTest, AProgramKilledWhileItHasTheClockSetLeavesNothingBehind) {
+  constexpr int kTries = 50;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  std::minstd_rand random(seed);
+  std::uniform_int_distribution<int> microseconds(200, 3000);
+  WriteStateFile("");
+  int killedWhileSet = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const pid_t child = fork();
+    if (child == 0) {
+      for (;;) SetAndSetBack();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+    kill(child, SIGKILL);
+    siginfo_t ended{};
+    waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);
+    if (HoldsASettingOf(statePath_, child)) ++killedWhileSet;
+    EXPECT_TRUE(ShowsTheHostsDate()) << "try " << attempt;
+    waitpid(child, nullptr, 0);
+  }
+  EXPECT_GE(killedWhileSet, kTries / 10) << "too few kills came while the clock was set";
+  std::cout << killedWhileSet << " of " << kTries << " killed while the clock was set\n";
+  dos::SetBreakChecking(false);
+  EXPECT_EQ(StateFileText(statePath_).find("temporary-clock"), std::string::npos) << StateFileText(statePath_);
+}
+
+// Programs that set the clock and set it back at the same time each read back their own setting,
+// and leave the clock showing the host's date.
+TEST_F(ClockTest, ProgramsSettingTheClockAtOnceLeaveItAsItWas) {
+  constexpr int kPrograms = 20;
+  constexpr int kRunsEach = 10;
+  EXPECT_TRUE(AllAtOnce(kPrograms, [] {
+    bool readBack = true;
+    for (int run = 0; run < kRunsEach; ++run) readBack = SetAndSetBack() && readBack;
+    return readBack ? 0 : 1;
+  })) << "a program read back another's setting";
+  EXPECT_TRUE(ShowsTheHostsDate());
+  EXPECT_EQ(StateFileText(statePath_).find("temporary-clock"), std::string::npos) << StateFileText(statePath_);
 }
 
 }  // namespace

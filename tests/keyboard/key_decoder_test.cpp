@@ -120,7 +120,7 @@ TEST(KeyDecoder, XtermSequencesWithTheirModifiers) {
       // the PC's order Alt, Ctrl, Shift; with no code the plain key
       {{"\033[1;7P"}, {X(104)}}, {{"\033[1;6D"}, {X(115)}}, {{"\033[1;9P"}, {X(104)}},
       {{"\033[1;2D"}, {X(75)}},  {{"\033[1;4A"}, {X(152)}}, {{"\033[1;6B"}, {X(145)}},
-      {{"\033[3;2~"}, {X(83)}},  {{"\033[1;1A"}, {X(72)}},
+      {{"\033[3;2~"}, {X(83)}},  {{"\033[1;1A"}, {X(72)}},  {{"\033[1;2R"}, {X(86)}},
       // SS3 with modifier digits, as some terminals send them
       {{"\033O5P"}, {X(94)}},    {{"\033O2Q"}, {X(85)}},    {{"\033O1;5D"}, {X(115)}},
   });
@@ -247,6 +247,24 @@ TEST(KeyDecoder, XtermModifyOtherKeys) {
   // clang-format on
 }
 
+// st sends other strings for its editing keys while keypad transmit mode is off, which the
+// program turns on; both modes' strings give the PC's codes, but for Delete's CSI P, which is F1
+// under kitty's keyboard protocol. Ctrl-Del's CSI M opens an X10 mouse report too: the key when
+// the report's bytes do not come.
+TEST(KeyDecoder, StsKeysWithAndWithoutKeypadTransmitMode) {
+  ExpectRows({
+      {{"\033[4h"}, {X(82)}},    {{"\033[2~"}, {X(82)}},      // Insert
+      {{"\033[P"}, {X(59)}},     {{"\033[3~"}, {X(83)}},      // kitty's F1; Delete
+      {{"\033[J"}, {X(117)}},    {{"\033[1;5F"}, {X(117)}},   // Ctrl-End
+      {{"\033[L"}, {X(146)}},    {{"\033[2;5~"}, {X(146)}},   // Ctrl-Ins
+      {{"\033[M", ""}, {X(147)}}, {{"\033[3;5~"}, {X(147)}},  // Ctrl-Del
+      {{"\033[2J"}, {X(71)}},    {{"\033[1;2H"}, {X(71)}},    // Shift-Home
+      {{"\033[K"}, {X(79)}},     {{"\033[1;2F"}, {X(79)}},    // Shift-End
+      {{"\033[2K"}, {X(83)}},    {{"\033[3;2~"}, {X(83)}},    // Shift-Del
+      {{"\033[4l"}, {X(82)}},    {{"\033[1;2P"}, {X(84)}},    // Shift-Ins; F1's final with parameters
+  });
+}
+
 TEST(KeyDecoder, WhatIsNoKeyIsDroppedWhole) {
   // clang-format off
   ExpectRows({
@@ -272,6 +290,7 @@ TEST(KeyDecoder, WhatIsNoKeyIsDroppedWhole) {
       {{"\xc2\x9b" "As"}, {C('s')}},                      // C1 CSI as UTF-8
       {{"\xc2\x9d" "0;x\x07t"}, {C('t')}},                // C1 OSC as UTF-8
       {{"\xc2\x85u"}, {C('u')}},                          // NEL
+      {{"\033[1;1R\033[2;3Rv"}, {C('v')}},                // late position reports: dvtm's, the probe's
   });
   // clang-format on
 }

@@ -1,7 +1,8 @@
 // The DOS test menu's tests on the real terminal and in a redirected file, each in a fixture
 // working directory.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -10,12 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <map>
+#include <memory>
+#include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "tests/program/program_test.h"
+#include "tests/support/deep_directory.h"
 
 namespace program_tests {
 namespace {
@@ -121,6 +127,69 @@ TEST_F(DosTestsTest, InfoTestInARedirectedFile) {
                                "\r\nCtrl-Break Checking: no\r\nVerify Checking: no\r\n"
                                "Ctrl-Break Checking: no\r\nVerify Checking: no\r\n0  <48>  0  <48>  ";
   EXPECT_TRUE(std::regex_match(ReadFile(work / "out.txt"), std::regex(expected))) << ReadFile(work / "out.txt");
+}
+
+// The information test's date lines of a fresh run: the moment found and the moment set back are
+// the host's.
+void ExpectAFreshRunShowsTheHostsDate(DosTestsTest& test) {
+  RunDosTest(test, test.Options(), '1');
+  EXPECT_LT(std::abs(SecondsFromNow(test.Row(6))), 5) << test.Row(6);
+  EXPECT_LT(std::abs(SecondsFromNow(test.Row(8))), 5) << test.Row(8);
+}
+
+bool HoldsATemporarySettingOf(const std::string& stateText, pid_t program) {
+  return stateText.find("\ntemporary-clock " + std::to_string(program) + " ") != std::string::npos;
+}
+
+// Programs killed at random moments while they run the information test again and again: the
+// kills that come while a program has the clock at 1999 leave its setting in the state file, and
+// yet a fresh run shows the host's date.
+TEST_F(DosTestsTest, InfoTestsKilledAtRandomMomentsLeaveTheHostsDate) {
+  constexpr int kTries = 50;
+  constexpr int kTestsEach = 40;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  std::minstd_rand random(seed);
+  std::uniform_int_distribution<int> milliseconds(0, 30);
+  const std::filesystem::path state = *Options().environment["KALVINOR_STATE"];
+  int killedWhileSet = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    Start(Options());
+    ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 10)) << Dump();
+    session->Type("2" + std::string(kTestsEach, '1'));
+    // From the end of the first test, reading on, so that the program never waits for the terminal.
+    ASSERT_TRUE(session->WaitForTextOnRow("---globalInfo---", 3)) << Dump();
+    const harness::Duration lasting(milliseconds(random));
+    session->WaitFor([](const harness::Screen&) { return false; }, lasting);
+    session->Signal(SIGKILL);
+    ASSERT_EQ(session->WaitExit(), harness::KilledBy(SIGKILL));
+    if (HoldsATemporarySettingOf(ReadFile(state), session->Pid())) ++killedWhileSet;
+  }
+  std::cout << killedWhileSet << " of " << kTries << " programs killed while the clock was set\n";
+  EXPECT_GE(killedWhileSet, kTries / 10) << "too few kills came while the clock was set";
+  ExpectAFreshRunShowsTheHostsDate(*this);
+}
+
+// Twenty programs run the information test at the same time: each reads back its own 1999, and
+// a fresh run afterwards shows the host's date.
+TEST_F(DosTestsTest, InfoTestsAtTheSameTimeLeaveTheHostsDate) {
+  constexpr int kPrograms = 20;
+  std::vector<std::unique_ptr<harness::Session>> programs;
+  for (int p = 0; p < kPrograms; ++p) programs.push_back(std::make_unique<harness::Session>(Options()));
+  for (const auto& program : programs) {
+    ASSERT_TRUE(program->WaitForTextOnRow(" select... ", 10)) << program->Dump();
+    program->Type("2");
+  }
+  for (const auto& program : programs) {
+    ASSERT_TRUE(program->WaitForTextOnRow(" select... ", 22)) << program->Dump();
+  }
+  for (const auto& program : programs) program->Type("1");
+  for (const auto& program : programs) {
+    ASSERT_TRUE(program->WaitForTextOnRow("Verify Checking: no", 13)) << program->Dump();
+    EXPECT_TRUE(program->Screen().RowText(7).starts_with("system date: 11.11.1999   1: 2:")) << program->Dump();
+  }
+  programs.clear();
+  ExpectAFreshRunShowsTheHostsDate(*this);
 }
 
 TEST_F(DosTestsTest, EnvironmentTestWithTestSetAndUnset) {
@@ -279,6 +348,25 @@ TEST_F(DosTestsTest, FileFindTestWithoutMatchesWritesOnlyTheHeaders) {
   EXPECT_EQ(Row(header->row + 2), "");
 }
 
+// A working directory deeper than a host path may name: a shell that enters it one level at a
+// time starts the program there, and the file find test lists and opens the file in it.
+TEST_F(DosTestsTest, FileFindTestInAWorkingDirectoryPastTheHostsLimit) {
+  const test_support::DeepDirectory deep(work / "work", 40, 120);
+  deep.File("deep.exe", "x");
+  harness::Options options = Options(80, 50);
+  std::string enter;
+  for (int level = 0; level < deep.depth(); ++level) enter += "cd -P " + deep.levelName() + " && ";
+  options.arguments = {"-c", enter + "exec \"$0\"", options.program};
+  options.program = "/bin/sh";
+  RunDosTest(*this, options, '4');
+  const auto header = Screen().Find("FindFirst/FindNext: *.exe");
+  ASSERT_TRUE(header) << Dump();
+  EXPECT_TRUE(
+      std::regex_match(Row(header->row + 1), std::regex("    DEEP.EXE   [-0-9 :]{20}    \\.\\.\\.\\.\\.A   err=0")))
+      << Dump();
+  EXPECT_EQ(Row(header->row + 2), "");
+}
+
 TEST_F(DosTestsTest, ExecutionTestRunsAndResults) {
   MakeFile(work / "work" / "xcopy", "#!/bin/sh\necho \"xcopy was given $# argument: $1\"\n", true);
   RunDosTest(*this, Options(80, 50), '5');
@@ -319,7 +407,8 @@ void StartExecutionTestWith(DosTestsTest& test, std::string_view script) {
 }
 
 // A child's output as the old console showed it: tabs to multiples of 8, and the sequences of its
-// terminal type acted on (position, save and restore, erase, colours), never shown as glyphs.
+// terminal type acted on (position, save and restore, erase, colours; 256 and 24-bit colours as
+// the nearest PC colours), never shown as glyphs.
 TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
   MakeFile(work / "work" / "xcopy",
            "#!/bin/sh\n"
@@ -327,7 +416,8 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
            "printf '\\033[1;31mred\\033[0m \\033[5;44mblue\\033[0m \\033[7mrev\\033[m\\n'\n"
            "printf '\\033[s\\033[30;20Hat 20,30\\033[u\\033[Cmoved\\n'\n"
            "printf 'erased\\033[3D\\033[K\\n'\n"
-           "printf 'caf\\303\\251 \\342\\224\\200\\n'\n",
+           "printf 'caf\\303\\251 \\342\\224\\200\\n'\n"
+           "printf '\\033[38;5;196mA\\033[38;2;255;128;0mB\\033[38:2::85:85:255mC\\033[97;48:5:21mD\\033[0mE\\n'\n",
            true);
   RunDosTest(*this, Options(80, 50), '5');
   const auto header = Screen().Find("---> executing \"xcopy*.333\"");
@@ -343,8 +433,15 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
   EXPECT_EQ(Row(row + 2), " moved");
   EXPECT_EQ(Row(row + 3), "era");
   EXPECT_EQ(Screen().RowCp437(row + 4), "caf\x82 \xc4");
-  EXPECT_EQ(Row(row + 5), "  DosError=$0000");
-  EXPECT_EQ(Screen().Cell(3, row + 5).Attr(), 0x07) << "the program's own colours after the child";
+  // 256 colours and 24-bit colours as the nearest PC colours.
+  EXPECT_EQ(Row(row + 5), "ABCDE");
+  EXPECT_EQ(Screen().Cell(1, row + 5).Attr(), 0x04) << "38;5;196: red";
+  EXPECT_EQ(Screen().Cell(2, row + 5).Attr(), 0x06) << "38;2;255;128;0: brown";
+  EXPECT_EQ(Screen().Cell(3, row + 5).Attr(), 0x09) << "38:2::85:85:255: light blue";
+  EXPECT_EQ(Screen().Cell(4, row + 5).Attr(), 0x1F) << "97 on 48:5:21: white on blue";
+  EXPECT_EQ(Screen().Cell(5, row + 5).Attr(), 0x07) << "reset: the normal attribute";
+  EXPECT_EQ(Row(row + 6), "  DosError=$0000");
+  EXPECT_EQ(Screen().Cell(3, row + 6).Attr(), 0x07) << "the program's own colours after the child";
 }
 
 // A full-screen program draws inside the PC screen and leaves it to the program again.

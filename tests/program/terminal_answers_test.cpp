@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 
 #include "tests/keyboard/decode_helpers.h"
@@ -77,12 +78,28 @@ TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
   EnterMenu('1');
   // clang-format off
   const char* const late[] = {
-      "\x1bP>|XTerm(379)\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1bP1+r524742\x1b\\",
-      "\x1b[?64;1;2c",           "\x1b[>41;379;0c",             "\x1b[?2026;2$y",
-      "\x1b[?1u",                "\x1b]11;rgb:0000/0000/0000\x07", "\x1b]10;rgb:aa/aa/aa\x1b\\",
-      "\x1b_Gi=1;OK\x1b\\",      "\x1b[I",                      "\x1b[O",
-      "\x1b[M 0!",               "\x1b[<0;16;5M",               "\x1b[?1;2$y",
-      "\xc2\x9b" "1;5A",         "\x9b" "2~",                   "\x1b[99;9;9;9~",
+      "\x1bP>|XTerm(379)\x1b\\",
+      "\x1bP1$r0;48:2::1:2:3m\x1b\\",
+      "\x1bP1+r524742\x1b\\",
+      "\x1b[?64;1;2c",
+      "\x1b[>41;379;0c",
+      "\x1b[?2026;2$y",
+      "\x1b[?1u",
+      "\x1b]11;rgb:0000/0000/0000\x07",
+      "\x1b]10;rgb:aa/aa/aa\x1b\\",
+      "\x1b_Gi=1;OK\x1b\\",
+      "\x1b[I",
+      "\x1b[O",
+      "\x1b[M 0!",
+      "\x1b[<0;16;5M",
+      "\x1b[?1;2$y",
+      "\xc2\x9b"
+      "1;5A",
+      "\x9b"
+      "2~",
+      "\x1b[99;9;9;9~",
+      "\x1b[2;3R",
+      "\x1b[1;1R",  // the repeat probe's position report, dvtm's
   };
   // clang-format on
   for (const char* reply : late) {
@@ -175,6 +192,64 @@ TEST_F(TerminalAnswersTest, XtermKeyboardModesTurnedOnAndGivenBack) {
   Press("0");
   EXPECT_EQ(session->WaitExit(), harness::Exited(0));
   EXPECT_GT(Output().rfind("\x1b[>4m\x1b[?1036l"), on);
+}
+
+// REP only for the kinds of glyph that the terminal proved it repeats, by the position reports
+// that answer the start-up probes: none where it ignores REP (mosh, GNU screen), after ASCII
+// alone where it repeats ASCII alone (tmux); the character table's rules of box-drawing glyphs
+// are right either way.
+TEST_F(TerminalAnswersTest, RepeatOnlyForTheGlyphsThatTheTerminalProvedItRepeats) {
+  const struct {
+    const char* terminal;
+    const char* reports;
+    bool ascii, glyphs;
+  } cases[] = {
+      {"REP ignored", "\x1b[2;2R\x1b[2;2R", false, false},
+      {"REP of ASCII alone", "\x1b[2;3R\x1b[2;2R", true, false},
+      {"REP of every glyph", "\x1b[2;3R\x1b[2;3R", true, true},
+      {"no position reports", "", false, false},
+  };
+  const std::regex repeat("\x1b\\[[0-9]*b");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    Start(Answering(std::string(c.reports) + "\x1b[?62c"));
+    WaitForMainMenu();
+    EnterMenu('1');
+    Press("4");
+    EXPECT_EQ(Screen().RowCp437(24), std::string(79, '\xC4')) << Dump();
+    const std::string drawn = Output().substr(Output().find(kPrimaryQuery) + kPrimaryQuery.size());
+    bool afterAscii = false, afterGlyph = false;
+    for (auto match = std::sregex_iterator(drawn.begin(), drawn.end(), repeat); match != std::sregex_iterator();
+         ++match) {
+      const auto before = static_cast<unsigned char>(drawn[static_cast<std::size_t>(match->position()) - 1]);
+      (before < 0x80 ? afterAscii : afterGlyph) = true;
+    }
+    EXPECT_EQ(afterAscii, c.ascii);
+    EXPECT_EQ(afterGlyph, c.glyphs);
+    session.reset();
+  }
+}
+
+// Keypad transmit mode (terminfo smkx and rmkx) while the program has the keyboard: on with the
+// first frame, off while it is suspended, on again when it resumes, off on the way out.
+TEST_F(TerminalAnswersTest, KeypadTransmitModeWhileTheProgramHasTheKeyboard) {
+  constexpr std::string_view kOn = "\x1b[?1h\x1b=";   // xterm-256color's smkx
+  constexpr std::string_view kOff = "\x1b[?1l\x1b>";  // and rmkx
+  Start();
+  WaitForMainMenu();
+  const std::size_t on = Output().find(kOn);
+  ASSERT_NE(on, std::string::npos) << Printable(Output());
+  EXPECT_GT(on, Output().find(kPrimaryQuery));
+  const std::size_t beforeSuspend = Output().size();
+  session->Type("\x1a");  // Ctrl-Z: the program's orphaned process group goes on at once
+  ASSERT_TRUE(session->WaitFor([&](const harness::Screen&) {
+    return Output().find(kOn, beforeSuspend) != std::string::npos;
+  })) << Printable(Output().substr(beforeSuspend));
+  EXPECT_LT(Output().find(kOff, beforeSuspend), Output().find(kOn, beforeSuspend));
+  ASSERT_TRUE(session->WaitForTextOnRow(" select... ", 10)) << Dump();
+  Press("0");
+  EXPECT_EQ(session->WaitExit(), harness::Exited(0));
+  EXPECT_GT(Output().rfind(kOff), Output().rfind(kOn));
 }
 
 // The main menu's magenta header row: exact where the terminal shows 24-bit colour, without

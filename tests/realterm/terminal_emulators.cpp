@@ -7,6 +7,7 @@ const std::array<EmulatorInfo, kEmulatorCount> kEmulators = {{
     {Emulator::kUrxvt, "urxvt", "rxvt-unicode"},
     {Emulator::kKitty, "kitty", "kitty"},
     {Emulator::kXfce4Terminal, "xfce4_terminal", "xfce4-terminal"},
+    {Emulator::kSt, "st", "stterm"},
 }};
 
 Arguments EmulatorCommand(Emulator emulator, const std::string& title, const Arguments& command) {
@@ -30,6 +31,9 @@ Arguments EmulatorCommand(Emulator emulator, const std::string& title, const Arg
       // in it.
       out = {"xfce4-terminal", "--disable-server", "--hide-menubar", "--hide-toolbar",
              "--hide-scrollbar", "--geometry", "80x25", "--title", title, "-x"};
+      break;
+    case Emulator::kSt:
+      out = {"st", "-g", "80x25", "-t", title, "-e"};
       break;
   }
   out.insert(out.end(), command.begin(), command.end());

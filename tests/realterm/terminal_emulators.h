@@ -10,8 +10,8 @@
 
 namespace realterm {
 
-enum class Emulator { kXterm, kUrxvt, kKitty, kXfce4Terminal };
-inline constexpr int kEmulatorCount = 4;
+enum class Emulator { kXterm, kUrxvt, kKitty, kXfce4Terminal, kSt };
+inline constexpr int kEmulatorCount = 5;
 
 struct EmulatorInfo {
   Emulator id;

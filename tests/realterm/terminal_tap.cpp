@@ -32,10 +32,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// DECRQM for "meta sends escape" (1036) and synchronized output (2026), the kitty keyboard
-// protocol's flags, xterm's modifyOtherKeys (XTQMODKEYS), and the primary device attributes,
-// which every terminal answers, last.
-constexpr std::string_view kModeQueries = "\033[?1036$p\033[?2026$p\033[?u\033[?4m\033[c";
+// DECRQM for "meta sends escape" (1036), synchronized output (2026) and the cursor keys' mode
+// (DECCKM, 1, which keypad transmit mode sets), the kitty keyboard protocol's flags, xterm's
+// modifyOtherKeys (XTQMODKEYS), and the primary device attributes, which every terminal answers,
+// last.
+constexpr std::string_view kModeQueries = "\033[?1036$p\033[?2026$p\033[?1$p\033[?u\033[?4m\033[c";
 constexpr auto kAnswerLimit = std::chrono::seconds(3);
 
 volatile sig_atomic_t resized = 0;

@@ -136,6 +136,7 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free);
 FixedText keyboard_on;
 FixedText terminal_back;
 std::atomic<bool> keyboard_taken{false};
+std::string startup_keyboard;  // what turns the keyboard on, until the first update takes it
 
 void TakeKeyboard(const timespec& deadline) {
   if (!keyboard_taken.exchange(true)) host::WriteAllWaiting(terminal, keyboard_on.bytes(), -1, &deadline);
@@ -319,6 +320,7 @@ void Flush() {
   restore_text.Prepare(cursor);
   if (!pending.empty()) {
     pending.insert(0, UpdateBegin(description));
+    pending.insert(0, std::exchange(startup_keyboard, {}));
     pending += UpdateEnd(description);
     if (ending.load()) {
       host::WriteAllWaiting(terminal, pending, -1, &ExitDeadline());
@@ -421,20 +423,26 @@ void Open() {
   owned.store(true);
   EnterRawMode();  // before the queries, so that no reply is echoed
   const char* term = std::getenv("TERM");
-  const StartupAnswers answers =
-      AskTerminal(terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts)), kQueryWaitMs);
+  const StartupAnswers answers = AskTerminal(
+      terminal, QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()), kQueryWaitMs);
   input.Push(answers.typed);
   const TerminalReport& report = answers.report;
-  facts.terminalDirectColor = report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report);
+  facts.terminalDirectColor =
+      report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report, term != nullptr ? term : "");
   setup = *ResolveSetup(facts).setup;
-  description = Describe(report, setup.depth, LocaleIsUtf8(), terminfo.eraseFills);
+  const bool eraseFills = terminfo.eraseFills && !KnownToEraseInDefaultColours(report, std::getenv("DVTM") != nullptr);
+  description = Describe(report, setup.depth, LocaleIsUtf8(), eraseFills);
+  description.keypadOn = terminfo.keypadOn;
+  description.keypadOff = terminfo.keypadOff;
   if ((raw_modes.c_lflag & ISIG) != 0) interrupt_sequence = InterruptKeySequence(description, raw_modes.c_cc[VINTR]);
   keyboard_on.Set(KeyboardOn(description));
   terminal_back.Set(TerminalBack(description));
-  keyboard_taken.store(false);
-  TakeKeyboard(host::DeadlineAfter(kExitWriteMs));
+  // Raw mode took the keyboard, with nothing to turn on yet: what turns it on now goes out with
+  // the first update, in its write.
+  startup_keyboard = keyboard_on.bytes();
   renderer.emplace(RenderOptions{description.depth, description.utf8, description.eraseFills, terminfo.eraseRuns,
-                                 terminfo.repeat, terminfo.scrollRegion, description.leftRightMargins},
+                                 description.repeatsAscii, description.repeatsGlyphs, terminfo.scrollRegion,
+                                 description.leftRightMargins},
                    CurrentTerminalSize());
   // After the queries' wait: the first menu is drawn within one flush interval, so it goes out
   // whole with the first wait.

@@ -28,7 +28,26 @@ constexpr KnownTerminal kDirectColorTerminals[] = {
     {"Konsole", 0, 0, "konsole: XTVERSION Konsole version; 24-bit colour since its 2.x releases"},
     {"WezTerm", 0, 0, "WezTerm: XTVERSION WezTerm version; 24-bit colour in every release"},
     {"foot(", 0, 0, "foot: XTVERSION foot(version); 24-bit colour in every release"},
+    {"tmux ", 0, 0,
+     "tmux: XTVERSION 'tmux 3.3a' (since 3.2) and DA2 84;0;0, nothing of its clients. It keeps a 24-bit "
+     "colour as set and brings it to each client as that client shows it: exactly where the client has "
+     "RGB, as the nearest of its 256 colours elsewhere, which is what the program would send itself"},
 };
+
+// Terminals that answer nothing that names them, by the start of their TERM.
+struct KnownTerm {
+  std::string_view termPrefix;
+  std::string_view evidence;
+};
+constexpr KnownTerm kDirectColorTerms[] = {
+    {"st-", "st 0.9 (st-256color): answers only the cursor position reports and DA1 ?6c; shows SGR 38;2 exactly"},
+    {"stterm-", "st under Debian's name for its entries"},
+};
+
+// GNU screen erases in the default background unless its defbce setting is on, also where the
+// TERM inside is xterm-256color, whose entry has bce; 4.9 answers DA2 83;40900;0 ('S'). dvtm
+// erases so too, answers neither DA1 nor DA2, and sets DVTM to its version in its windows.
+constexpr unsigned kGnuScreenSecondaryId = 83;
 
 bool Names(const KnownTerminal& known, const TerminalReport& report) {
   if (!known.versionPrefix.empty() && report.version.starts_with(known.versionPrefix)) return true;
@@ -38,11 +57,18 @@ bool Names(const KnownTerminal& known, const TerminalReport& report) {
 
 }  // namespace
 
-bool KnownToShowDirectColor(const TerminalReport& report) {
+bool KnownToShowDirectColor(const TerminalReport& report, std::string_view term) {
   for (const KnownTerminal& known : kDirectColorTerminals) {
     if (Names(known, report)) return true;
   }
+  for (const KnownTerm& known : kDirectColorTerms) {
+    if (term.starts_with(known.termPrefix)) return true;
+  }
   return false;
+}
+
+bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow) {
+  return dvtmWindow || (report.secondary && report.secondary->id == kGnuScreenSecondaryId);
 }
 
 }  // namespace crt::console

@@ -1,10 +1,19 @@
 #pragma once
-// Terminals that show 24-bit colour as it is set, told by what they answer about themselves.
+// Terminals known for what their terminfo entries do not say, told by what they answer about
+// themselves or, where they answer nothing that names them, by their TERM.
+#include <string_view>
+
 #include "platform/crt/console/terminal_query.h"
 
 namespace crt::console {
 
-// True when XTVERSION or the secondary device attributes name such a terminal.
-bool KnownToShowDirectColor(const TerminalReport& report);
+// True when XTVERSION or the secondary device attributes name a terminal that shows 24-bit
+// colour as it is set, or TERM names one that answers nothing of the kind.
+bool KnownToShowDirectColor(const TerminalReport& report, std::string_view term);
+
+// True when the answers, or the DVTM variable that dvtm gives its windows, name a terminal that
+// erases in its default colours, whatever the entry of the TERM that it is given says of erasing
+// in the current background (bce).
+bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow);
 
 }  // namespace crt::console

@@ -170,9 +170,8 @@ int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std
   // A repeat that leaves the cursor on the last column makes libvterm take the next glyph as a
   // wrap, so repeated runs stop short of it.
   const int repeatable = std::min(run, terminal_.columns - 2 - column);
-  const int repeatSaves = options_.repeat && repeatable > 1
-                               ? (repeatable - 1) * glyph - CountedCost(repeatable - 1)
-                               : 0;
+  const bool repeats = glyph == 1 ? options_.repeatAscii : options_.repeatGlyphs;
+  const int repeatSaves = repeats && repeatable > 1 ? (repeatable - 1) * glyph - CountedCost(repeatable - 1) : 0;
   // ECH leaves the cursor where it was: what follows costs a move past the run.
   const bool canErase = options_.eraseRuns && options_.eraseFills &&
                          glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);

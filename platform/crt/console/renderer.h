@@ -25,8 +25,10 @@ struct RenderOptions {
   bool eraseFills = false;
   // It erases a run of cells inside a row (terminfo "ech"); used where it erases in colour.
   bool eraseRuns = false;
-  // It repeats the last glyph written (terminfo "rep").
-  bool repeat = false;
+  // It repeats the last glyph written (REP), as the terminal proved at start-up: ASCII characters,
+  // and the other glyphs, which some terminals (tmux) do not repeat.
+  bool repeatAscii = false;
+  bool repeatGlyphs = false;
   // It scrolls between a top and a bottom margin (terminfo "csr"), so that rows that the grid
   // scrolled across the whole width are moved rather than drawn again.
   bool scrollRegion = false;

@@ -38,6 +38,8 @@ TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, boo
   terminal.eraseFills = eraseFills;
   terminal.synchronizedOutput = CanChange(report.synchronizedOutput);
   terminal.leftRightMargins = CanChange(report.leftRightMargins);
+  terminal.repeatsAscii = report.repeatsAscii;
+  terminal.repeatsGlyphs = report.repeatsGlyphs;
   terminal.metaSendsEscapeFound = report.metaSendsEscape;
   if (report.kittyKeyboard) {
     terminal.keyboard = KeyboardProtocol::kKitty;
@@ -48,7 +50,7 @@ TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, boo
 }
 
 std::string KeyboardOn(const TerminalDescription& terminal) {
-  std::string bytes;
+  std::string bytes = terminal.keypadOn;
   if (terminal.keyboard == KeyboardProtocol::kKitty) bytes += kKittyPush;
   if (TurnsMetaOn(terminal)) bytes += kMetaSendsEscapeOn;
   if (terminal.keyboard == KeyboardProtocol::kXtermModifiers) bytes += kModifyOtherKeysOn;
@@ -60,6 +62,7 @@ std::string TerminalBack(const TerminalDescription& terminal) {
   if (terminal.keyboard == KeyboardProtocol::kKitty) bytes += kKittyPop;
   if (terminal.keyboard == KeyboardProtocol::kXtermModifiers) bytes += kModifyOtherKeysBack;
   if (TurnsMetaOn(terminal)) bytes += kMetaSendsEscapeOff;
+  bytes += terminal.keypadOff;
   if (terminal.synchronizedOutput) bytes += kSynchronizedEnd;
   return bytes;
 }

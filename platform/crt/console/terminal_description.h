@@ -23,14 +23,21 @@ struct TerminalDescription {
   bool eraseFills = false;          // erasing fills with the current background (terminfo bce)
   bool synchronizedOutput = false;  // mode 2026: an update shows at once, whole
   bool leftRightMargins = false;   // DECLRMM can be set: a window scrolls within its columns
+  bool repeatsAscii = false;       // REP proven for ASCII characters
+  bool repeatsGlyphs = false;      // and for the other glyphs
+  // Keypad transmit mode, terminfo smkx and rmkx: on while the program has the keyboard, as in a
+  // curses program, so that the keys send what the entry's key strings say (st sends other
+  // strings for Insert and Delete without it).
+  std::string keypadOn = {};
+  std::string keypadOff = {};
   KeyboardProtocol keyboard = KeyboardProtocol::kLegacy;
   ModeState metaSendsEscapeFound = ModeState::kNotReported;  // to be given back as found
 };
 
 TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool eraseFills);
 
-// What turns the keyboard protocol on, and what gives the terminal back as it was found: the
-// protocol off, synchronized output ended.
+// What turns keypad transmit mode and the keyboard protocol on, and what gives the terminal back
+// as it was found: the protocol and keypad transmit mode off, synchronized output ended.
 std::string KeyboardOn(const TerminalDescription& terminal);
 std::string TerminalBack(const TerminalDescription& terminal);
 

@@ -42,7 +42,8 @@ TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry) {
   facts.colors = entry.Number("colors");
   facts.eraseFills = entry.Flag("bce");
   facts.eraseRuns = entry.String("ech").has_value();
-  facts.repeat = entry.String("rep").has_value();
+  facts.keypadOn = entry.String("smkx").value_or("");
+  facts.keypadOff = entry.String("rmkx").value_or("");
   facts.scrollRegion = entry.String("csr").has_value();
   // ncurses gives RGB as a flag, a number or a string depending on the entry.
   facts.directColor =

@@ -26,9 +26,10 @@ struct TerminfoFacts {
   int colors = -1;             // terminfo "colors", -1 when there is no entry
   bool eraseFills = false;    // terminfo "bce": erasing fills with the current background
   bool eraseRuns = false;     // "ech": erasing a run of cells
-  bool repeat = false;         // "rep": repeating the last glyph
   bool scrollRegion = false;  // "csr": scrolling between a top and a bottom margin
   bool directColor = false;   // terminfo "RGB" (ncurses' direct-colour entries) or "Tc" (tmux's)
+  std::string keypadOn;       // "smkx" and "rmkx": keypad transmit mode
+  std::string keypadOff;
 };
 TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry);
 

@@ -25,6 +25,18 @@ constexpr std::string_view kDirectColorQuery = "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\
 constexpr std::string_view kRgbCapabilityQuery = "\x1bP+q524742\x1b\\";  // XTGETTCAP "RGB"
 constexpr std::string_view kPrimaryQuery = "\x1b[c";            // DA1, which closes the batch
 
+// REP proven: a glyph written at the start of the probe row and repeated once, then a cursor
+// position report (DSR 6: CSI row ; column R), which finds the cursor on the third column where
+// the terminal repeated the glyph and on the second where it ignored REP. Not on the first row,
+// so that no report can be a key: xterm's Shift-F3 is CSI 1 ; 2 R. The cursor is saved around
+// the probe (DECSC, DECRC) and its row erased in the same write, so nothing of it ever shows.
+constexpr unsigned kProbeRow = 2;
+constexpr unsigned kRepeatedColumn = 3;
+constexpr std::string_view kProbeStart = "\0337";                                    // DECSC
+constexpr std::string_view kAsciiRepeatProbe = "\x1b[2Hx\x1b[1b\x1b[6n";             // CUP, REP, DSR
+constexpr std::string_view kGlyphRepeatProbe = "\x1b[2H\xe2\x94\x80\x1b[1b\x1b[6n";  // the same with U+2500
+constexpr std::string_view kProbeEnd = "\x1b[2H\x1b[K\0338";                         // CUP, EL, DECRC
+
 // The terminals that may show what they do not parse: only the primary attributes for them.
 constexpr std::string_view kCautiousTerminals[] = {"linux", "vt1", "vt2", "screen", "cons", "ansi"};
 
@@ -44,6 +56,7 @@ constexpr std::size_t kMaxReply = 256;
 bool IsParameter(char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The numbers of "12;3;45"; a field that is not a number counts as 0.
 std::vector<unsigned> Numbers(std::string_view text) {
@@ -84,7 +97,7 @@ QueryReach ReachOf(std::string_view term) {
   return QueryReach::kAll;
 }
 
-std::string QueryBatch(QueryReach reach, bool askColors) {
+std::string QueryBatch(QueryReach reach, bool askColors, bool utf8) {
   std::string batch;
   if (reach == QueryReach::kNone) return batch;
   if (reach == QueryReach::kAll) {
@@ -96,6 +109,10 @@ std::string QueryBatch(QueryReach reach, bool askColors) {
     }
     batch += kKittyKeyboardQuery;
     batch += kModeQueries;
+    batch += kProbeStart;
+    batch += kAsciiRepeatProbe;
+    if (utf8) batch += kGlyphRepeatProbe;
+    batch += kProbeEnd;
   }
   batch += kPrimaryQuery;
   return batch;
@@ -137,12 +154,25 @@ void ReplyScanner::Take(char byte) {
       }
       break;
     case State::kCsi:
-      // Only replies carry '?' or '>' first; keys do not.
+      // Only replies carry '?' or '>' first; keys do not. Plain numbers may be a position report
+      // or a key, told apart at the final byte.
       if (byte == '?' || byte == '>') {
         held_ += byte;
         state_ = State::kCsiReply;
         return;
       }
+      if (IsDigit(byte)) {
+        held_ += byte;
+        state_ = State::kCsiNumbers;
+        return;
+      }
+      break;
+    case State::kCsiNumbers:
+      if (IsDigit(byte) || byte == ';') {
+        held_ += byte;
+        return;
+      }
+      if (byte == 'R' && EndPositionReport()) return;
       break;
     case State::kCsiReply:
       if (IsParameter(byte) || IsIntermediate(byte)) {
@@ -201,6 +231,24 @@ void ReplyScanner::EndCsiReply(char final) {
     if (numbers[0] == kMetaSendsEscapeMode) report_.metaSendsEscape = state;
     if (numbers[0] == kLeftRightMarginMode) report_.leftRightMargins = state;
   }
+}
+
+// A report on the probe's row answers the probes in the order they were sent, and so does one of
+// the first cell, which is what dvtm reports whatever it is asked, and no key: F3 spells out no
+// modifier 1. Any other is a key.
+bool ReplyScanner::EndPositionReport() {
+  const std::vector<unsigned> numbers = Numbers(std::string_view(held_).substr(2));
+  const bool firstCell = numbers == std::vector<unsigned>{1, 1};
+  if (numbers.size() != 2 || (numbers[0] != kProbeRow && !firstCell)) return false;
+  held_.clear();
+  state_ = State::kIdle;
+  const bool repeated = numbers[1] == kRepeatedColumn;
+  if (positionReports_++ == 0) {
+    report_.repeatsAscii = repeated;
+  } else {
+    report_.repeatsGlyphs = repeated;
+  }
+  return true;
 }
 
 void ReplyScanner::EndDcsReply() {

@@ -17,8 +17,9 @@ enum class QueryReach {
 };
 QueryReach ReachOf(std::string_view term);
 
-// The batch for the terminal; the colour queries only when the colour depth is still open.
-std::string QueryBatch(QueryReach reach, bool askColors);
+// The batch for the terminal; the colour queries only when the colour depth is still open, the
+// repeat of a glyph beyond ASCII only where the renderer writes such glyphs (a UTF-8 locale).
+std::string QueryBatch(QueryReach reach, bool askColors, bool utf8);
 
 // A DECRQM answer (DECRPM): what the terminal says of a mode.
 enum class ModeState {
@@ -46,6 +47,10 @@ struct TerminalReport {
   ModeState synchronizedOutput = ModeState::kNotReported;  // mode 2026
   ModeState metaSendsEscape = ModeState::kNotReported;    // mode 1036
   ModeState leftRightMargins = ModeState::kNotReported;   // mode 69, DECLRMM
+  // REP proven by where the cursor went after one repeat: of an ASCII character, and of a
+  // box-drawing glyph. A terminal that sends no position report proves neither.
+  bool repeatsAscii = false;
+  bool repeatsGlyphs = false;
 };
 
 // Takes the terminal's bytes as they come. Replies go into the report; every other byte, keys
@@ -61,9 +66,10 @@ class ReplyScanner {
   std::string TakeKeyBytes();
 
  private:
-  enum class State { kIdle, kEscape, kCsi, kCsiReply, kDcs, kDcsEscape };
+  enum class State { kIdle, kEscape, kCsi, kCsiReply, kCsiNumbers, kDcs, kDcsEscape };
   void Take(char byte);
   void EndCsiReply(char final);
+  bool EndPositionReport();
   void EndDcsReply();
   void PassOn();
 
@@ -71,6 +77,7 @@ class ReplyScanner {
   std::string held_;  // the bytes of the reply being read, from its Esc
   std::string keys_;
   TerminalReport report_;
+  int positionReports_ = 0;
 };
 
 }  // namespace crt::console

@@ -259,8 +259,11 @@ void KeyDecoder::TakeInSequence(char byte, Step& step) {
 
 void KeyDecoder::Resolve(std::string_view held, Step& step) const {
   if (held.empty()) return;
+  const std::optional<KeyPress> unfinished = KeyOfUnfinished(held);
   if (const std::optional<Key> key = ExactKeyString(held)) {
     step.keys.push_back(*key);
+  } else if (unfinished) {
+    step.keys.push_back(KeyFor(unfinished->key, unfinished->modifiers));
   } else if (held.size() == 1) {
     step.keys.push_back(kEscKey);
   } else if (held.size() == 2 && held[1] == kEsc) {

@@ -64,8 +64,22 @@ constexpr SequenceRow kSequences[] = {
     {'~',  32, NamedKey::kF8,            kShift},
     {'~',  33, NamedKey::kF9,            kShift},
     {'~',  34, NamedKey::kF10,           kShift},
+    {'h',   4, NamedKey::kInsert,        0},       // st without keypad transmit mode: Insert
+    {'l',   4, NamedKey::kInsert,        kShift},  // Shift-Ins
+    {'J',   1, NamedKey::kEnd,           kCtrl},   // Ctrl-End
+    {'J',   2, NamedKey::kHome,          kShift},  // Shift-Home
+    {'K',   1, NamedKey::kEnd,           kShift},  // Shift-End
+    {'K',   2, NamedKey::kDelete,        kShift},  // Shift-Del
+    {'L',   1, NamedKey::kInsert,        kCtrl},   // Ctrl-Ins
 };
 // clang-format on
+
+// st without keypad transmit mode sends Delete as CSI P, which is F1 under kitty's keyboard
+// protocol: F1 it stays, and st, kept in keypad transmit mode, sends CSI 3 ~ for Delete.
+// And Ctrl-Del as CSI M, which opens an X10 mouse report: it is that key when the report's bytes
+// do not follow.
+constexpr std::string_view kBareCsiM = "\x1b[M";
+constexpr KeyPress kCtrlDelete = {NamedKey::kDelete, kCtrl};
 
 // Finals that stand for a row's final with modifiers held.
 struct FinalFold {
@@ -128,6 +142,7 @@ constexpr unsigned kLinuxF1Number = 11;  // folded into the rxvt form, CSI 11~ t
 constexpr char kX10Mouse = 'M';          // CSI M and three bytes: a mouse report, no key
 constexpr std::size_t kX10MouseBytes = 3;
 constexpr char kKittyFinal = 'u';        // kitty (and xterm's formatOtherKeys): CSI key;mod u
+constexpr char kCursorReportFinal = 'R';  // CPR: CSI row ; column R, as F3 with modifiers
 constexpr unsigned kModifyOtherKeys = 27;  // xterm's modifyOtherKeys: CSI 27;mod;key~
 constexpr unsigned kMaxNumber = 0x10FFFF;  // a character's code at most
 // kitty counts up to eight modifiers; the PC knows the lowest four (Shift, Alt, Ctrl, Meta),
@@ -256,6 +271,11 @@ std::optional<KeyPress> CsiPress(std::string_view parameters, char final) {
     if (!fields->values[2]) return std::nullopt;
     return CharacterPress(*fields->values[2], fields->Or(1, 1));
   }
+  // A cursor position report of the first cell, dvtm's answer to any report request, may come
+  // after start-up has stopped waiting: no key, since F3 never spells out the modifier 1.
+  if (final == kCursorReportFinal && fields->count == 2 && fields->Or(0, 0) == 1 && fields->Or(1, 0) == 1) {
+    return std::nullopt;
+  }
   std::optional<Folded> folded = NumberAndModifier(*fields, final, false);
   if (folded) FoldFinal(*folded, kCsiFolds);
   return Lookup(folded);
@@ -348,6 +368,11 @@ std::optional<char> SevenBitFormOf(char32_t c1Control) {
   constexpr char32_t kOffset = 0x40;  // ECMA-48: a C1 control is Esc and its code less 0x40
   if (c1Control < kFirstC1 || c1Control > kLastC1) return std::nullopt;
   return static_cast<char>(c1Control - kOffset);
+}
+
+std::optional<KeyPress> KeyOfUnfinished(std::string_view bytes) {
+  if (bytes == kBareCsiM) return kCtrlDelete;
+  return std::nullopt;
 }
 
 bool ContinuesSequence(char byte) { return IsParameter(byte) || IsIntermediate(byte); }

@@ -39,6 +39,9 @@ std::optional<char> SevenBitFormOf(char32_t c1Control);
 // Pre: bytes has at least two bytes, Esc and one for which OpensSequence is true.
 SequenceMatch MatchSequence(std::string_view bytes);
 
+// The key of bytes that the Esc wait cut short, where they stand for one by themselves.
+std::optional<KeyPress> KeyOfUnfinished(std::string_view bytes);
+
 // Parameter and intermediate bytes: while they come, a sequence too long to keep goes on.
 bool ContinuesSequence(char byte);
 // Final bytes: one ends a sequence.

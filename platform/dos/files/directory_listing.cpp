@@ -3,47 +3,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <map>
 
+#include "platform/dos/files/path_at.h"
+
 namespace dos::files {
 
 namespace {
 
-// Beyond this many directories the cache starts afresh rather than grow without end.
-constexpr std::size_t kMaxCachedDirectories = 256;
 constexpr unsigned kIdentityFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
-
-// What changes whenever a name in the directory comes, goes or is renamed: its time stamps to the
-// nanosecond, its size, and the directory itself (device and inode). A listing is read again only
-// when one of them differs, so a directory that changes often or is stamped in the future costs
-// one reading per change, never one per call.
-struct DirectoryIdentity {
-  std::uint32_t deviceMajor = 0, deviceMinor = 0;
-  std::uint64_t inode = 0, size = 0;
-  statx_timestamp modified{}, changed{};
-
-  bool operator==(const DirectoryIdentity& other) const {
-    const auto same = [](const statx_timestamp& a, const statx_timestamp& b) {
-      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    return deviceMajor == other.deviceMajor && deviceMinor == other.deviceMinor && inode == other.inode &&
-           size == other.size && same(modified, other.modified) && same(changed, other.changed);
-  }
-};
-
-struct CachedListing {
-  DirectoryIdentity identity;
-  std::shared_ptr<const DirectoryListing> listing;
-};
-
-std::map<std::string, CachedListing>& Cache() {
-  static std::map<std::string, CachedListing> cache;
-  return cache;
-}
 
 // Host-name order, byte by byte: mostly decided by the names' first sixteen bytes compared as two
 // numbers, which spares a directory of 100,000 names most of its string comparisons.
@@ -81,9 +54,13 @@ void SortHostNames(std::vector<std::string>& names) {
   names = std::move(sorted);
 }
 
-std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) {
-  DIR* dir = opendir(hostDir.c_str());
-  if (dir == nullptr) return nullptr;
+std::shared_ptr<const DirectoryListing> ReadListing(const PathAt& at) {
+  const int fd = at.Open(O_RDONLY | O_DIRECTORY);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return nullptr;
+  }
   std::vector<std::string> hostNames;
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
@@ -109,6 +86,14 @@ std::shared_ptr<const DirectoryListing> ReadListing(const std::string& hostDir) 
 
 }  // namespace
 
+bool DirectoryIdentity::operator==(const DirectoryIdentity& other) const {
+  const auto same = [](const statx_timestamp& a, const statx_timestamp& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return deviceMajor == other.deviceMajor && deviceMinor == other.deviceMinor && inode == other.inode &&
+         size == other.size && same(modified, other.modified) && same(changed, other.changed);
+}
+
 const ListingEntry* DirectoryListing::Find(std::string_view name) const {
   if (const std::uint32_t* found = byOldName.Find(UpperName(name))) return &entries[*found];
   if (const ListingEntry* exact = FindHostName(name)) return exact;
@@ -123,24 +108,38 @@ const ListingEntry* DirectoryListing::FindHostName(std::string_view hostName) co
   return match != entries.end() && match->hostName == hostName ? &*match : nullptr;
 }
 
-std::shared_ptr<const DirectoryListing> ListDirectory(const std::string& hostDir) {
+std::shared_ptr<const DirectoryListing> ListingCache::List(const std::string& hostDir) {
   struct statx info {};
-  if (statx(AT_FDCWD, hostDir.c_str(), 0, kIdentityFields, &info) != 0) return nullptr;
+  const PathAt at(hostDir);
+  if (!at.Statx(kIdentityFields, info)) return nullptr;
   if (!S_ISDIR(info.stx_mode)) {
     errno = ENOTDIR;
     return nullptr;
   }
   const DirectoryIdentity identity{info.stx_dev_major, info.stx_dev_minor, info.stx_ino,
                                    info.stx_size,      info.stx_mtime,     info.stx_ctime};
-  auto& cache = Cache();
-  if (const auto cached = cache.find(hostDir); cached != cache.end() && cached->second.identity == identity) {
-    return cached->second.listing;
+  if (const auto found = cached_.find(hostDir); found != cached_.end() && found->second.identity == identity) {
+    return found->second.listing;
   }
-  std::shared_ptr<const DirectoryListing> listing = ReadListing(hostDir);
-  if (listing == nullptr) return nullptr;
-  if (cache.size() >= kMaxCachedDirectories) cache.clear();
-  cache[hostDir] = {identity, listing};
+  std::shared_ptr<const DirectoryListing> listing = ReadListing(at);
+  if (listing != nullptr) Keep(hostDir, identity, listing);
   return listing;
+}
+
+void ListingCache::Keep(const std::string& hostDir, const DirectoryIdentity& identity,
+                        const std::shared_ptr<const DirectoryListing>& listing) {
+  if (const auto stale = cached_.find(hostDir); stale != cached_.end()) {
+    names_ -= stale->second.listing->entries.size();
+    cached_.erase(stale);
+  }
+  const std::size_t names = listing->entries.size();
+  if (names > bounds_.names) return;
+  if (cached_.size() >= bounds_.directories || names_ + names > bounds_.names) {
+    cached_.clear();
+    names_ = 0;
+  }
+  cached_[hostDir] = {identity, listing};
+  names_ += names;
 }
 
 }  // namespace dos::files

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <unordered_map>
 
-#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
-#include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/file_stamps.h"
+#include "platform/dos/files/host_error.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/lookup_context.h"
 #include "platform/dos/files/old_path.h"
-#include "platform/dos/files/search_snapshot.h"
+#include "platform/dos/files/path_at.h"
+#include "platform/host/host_text.h"
 #include "platform/runtime/error_codes.h"
 
 namespace dos {
@@ -87,48 +87,10 @@ SearchState Load(const FindRecord& record) {
   return state;
 }
 
-// The snapshots of the directories that searches are under way in, by a 16-bit index (0 for
-// none). When the table is full it starts again at 1, so only a search left unfinished through
-// 65,535 others may find its directory taken over. A search that ends gives its snapshot up.
-class SearchedDirectories {
- public:
-  std::uint16_t IndexOf(const std::string& hostDir) {
-    if (const auto found = indexes_.find(hostDir); found != indexes_.end()) return found->second;
-    std::size_t index = paths_.size();
-    if (index <= kMaxIndex) {
-      paths_.push_back(hostDir);
-      snapshots_.emplace_back();
-    } else {
-      next_ = next_ == kMaxIndex ? 1 : next_ + 1;
-      index = next_;
-      indexes_.erase(paths_[index]);
-      paths_[index] = hostDir;
-      snapshots_[index].reset();
-    }
-    indexes_[hostDir] = static_cast<std::uint16_t>(index);
-    return static_cast<std::uint16_t>(index);
-  }
-  std::shared_ptr<files::SearchSnapshot>* SnapshotAt(std::uint16_t index) {
-    return index == 0 || index >= snapshots_.size() ? nullptr : &snapshots_[index];
-  }
-
- private:
-  static constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint16_t>::max();
-  std::vector<std::string> paths_{std::string()};
-  std::vector<std::shared_ptr<files::SearchSnapshot>> snapshots_{nullptr};
-  std::unordered_map<std::string, std::uint16_t> indexes_;
-  std::size_t next_ = 0;
-};
-
-SearchedDirectories& Directories() {
-  static SearchedDirectories directories;
-  return directories;
-}
-
 // The drive's label: the last component of its host root, or the host's name for the host root,
 // upper-cased, at most 11 characters, shown as 8.3 where it is longer than 8.
-std::string LabelOf(char drive) {
-  const auto root = files::DriveRoot(drive);
+std::string LabelOf(const files::Lookups& lookups, char drive) {
+  const auto root = lookups.drives.Root(drive);
   std::string source = root ? root->substr(root->rfind('/') + 1) : std::string();
   if (source.empty()) {
     utsname host{};
@@ -169,12 +131,12 @@ void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struc
 // descriptor; nothing for a name that is gone since the listing was read or whose target does not
 // exist.
 bool Probe(const files::HostFile& file, struct stat& info) {
-  if (file.name.empty()) return stat(std::string(file.directoryPath).c_str(), &info) == 0;
+  if (file.name.empty()) return files::PathAt(file.directoryPath).Stat(info);
   return fstatat(file.directory, std::string(file.name).c_str(), &info, 0) == 0;
 }
 
-void EndSearch(std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& record) {
-  if (snapshot != nullptr && snapshot.get() == files::ActiveSearch()) files::EndActiveSearch();
+void EndSearch(files::Lookups& lookups, std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& record) {
+  if (snapshot != nullptr && snapshot.get() == lookups.searches.Active()) lookups.searches.EndActive();
   snapshot.reset();
   record.fill.fill(0);
   DosError = rt::kNoMoreFiles;
@@ -183,12 +145,12 @@ void EndSearch(std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& rec
 // Looks at the directory's slots from the state's position on: the label (in a drive's root, for
 // a search that asks for labels), "." and ".." (in any other directory), then the entries of the
 // snapshot in host-name order. Leaves the first match in the record.
-void Continue(SearchState state, FindRecord& record) {
+void Continue(files::Lookups& lookups, SearchState state, FindRecord& record) {
   std::shared_ptr<files::SearchSnapshot>* slot =
-      state.mark == kSearchMark ? Directories().SnapshotAt(state.directory) : nullptr;
-  if (slot == nullptr || *slot == nullptr || !files::Activate(*slot)) {
+      state.mark == kSearchMark ? lookups.searches.SnapshotAt(state.directory) : nullptr;
+  if (slot == nullptr || *slot == nullptr || !lookups.searches.Activate(*slot)) {
     std::shared_ptr<files::SearchSnapshot> none;
-    EndSearch(slot != nullptr ? *slot : none, record);
+    EndSearch(lookups, slot != nullptr ? *slot : none, record);
     return;
   }
   files::SearchSnapshot& snapshot = **slot;
@@ -205,7 +167,7 @@ void Continue(SearchState state, FindRecord& record) {
     Candidate candidate;
     const std::uint32_t p = state.position;
     if (p < labelSlots) {
-      label = LabelOf(state.drive);
+      label = LabelOf(lookups, state.drive);
       candidate = {label, {hostDir, {}}, true};
     } else if (p < labelSlots + dotSlots) {
       const bool self = p == labelSlots;
@@ -221,7 +183,7 @@ void Continue(SearchState state, FindRecord& record) {
     }
     struct stat info {};
     if (!Probe(candidate.file, info)) continue;
-    const std::uint8_t attributes = candidate.label ? VolumeID : files::AttributesOf(candidate.file, info);
+    const std::uint8_t attributes = candidate.label ? VolumeID : lookups.attributes.Of(candidate.file, info);
     if ((attributes & kOnlyWhenAsked & ~state.attributes) != 0) continue;
     FillRecord(candidate, attributes, info, record);
     if (!candidate.file.name.empty()) {
@@ -233,7 +195,7 @@ void Continue(SearchState state, FindRecord& record) {
     DosError = 0;
     return;
   }
-  EndSearch(*slot, record);
+  EndSearch(lookups, *slot, record);
 }
 
 // The code of a search directory that cannot be searched: the old system's "path not found" for a
@@ -252,8 +214,9 @@ void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
   const std::size_t nameStart = lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1;
   const std::string_view dirPart = mask.substr(0, nameStart);
   const std::string_view namePart = mask.substr(nameStart);
-  files::EndActiveSearch();
-  const files::ResolvedPath resolved = files::ResolveOldPath(dirPart);
+  files::Lookups& lookups = files::FacilityLookups();
+  lookups.searches.EndActive();
+  const files::ResolvedPath resolved = files::ResolveOldPath(lookups, dirPart);
   if (resolved.error != 0 || !S_ISDIR(resolved.info.st_mode)) {
     DosError = SearchFailure(resolved.error);
     return;
@@ -263,27 +226,27 @@ void FindFirst(std::string_view mask, std::uint16_t attr, FindRecord& record) {
     return;
   }
   const files::OldPath parsed = files::ParseOldPath(dirPart);
-  auto listing = files::ListDirectory(resolved.host);
+  auto listing = lookups.listings.List(resolved.host);
   if (listing == nullptr) {
-    DosError = SearchFailure(errno == EACCES ? rt::kAccessDenied : rt::kPathNotFound);
+    DosError = SearchFailure(files::CodeOfErrno(errno, rt::kPathNotFound));
     return;
   }
   auto snapshot = std::make_shared<files::SearchSnapshot>();
   snapshot->hostDir = resolved.host;
   snapshot->listing = std::move(listing);
-  snapshot->workingDirectory = files::CurrentDirectoryOf(files::kCurrentDrive);
+  snapshot->workingDirectory = lookups.CurrentDirectory(files::kCurrentDrive);
   snapshot->maskDirectory = dirPart;
   SearchState state{};
   state.mark = kSearchMark;
-  state.directory = Directories().IndexOf(resolved.host);
-  *Directories().SnapshotAt(state.directory) = std::move(snapshot);
+  state.directory = lookups.searches.IndexOf(resolved.host);
+  *lookups.searches.SnapshotAt(state.directory) = std::move(snapshot);
   state.pattern = files::SearchPatternOf(namePart);
   state.attributes = static_cast<std::uint8_t>(attr);
   state.drive = parsed.drive;
-  state.atRoot = resolved.host == *files::DriveRoot(parsed.drive) ? 1 : 0;
-  Continue(state, record);
+  state.atRoot = resolved.host == *lookups.drives.Root(parsed.drive) ? 1 : 0;
+  Continue(lookups, state, record);
 }
 
-void FindNext(FindRecord& record) { Continue(Load(record), record); }
+void FindNext(FindRecord& record) { Continue(files::FacilityLookups(), Load(record), record); }
 
 }  // namespace dos

@@ -81,16 +81,47 @@ AliasParts AliasPartsOf(std::string_view hostName) {
   return parts;
 }
 
+// "~" and the number take the place of the stem's last characters in the name's 8: a number of
+// one digit leaves 6 of them, each further digit one fewer, and one of 7 digits none.
+constexpr std::size_t kMostAliasDigits = kNameLength - 1;
+
+std::size_t StemKeptWith(std::size_t digits) { return std::min(kAliasStemLength, kNameLength - 1 - digits); }
+
 std::string AliasWithNumber(const AliasParts& parts, unsigned number) {
   const std::string digits = std::to_string(number);
-  const std::size_t keep = std::min(kAliasStemLength, kNameLength - 1 - digits.size());
-  std::string alias = parts.stem.substr(0, keep) + kAliasMark + digits;
+  std::string alias = parts.stem.substr(0, StemKeptWith(digits.size())) + kAliasMark + digits;
   if (!parts.extension.empty()) alias += "." + parts.extension;
   return alias;
 }
 
-// A host name in the PC's characters, and whether every character came through: a name that
-// loses one on the way is no short name. Most host names are ASCII, which passes as it is.
+// The aliases that may collide are those of one digit count that keep the same characters of the
+// stem and have the same extension: one run of numbers, keyed by the kept characters, "~", the
+// digit count, "." and the extension (which holds no dot, so no two runs share a key).
+std::string RunOf(const AliasParts& parts, std::size_t digits) {
+  return parts.stem.substr(0, StemKeptWith(digits)) + kAliasMark + std::to_string(digits) + '.' + parts.extension;
+}
+
+// The first free alias of a name: each run of numbers takes up where it last stopped, so a name
+// costs one try for each alias or short name that it must step over in its own run, never one for
+// each alias made before it.
+std::string NewAlias(const AliasParts& parts, std::uint32_t position, NameTable& taken, NameTable& lastNumberOf) {
+  std::uint32_t firstNumber = 1;
+  for (std::size_t digits = 1; digits <= kMostAliasDigits; ++digits, firstNumber *= 10) {
+    const std::uint32_t lastNumber = firstNumber * 10 - 1;
+    std::uint32_t& number = lastNumberOf.Insert(RunOf(parts, digits), firstNumber - 1).first;
+    while (number < lastNumber) {
+      std::string alias = AliasWithNumber(parts, ++number);
+      if (taken.Insert(alias, position).second) return alias;
+    }
+  }
+  return {};  // ten million aliases of one extension: no number is left, and the name shows as none
+}
+
+// A host name in the PC's characters, and whether every character came through as itself: a name
+// that loses one on the way is no short name, and neither is one with bytes that are not UTF-8,
+// which show as the characters of their values,, so that "bad", byte 0x80, "nam.exe" would
+// otherwise take the short name of "bad\u00c7nam.exe". Most host names are ASCII, which passes as
+// it is.
 struct PcName {
   std::string text;
   bool whole = true;
@@ -102,7 +133,7 @@ PcName PcNameOf(std::string_view hostName) {
   }
   host::cp437::HostTextDecoder decoder(kReplacement);
   std::string text = decoder.Decode(hostName) + decoder.Finish();
-  return {std::move(text), !decoder.Lossy()};
+  return {std::move(text), !decoder.Lossy() && !decoder.PassedBytes()};
 }
 
 // Fills one part of a search pattern from the mask, "*" filling the rest of the part with "?".
@@ -154,20 +185,13 @@ std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHo
     std::string upper = UpperName(pcNames[i].text);
     if (taken.Insert(upper, static_cast<std::uint32_t>(i)).second) oldNames[i] = std::move(upper);
   }
-  // An alias is made only of the stem's first characters, a number and the extension, so names
-  // that share those share one run of numbers: each takes up where the last one stopped, and a
-  // directory of names with one long prefix costs no more than one of distinct names.
+  // Names whose aliases could collide share one run of numbers, so that a directory of names with
+  // one long prefix, or of names in many scripts whose stems differ only past the characters that
+  // a longer number leaves, costs no more than one of distinct names.
   NameTable lastNumberOf;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!oldNames[i].empty()) continue;
-    const AliasParts parts = AliasPartsOf(pcNames[i].text);
-    std::uint32_t& number = lastNumberOf.Insert(parts.stem.substr(0, kAliasStemLength) + '.' + parts.extension, 0).first;
-    for (;;) {
-      std::string alias = AliasWithNumber(parts, ++number);
-      if (taken.Insert(alias, static_cast<std::uint32_t>(i)).second) {
-        oldNames[i] = std::move(alias);
-        break;
-      }
+    if (oldNames[i].empty()) {
+      oldNames[i] = NewAlias(AliasPartsOf(pcNames[i].text), static_cast<std::uint32_t>(i), taken, lastNumberOf);
     }
   }
   return oldNames;

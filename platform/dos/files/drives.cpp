@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
-#include "platform/dos/files/search_snapshot.h"
+#include "platform/dos/files/host_path.h"
 
 namespace dos::files {
 
@@ -14,6 +13,7 @@ namespace {
 
 constexpr std::string_view kHostRoot = "/";
 constexpr char kEntrySeparator = ';';
+constexpr std::size_t kFirstPathBuffer = 4096;
 
 std::size_t DriveIndex(char letter) {
   if (letter >= 'a' && letter <= 'z') return static_cast<std::size_t>(letter - 'a');
@@ -42,66 +42,28 @@ DriveMap ParseDriveMap(std::string_view setting) {
   return map;
 }
 
-std::optional<std::string> DriveRoot(char letter) {
-  const std::size_t index = DriveIndex(letter);
-  if (index >= DriveMap{}.size()) return std::nullopt;
-  const char* value = std::getenv(std::string(kDriveMapSetting).c_str());
-  const std::string_view setting = value != nullptr ? value : "";
-  // The map of the setting as it was last read, parsed again only when the setting changes.
-  static std::string parsedSetting;
-  static DriveMap map = ParseDriveMap("");
-  if (setting != parsedSetting) {
-    parsedSetting = setting;
-    map = ParseDriveMap(setting);
-  }
-  if (map[index].empty()) return std::nullopt;
-  return map[index];
+void Drives::Follow(std::string_view setting) {
+  if (setting == setting_) return;
+  setting_ = setting;
+  map_ = ParseDriveMap(setting);
 }
 
-std::vector<std::string> CurrentDirectoryOf(char drive) {
-  if (DriveIndex(drive) != DriveIndex(kCurrentDrive)) return {};
-  // One search reads the working directory once, however many of its files are looked up.
-  if (const SearchSnapshot* search = ActiveSearch()) return search->workingDirectory;
-  std::vector<char> buffer(4096);
+std::optional<std::string> Drives::Root(char letter) const {
+  const std::size_t index = DriveIndex(letter);
+  if (index >= map_.size() || map_[index].empty()) return std::nullopt;
+  return map_[index];
+}
+
+bool IsCurrentDrive(char letter) { return DriveIndex(letter) == DriveIndex(kCurrentDrive); }
+
+std::vector<std::string> WorkingDirectory() {
+  std::vector<char> buffer(kFirstPathBuffer);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     // A working directory that has gone away leaves the drive at its root.
     if (errno != ERANGE) return {};
     buffer.resize(buffer.size() * 2);
   }
   return SplitHostPath(buffer.data());
-}
-
-std::vector<std::string> SplitHostPath(std::string_view path) {
-  std::vector<std::string> components;
-  while (!path.empty()) {
-    const std::size_t slash = std::min(path.find('/'), path.size());
-    if (slash > 0) components.emplace_back(path.substr(0, slash));
-    path.remove_prefix(std::min(slash + 1, path.size()));
-  }
-  return components;
-}
-
-namespace {
-
-void AppendComponent(std::string& path, std::string_view component) {
-  if (path.empty() || path.back() != '/') path += '/';
-  path += component;
-}
-
-}  // namespace
-
-std::string JoinHostPath(std::string_view root, const std::vector<std::string>& components) {
-  std::string path(root);
-  for (const std::string& component : components) AppendComponent(path, component);
-  return path;
-}
-
-std::string JoinHostPath(std::string_view directory, std::string_view name) {
-  std::string path;
-  path.reserve(directory.size() + 1 + name.size());
-  path = directory;
-  AppendComponent(path, name);
-  return path;
 }
 
 }  // namespace dos::files

@@ -20,20 +20,22 @@ using DriveMap = std::array<std::string, 26>;
 // do not have this form are ignored.
 DriveMap ParseDriveMap(std::string_view setting);
 
-// The host root of a drive letter (any case), from the setting as it is now; nothing when the
-// drive does not exist.
-std::optional<std::string> DriveRoot(char letter);
+// The drives of a setting, parsed again only when its text changes.
+class Drives {
+ public:
+  void Follow(std::string_view setting);
+  // The host root of a drive letter (any case); nothing when the drive does not exist.
+  std::optional<std::string> Root(char letter) const;
 
-// The components of a drive's current directory below its root, as host names: the host's working
-// directory for C:, the root for every other drive.
-std::vector<std::string> CurrentDirectoryOf(char drive);
+ private:
+  std::string setting_;
+  DriveMap map_ = ParseDriveMap("");
+};
 
-// The components of a host path, empty ones left out.
-std::vector<std::string> SplitHostPath(std::string_view path);
+// Whether a letter (any case) names the current drive.
+bool IsCurrentDrive(char letter);
 
-// The host path of components below a root.
-std::string JoinHostPath(std::string_view root, const std::vector<std::string>& components);
-// The host path of a name in a directory.
-std::string JoinHostPath(std::string_view directory, std::string_view name);
+// The components of the host's working directory; none (the root) where it has gone away.
+std::vector<std::string> WorkingDirectory();
 
 }  // namespace dos::files

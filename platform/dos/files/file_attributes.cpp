@@ -9,8 +9,9 @@
 #include <charconv>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/files/drives.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/lookup_context.h"
+#include "platform/dos/files/path_at.h"
 #include "platform/runtime/error_codes.h"
 
 namespace dos::files {
@@ -38,35 +39,38 @@ struct XattrArgs {
   std::uint32_t flags;
 };
 
+}  // namespace
+
 // The length of the attribute of a name in an open directory, or -1 with errno set; nothing where
 // the kernel lacks the call (from then on), or where it refuses it: a sandbox that forbids the call
 // and a file that may hold no user attribute (a FIFO, a device) both give EPERM, so the path decides.
-std::optional<ssize_t> GetAttributeAt(int directory, const std::string& name, AttributeValue& value) {
-  static bool unavailable = false;
-  if (unavailable) return std::nullopt;
+std::optional<ssize_t> AttributeReader::AskAt(int directory, const std::string& name, std::span<char> value) {
+  if (atCallMissing_) return std::nullopt;
   XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
   const long length = syscall(kGetXattrAt, directory, name.c_str(), 0, kDosAttribName, &args, sizeof args);
   if (length < 0 && errno == EPERM) return std::nullopt;
   if (length < 0 && errno == ENOSYS) {
-    unavailable = true;
+    atCallMissing_ = true;
     return std::nullopt;
   }
   return static_cast<ssize_t>(length);
 }
 
-std::optional<std::uint8_t> StoredAttributes(const HostFile& file) {
+std::optional<std::uint8_t> AttributeReader::Stored(const HostFile& file) {
   AttributeValue value{};
   std::optional<ssize_t> length;
-  if (file.directory >= 0 && !file.name.empty()) length = GetAttributeAt(file.directory, std::string(file.name), value);
+  if (file.directory >= 0 && !file.name.empty()) length = AskAt(file.directory, std::string(file.name), value);
   if (!length) {
-    const std::string path = file.name.empty() ? std::string(file.directoryPath) : JoinHostPath(file.directoryPath, file.name);
-    length = getxattr(path.c_str(), kDosAttribName, value.data(), value.size());
+    const std::string path =
+        file.name.empty() ? std::string(file.directoryPath) : JoinHostPath(file.directoryPath, file.name);
+    // A path past the host's limit is asked for from the directory that its pieces lead to.
+    const PathAt at(path);
+    if (at.directory() != AT_FDCWD) length = AskAt(at.directory(), at.name(), value);
+    if (!length) length = at.Reached() ? getxattr(path.c_str(), kDosAttribName, value.data(), value.size()) : -1;
   }
   if (*length <= 0) return std::nullopt;
   return ParseDosAttrib(std::string_view(value.data(), static_cast<std::size_t>(*length)));
 }
-
-}  // namespace
 
 std::optional<std::uint8_t> ParseDosAttrib(std::string_view value) {
   if (!value.empty() && value.back() == '\0') value.remove_suffix(1);
@@ -85,9 +89,9 @@ HostFile HostFileAtPath(std::string_view hostPath) {
   return {hostPath.substr(0, slash), hostPath.substr(slash + 1)};
 }
 
-std::uint8_t AttributesOf(const HostFile& file, const struct stat& info) {
+std::uint8_t AttributeReader::Of(const HostFile& file, const struct stat& info) {
   const std::uint8_t type = S_ISDIR(info.st_mode) ? Directory : 0;
-  if (const auto stored = StoredAttributes(file)) return static_cast<std::uint8_t>((*stored & kStoredBits) | type);
+  if (const auto stored = Stored(file)) return static_cast<std::uint8_t>((*stored & kStoredBits) | type);
   std::uint8_t bits = type;
   if (S_ISREG(info.st_mode)) bits |= Archive;
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) bits |= SysFile;
@@ -105,14 +109,15 @@ std::uint16_t GetFileAttr(const rt::TextChannel& channel) {
     DosError = rt::kPathNotFound;
     return 0;
   }
-  const files::ResolvedPath resolved = files::ResolveOldPath(channel.name);
+  files::Lookups& lookups = files::FacilityLookups();
+  const files::ResolvedPath resolved = files::ResolveOldPath(lookups, channel.name);
   if (resolved.error != 0) {
     DosError = static_cast<std::int16_t>(resolved.error);
     return 0;
   }
   DosError = 0;
   if (resolved.attributes) return *resolved.attributes;
-  return files::AttributesOf(files::HostFileAtPath(resolved.host), resolved.info);
+  return lookups.attributes.Of(files::HostFileAtPath(resolved.host), resolved.info);
 }
 
 }  // namespace dos

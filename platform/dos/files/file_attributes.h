@@ -1,9 +1,11 @@
 #pragma once
 // The old system's attribute bits of host files.
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,10 +29,21 @@ struct HostFile {
 // The host file that a host path names, by its path alone.
 HostFile HostFileAtPath(std::string_view hostPath);
 
-// The attributes of a host file, its status as stat gives it: the extended attribute's read-only,
-// hidden, system and archive bits where the file carries one, else read-only when the owner may
-// not write it, hidden for a name beginning with ".", archive for a regular file and system for
-// what is neither a regular file nor a directory. Directory from the file's type either way.
-std::uint8_t AttributesOf(const HostFile& file, const struct stat& info);
+// Reads the attributes of host files, remembering whether the host lacks the call that asks for
+// an extended attribute by a directory's descriptor.
+class AttributeReader {
+ public:
+  // The attributes of a host file, its status as stat gives it: the extended attribute's read-only,
+  // hidden, system and archive bits where the file carries one, else read-only when the owner may
+  // not write it, hidden for a name beginning with ".", archive for a regular file and system for
+  // what is neither a regular file nor a directory. Directory from the file's type either way.
+  std::uint8_t Of(const HostFile& file, const struct stat& info);
+
+ private:
+  std::optional<std::uint8_t> Stored(const HostFile& file);
+  std::optional<ssize_t> AskAt(int directory, const std::string& name, std::span<char> value);
+
+  bool atCallMissing_ = false;
+};
 
 }  // namespace dos::files

@@ -2,9 +2,8 @@
 #include <sys/stat.h>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/files/drives.h"
-#include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/lookup_context.h"
 #include "platform/dos/files/old_path.h"
 
 namespace dos {
@@ -13,16 +12,16 @@ namespace {
 
 constexpr char kListSeparator = ';';
 
-bool IsExistingFile(std::string_view oldPath) {
-  const files::ResolvedPath resolved = files::ResolveOldPath(oldPath);
+bool IsExistingFile(files::Lookups& lookups, std::string_view oldPath) {
+  const files::ResolvedPath resolved = files::ResolveOldPath(lookups, oldPath);
   return resolved.error == 0 && !S_ISDIR(resolved.info.st_mode);
 }
 
 // The drive's current directory by old-system names.
-std::vector<std::string> CurrentOldDirectory(char drive) {
-  const auto root = files::DriveRoot(drive);
+std::vector<std::string> CurrentOldDirectory(files::Lookups& lookups, char drive) {
+  const auto root = lookups.drives.Root(drive);
   if (!root) return {};
-  return files::OldNamesOfHostComponents(*root, files::CurrentDirectoryOf(drive));
+  return files::OldNamesOfHostComponents(lookups, *root, lookups.CurrentDirectory(drive));
 }
 
 }  // namespace
@@ -39,7 +38,8 @@ void FSplit(std::string_view path, rt::ShortString<67>& dir, rt::ShortString<8>&
 }
 
 rt::String FSearch(std::string_view name, std::string_view dirList) {
-  if (IsExistingFile(name)) return name;
+  files::Lookups& lookups = files::FacilityLookups();
+  if (IsExistingFile(lookups, name)) return name;
   while (!dirList.empty()) {
     const std::size_t end = std::min(dirList.find(kListSeparator), dirList.size());
     const std::string_view entry = dirList.substr(0, end);
@@ -47,17 +47,19 @@ rt::String FSearch(std::string_view name, std::string_view dirList) {
     if (entry.empty()) continue;
     const bool needsSeparator = entry.back() != '\\' && entry.back() != ':';
     const rt::String candidate = rt::Concat(entry, needsSeparator ? "\\" : "", name);
-    if (IsExistingFile(candidate)) return candidate;
+    if (IsExistingFile(lookups, candidate)) return candidate;
   }
   return {};
 }
 
 rt::String FExpand(std::string_view path) {
+  files::Lookups& lookups = files::FacilityLookups();
   const files::OldPath parsed = files::ParseOldPath(path);
-  std::vector<std::string> components = parsed.rooted ? std::vector<std::string>{} : CurrentOldDirectory(parsed.drive);
+  std::vector<std::string> components =
+      parsed.rooted ? std::vector<std::string>{} : CurrentOldDirectory(lookups, parsed.drive);
   for (const std::string& component : parsed.components) files::ApplyDots(components, component);
-  const auto root = files::DriveRoot(parsed.drive);
-  const std::vector<std::string> shown = files::ShownOldNames(root ? *root : "", components);
+  const auto root = lookups.drives.Root(parsed.drive);
+  const std::vector<std::string> shown = files::ShownOldNames(lookups, root ? *root : "", components);
   rt::String expanded = rt::Concat(std::string_view(&parsed.drive, 1), ":\\");
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (i > 0) expanded += '\\';

@@ -4,12 +4,13 @@
 
 #include <cerrno>
 
-#include "platform/host/host_text.h"
 #include "platform/dos/files/directory_listing.h"
 #include "platform/dos/files/dos_names.h"
-#include "platform/dos/files/drives.h"
+#include "platform/dos/files/host_error.h"
+#include "platform/dos/files/lookup_context.h"
 #include "platform/dos/files/old_path.h"
-#include "platform/dos/files/search_snapshot.h"
+#include "platform/dos/files/path_at.h"
+#include "platform/host/host_text.h"
 #include "platform/runtime/error_codes.h"
 
 namespace dos::files {
@@ -17,9 +18,6 @@ namespace dos::files {
 namespace {
 
 constexpr std::string_view kOldSeparator = "\\";
-
-// The code for a directory on the way that cannot be listed.
-int ListingFailure(int error) { return error == EACCES ? rt::kAccessDenied : rt::kPathNotFound; }
 
 std::string JoinOld(char drive, const std::vector<std::string>& components) {
   std::string path{drive, ':'};
@@ -29,6 +27,11 @@ std::string JoinOld(char drive, const std::vector<std::string>& components) {
     path += components[i];
   }
   return path;
+}
+
+void AppendComponent(std::string& path, std::string_view component) {
+  if (path.empty() || path.back() != '/') path += '/';
+  path += component;
 }
 
 // The host names that a name given in the old system may have in a directory that cannot be
@@ -46,18 +49,18 @@ std::vector<std::string> UnlistedCandidates(std::string_view name) {
 // The host name that an old-system name stands for in a host directory, or the code of the
 // failure: a directory that can be entered but not listed still finds a name given exactly or in
 // lower case, where its target exists.
-int FindHostName(const std::string& hostDir, const std::string& name, std::string& hostName) {
-  if (const FoundFile* found = JustFoundAs(hostDir, name)) {
+int FindHostName(Lookups& lookups, const std::string& hostDir, const std::string& name, std::string& hostName) {
+  if (const FoundFile* found = lookups.searches.JustFoundAs(hostDir, name)) {
     hostName = found->hostName;
     return 0;
   }
-  const auto listing = CurrentListing(hostDir);
+  const auto listing = lookups.Listing(hostDir);
   if (listing == nullptr) {
     const int error = errno;
-    if (error != EACCES) return ListingFailure(error);
+    if (error != EACCES) return CodeOfErrno(error, rt::kPathNotFound);
     for (std::string& candidate : UnlistedCandidates(name)) {
       struct stat info {};
-      if (stat(JoinHostPath(hostDir, candidate).c_str(), &info) == 0) {
+      if (PathAt(JoinHostPath(hostDir, candidate)).Stat(info)) {
         hostName = std::move(candidate);
         return 0;
       }
@@ -71,8 +74,7 @@ int FindHostName(const std::string& hostDir, const std::string& name, std::strin
 }
 
 // The resolution of the last match of the search under way, as the search found it.
-ResolvedPath JustFoundPath(const FoundFile& found) {
-  const SearchSnapshot& search = *ActiveSearch();
+ResolvedPath JustFoundPath(const SearchSnapshot& search, const FoundFile& found) {
   ResolvedPath resolved;
   resolved.host = JoinHostPath(search.hostDir, found.hostName);
   resolved.info = found.info;
@@ -84,17 +86,43 @@ ResolvedPath JustFoundPath(const FoundFile& found) {
 
 }  // namespace
 
-ResolvedPath ResolveOldPath(std::string_view oldPath) {
+std::vector<std::string> SplitHostPath(std::string_view path) {
+  std::vector<std::string> components;
+  while (!path.empty()) {
+    const std::size_t slash = std::min(path.find('/'), path.size());
+    if (slash > 0) components.emplace_back(path.substr(0, slash));
+    path.remove_prefix(std::min(slash + 1, path.size()));
+  }
+  return components;
+}
+
+std::string JoinHostPath(std::string_view root, const std::vector<std::string>& components) {
+  std::string path(root);
+  for (const std::string& component : components) AppendComponent(path, component);
+  return path;
+}
+
+std::string JoinHostPath(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path = directory;
+  AppendComponent(path, name);
+  return path;
+}
+
+ResolvedPath ResolveOldPath(Lookups& lookups, std::string_view oldPath) {
   // Named as the search's caller names what it found: the search has walked that path already.
-  if (const FoundFile* found = JustFoundAt(oldPath)) return JustFoundPath(*found);
+  if (const FoundFile* found = lookups.searches.JustFoundAt(oldPath)) {
+    return JustFoundPath(*lookups.searches.Active(), *found);
+  }
   const OldPath parsed = ParseOldPath(oldPath);
   ResolvedPath resolved;
-  const auto root = DriveRoot(parsed.drive);
+  const auto root = lookups.drives.Root(parsed.drive);
   if (!root) {
     resolved.error = rt::kInvalidDrive;
     return resolved;
   }
-  std::vector<std::string> host = parsed.rooted ? std::vector<std::string>{} : CurrentDirectoryOf(parsed.drive);
+  std::vector<std::string> host = parsed.rooted ? std::vector<std::string>{} : lookups.CurrentDirectory(parsed.drive);
   std::string lastDir;
   for (std::size_t i = 0; i < parsed.components.size(); ++i) {
     const std::string& component = parsed.components[i];
@@ -105,7 +133,7 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
     }
     std::string hostDir = JoinHostPath(*root, host);
     std::string hostName;
-    const int error = FindHostName(hostDir, component, hostName);
+    const int error = FindHostName(lookups, hostDir, component, hostName);
     const bool last = i + 1 == parsed.components.size();
     if (error == rt::kFileNotFound && last) {
       resolved.error = rt::kFileNotFound;
@@ -121,10 +149,11 @@ ResolvedPath ResolveOldPath(std::string_view oldPath) {
     lastDir = std::move(hostDir);
   }
   resolved.host = JoinHostPath(*root, host);
-  if (const FoundFile* found = lastDir.empty() ? nullptr : JustFound(lastDir, host.back())) return JustFoundPath(*found);
+  const FoundFile* found = lastDir.empty() ? nullptr : lookups.searches.JustFound(lastDir, host.back());
+  if (found != nullptr) return JustFoundPath(*lookups.searches.Active(), *found);
   // The path ended in a directory reached without looking it up (the root, "." or ".."), or a
   // component looked up in a listing that may since have gone stale, or a link to nothing.
-  if (stat(resolved.host.c_str(), &resolved.info) != 0) {
+  if (!PathAt(resolved.host).Stat(resolved.info)) {
     resolved.error = errno == ENOENT && !parsed.components.empty() ? rt::kFileNotFound : rt::kPathNotFound;
     resolved.host.clear();
   }
@@ -142,15 +171,16 @@ std::string HostComponentShown(std::string_view component) { return UpperName(ho
 
 // Walks the components down from the host root while they exist, each found by the lookup; those
 // found show by their old-system names, the rest as the missing form gives them.
-std::vector<std::string> OldNamesAlong(std::string_view hostRoot, const std::vector<std::string>& components,
-                                       EntryLookup lookup, MissingName missingName) {
+std::vector<std::string> OldNamesAlong(Lookups& lookups, std::string_view hostRoot,
+                                       const std::vector<std::string>& components, EntryLookup lookup,
+                                       MissingName missingName) {
   std::vector<std::string> oldNames;
   std::vector<std::string> host;
   bool existing = true;
   for (const std::string& component : components) {
     const ListingEntry* entry = nullptr;
     if (existing) {
-      const auto listing = CurrentListing(JoinHostPath(hostRoot, host));
+      const auto listing = lookups.Listing(JoinHostPath(hostRoot, host));
       if (listing != nullptr) entry = ((*listing).*lookup)(component);
     }
     existing = entry != nullptr;
@@ -162,21 +192,22 @@ std::vector<std::string> OldNamesAlong(std::string_view hostRoot, const std::vec
 
 }  // namespace
 
-std::vector<std::string> OldNamesOfHostComponents(std::string_view hostRoot,
+std::vector<std::string> OldNamesOfHostComponents(Lookups& lookups, std::string_view hostRoot,
                                                   const std::vector<std::string>& hostComponents) {
-  return OldNamesAlong(hostRoot, hostComponents, &DirectoryListing::FindHostName, HostComponentShown);
+  return OldNamesAlong(lookups, hostRoot, hostComponents, &DirectoryListing::FindHostName, HostComponentShown);
 }
 
-std::vector<std::string> ShownOldNames(std::string_view hostRoot, const std::vector<std::string>& components) {
-  return OldNamesAlong(hostRoot, components, &DirectoryListing::Find, UpperName);
+std::vector<std::string> ShownOldNames(Lookups& lookups, std::string_view hostRoot,
+                                       const std::vector<std::string>& components) {
+  return OldNamesAlong(lookups, hostRoot, components, &DirectoryListing::Find, UpperName);
 }
 
-std::string OldFormOfHostPath(std::string_view hostPath) {
+std::string OldFormOfHostPath(Lookups& lookups, std::string_view hostPath) {
   std::vector<std::string> host = !hostPath.empty() && hostPath.front() == '/'
                                       ? std::vector<std::string>{}
-                                      : CurrentDirectoryOf(kCurrentDrive);
+                                      : lookups.CurrentDirectory(kCurrentDrive);
   for (const std::string& component : SplitHostPath(hostPath)) ApplyDots(host, component);
-  return JoinOld(kCurrentDrive, OldNamesOfHostComponents(*DriveRoot(kCurrentDrive), host));
+  return JoinOld(kCurrentDrive, OldNamesOfHostComponents(lookups, *lookups.drives.Root(kCurrentDrive), host));
 }
 
 }  // namespace dos::files

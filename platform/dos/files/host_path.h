@@ -14,6 +14,8 @@
 
 namespace dos::files {
 
+struct Lookups;
+
 struct ResolvedPath {
   // 0: `host` names an existing file or directory (through a symbolic link, one whose target
   // exists). rt::kFileNotFound: every directory on the way
@@ -35,19 +37,27 @@ struct ResolvedPath {
 // Resolves one component at a time from the drive's root (a path that starts with "\" or "/") or
 // from its current directory. ".." at the root stays at the root; the empty path is the current
 // directory.
-ResolvedPath ResolveOldPath(std::string_view oldPath);
+ResolvedPath ResolveOldPath(Lookups& lookups, std::string_view oldPath);
 
 // The old-system form of a host directory path, absolute or relative to the working directory:
 // on drive C:, with "\" between the components, each existing component by its old-system name
 // and the rest upper-cased ("/usr/local/bin" -> "C:\USR\LOCAL\BIN", "/" -> "C:\").
-std::string OldFormOfHostPath(std::string_view hostPath);
+std::string OldFormOfHostPath(Lookups& lookups, std::string_view hostPath);
 
 // Old-system components as they show: as far as they exist below the host root, by their
 // old-system names (a long name by its alias); from the first that does not exist on, upper-cased.
-std::vector<std::string> ShownOldNames(std::string_view hostRoot, const std::vector<std::string>& components);
+std::vector<std::string> ShownOldNames(Lookups& lookups, std::string_view hostRoot,
+                                       const std::vector<std::string>& components);
 
 // Old-system names of host components below a host root (existing ones by their old-system names).
-std::vector<std::string> OldNamesOfHostComponents(std::string_view hostRoot,
+std::vector<std::string> OldNamesOfHostComponents(Lookups& lookups, std::string_view hostRoot,
                                                   const std::vector<std::string>& hostComponents);
+
+// The components of a host path, empty ones left out.
+std::vector<std::string> SplitHostPath(std::string_view path);
+// The host path of components below a root.
+std::string JoinHostPath(std::string_view root, const std::vector<std::string>& components);
+// The host path of a name in a directory.
+std::string JoinHostPath(std::string_view directory, std::string_view name);
 
 }  // namespace dos::files

@@ -27,6 +27,7 @@ void NameTable::Reserve(std::size_t names, std::size_t characters) {
 std::size_t NameTable::SlotOf(std::string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    ++probes_;
     const Slot& slot = slots_[at];
     if (slot.name == 0 || (slot.hash == hash && TextOf(names_[slot.name - 1]) == name)) return at;
   }

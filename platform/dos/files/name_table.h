@@ -20,6 +20,9 @@ class NameTable {
   // The number stored under the name and true when it was not there before, in which case it is
   // stored with `value`. The reference holds until the next insertion.
   std::pair<std::uint32_t&, bool> Insert(std::string_view name, std::uint32_t value);
+  // The slots that every lookup and insertion so far has looked at: what the table costs, which
+  // grows with the names alone while their hashes spread and their callers try few names each.
+  std::uint64_t Probes() const { return probes_; }
 
  private:
   struct Name {
@@ -42,6 +45,7 @@ class NameTable {
   std::vector<Slot> slots_;  // a power of two of them, never more than half used
   std::vector<Name> names_;
   std::string text_;
+  mutable std::uint64_t probes_ = 0;
 };
 
 }  // namespace dos::files

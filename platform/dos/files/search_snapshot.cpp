@@ -1,67 +1,65 @@
 #include "platform/dos/files/search_snapshot.h"
 
-#include <fcntl.h>
+#include "platform/dos/files/path_at.h"
 
 namespace dos::files {
 
-namespace {
-
-std::shared_ptr<SearchSnapshot>& Active() {
-  static std::shared_ptr<SearchSnapshot> active;
-  return active;
+std::uint16_t Searches::IndexOf(const std::string& hostDir) {
+  if (const auto found = indexes_.find(hostDir); found != indexes_.end()) return found->second;
+  std::size_t index = paths_.size();
+  if (index <= kMaxIndex) {
+    paths_.push_back(hostDir);
+    snapshots_.emplace_back();
+  } else {
+    next_ = next_ == kMaxIndex ? 1 : next_ + 1;
+    index = next_;
+    indexes_.erase(paths_[index]);
+    paths_[index] = hostDir;
+    snapshots_[index].reset();
+  }
+  indexes_[hostDir] = static_cast<std::uint16_t>(index);
+  return static_cast<std::uint16_t>(index);
 }
 
-}  // namespace
+std::shared_ptr<SearchSnapshot>* Searches::SnapshotAt(std::uint16_t index) {
+  return index == 0 || index >= snapshots_.size() ? nullptr : &snapshots_[index];
+}
 
-SearchSnapshot* ActiveSearch() { return Active().get(); }
-
-bool Activate(const std::shared_ptr<SearchSnapshot>& snapshot) {
-  std::shared_ptr<SearchSnapshot>& active = Active();
-  if (active != snapshot) {
-    if (active != nullptr) active->directory.Reset();
-    active = snapshot;
+bool Searches::Activate(const std::shared_ptr<SearchSnapshot>& snapshot) {
+  if (active_ != snapshot) {
+    if (active_ != nullptr) active_->directory.Reset();
+    active_ = snapshot;
   }
   if (!snapshot->directory.valid()) {
-    snapshot->directory.Reset(open(snapshot->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    snapshot->directory.Reset(PathAt(snapshot->hostDir).Open(O_RDONLY | O_DIRECTORY));
   }
   if (snapshot->directory.valid()) return true;
-  EndActiveSearch();
+  EndActive();
   return false;
 }
 
-void EndActiveSearch() {
-  std::shared_ptr<SearchSnapshot>& active = Active();
-  if (active != nullptr) active->directory.Reset();
-  active.reset();
+void Searches::EndActive() {
+  if (active_ != nullptr) active_->directory.Reset();
+  active_.reset();
 }
 
-std::shared_ptr<const DirectoryListing> CurrentListing(const std::string& hostDir) {
-  if (const SearchSnapshot* active = ActiveSearch(); active != nullptr && active->hostDir == hostDir) {
-    return active->listing;
-  }
-  return ListDirectory(hostDir);
+const FoundFile* Searches::JustFound(const std::string& hostDir, const std::string& hostName) const {
+  if (active_ == nullptr || active_->hostDir != hostDir || !active_->lastFound) return nullptr;
+  return active_->lastFound->hostName == hostName ? &*active_->lastFound : nullptr;
 }
 
-const FoundFile* JustFound(const std::string& hostDir, const std::string& hostName) {
-  const SearchSnapshot* active = ActiveSearch();
-  if (active == nullptr || active->hostDir != hostDir || !active->lastFound) return nullptr;
-  return active->lastFound->hostName == hostName ? &*active->lastFound : nullptr;
+const FoundFile* Searches::JustFoundAs(const std::string& hostDir, std::string_view oldName) const {
+  if (active_ == nullptr || active_->hostDir != hostDir || !active_->lastFound) return nullptr;
+  return active_->lastFound->oldName == oldName ? &*active_->lastFound : nullptr;
 }
 
-const FoundFile* JustFoundAs(const std::string& hostDir, std::string_view oldName) {
-  const SearchSnapshot* active = ActiveSearch();
-  if (active == nullptr || active->hostDir != hostDir || !active->lastFound) return nullptr;
-  return active->lastFound->oldName == oldName ? &*active->lastFound : nullptr;
-}
-
-const FoundFile* JustFoundAt(std::string_view oldPath) {
-  const SearchSnapshot* active = ActiveSearch();
-  if (active == nullptr || !active->lastFound) return nullptr;
-  const std::string_view prefix = active->maskDirectory;
-  const std::string_view name = active->lastFound->oldName;
-  const bool namesIt = oldPath.size() == prefix.size() + name.size() && oldPath.starts_with(prefix) &&
-                       oldPath.ends_with(name);
-  return namesIt ? &*active->lastFound : nullptr;
+const FoundFile* Searches::JustFoundAt(std::string_view oldPath) const {
+  if (active_ == nullptr || !active_->lastFound) return nullptr;
+  const std::string_view prefix = active_->maskDirectory;
+  const std::string_view name = active_->lastFound->oldName;
+  const bool namesIt =
+      oldPath.size() == prefix.size() + name.size() && oldPath.starts_with(prefix) && oldPath.ends_with(name);
+  return namesIt ? &*active_->lastFound : nullptr;
 }
 
 }  // namespace dos::files

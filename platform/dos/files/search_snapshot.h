@@ -1,5 +1,5 @@
 #pragma once
-// The search under way: what FindFirst read stands for its directory until the search ends, so
+// The searches under way: what FindFirst read stands for its directory until the search ends, so
 // that the calls of one search, and the lookups that a caller makes of the files that it finds,
 // read the directory and the working directory once, not once per call. A search ends with its
 // last FindNext, the next FindFirst, a program run or a file made; one that its caller leaves
@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos/files/directory_listing.h"
@@ -37,25 +39,39 @@ struct SearchSnapshot {
   std::optional<FoundFile> lastFound;
 };
 
-// The snapshot of the search under way, null when none is.
-SearchSnapshot* ActiveSearch();
-// Makes a snapshot the one under way, its directory open for probing names; the one before it
-// closes its directory. False when the directory can no longer be opened.
-bool Activate(const std::shared_ptr<SearchSnapshot>& snapshot);
-// No search is under way any more: lookups see the host's directories as they are now.
-void EndActiveSearch();
+class Searches {
+ public:
+  // The snapshots of the directories that searches are under way in, by a 16-bit index (0 for
+  // none), which a search's record keeps. When the table is full it starts again at 1, so only a
+  // search left unfinished through 65,535 others may find its directory taken over.
+  std::uint16_t IndexOf(const std::string& hostDir);
+  // The slot of an index, null for 0 and for an index never given.
+  std::shared_ptr<SearchSnapshot>* SnapshotAt(std::uint16_t index);
 
-// The listing that stands for a host directory: the search's while one is under way there, else
-// the directory as it is now. Null with errno set when it cannot be read.
-std::shared_ptr<const DirectoryListing> CurrentListing(const std::string& hostDir);
+  // The snapshot of the search under way, null when none is.
+  SearchSnapshot* Active() const { return active_.get(); }
+  // Makes a snapshot the one under way, its directory open for probing names; the one before it
+  // closes its directory. False when the directory can no longer be opened.
+  bool Activate(const std::shared_ptr<SearchSnapshot>& snapshot);
+  // No search is under way any more: lookups see the host's directories as they are now.
+  void EndActive();
 
-// The last match of the search under way when it is the named host file, else null.
-const FoundFile* JustFound(const std::string& hostDir, const std::string& hostName);
-// The last match of the search under way when a name given in the old system names it exactly,
-// as a caller that probes what it found names it; else null.
-const FoundFile* JustFoundAs(const std::string& hostDir, std::string_view oldName);
-// The last match of the search under way when an old-system path names it as the search's mask
-// does, the mask's directory part followed by the match's name exactly; else null.
-const FoundFile* JustFoundAt(std::string_view oldPath);
+  // The last match of the search under way when it is the named host file, else null.
+  const FoundFile* JustFound(const std::string& hostDir, const std::string& hostName) const;
+  // The last match of the search under way when a name given in the old system names it exactly,
+  // as a caller that probes what it found names it; else null.
+  const FoundFile* JustFoundAs(const std::string& hostDir, std::string_view oldName) const;
+  // The last match of the search under way when an old-system path names it as the search's mask
+  // does, the mask's directory part followed by the match's name exactly; else null.
+  const FoundFile* JustFoundAt(std::string_view oldPath) const;
+
+ private:
+  static constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint16_t>::max();
+  std::vector<std::string> paths_{std::string()};
+  std::vector<std::shared_ptr<SearchSnapshot>> snapshots_{nullptr};
+  std::unordered_map<std::string, std::uint16_t> indexes_;
+  std::size_t next_ = 0;
+  std::shared_ptr<SearchSnapshot> active_;
+};
 
 }  // namespace dos::files

@@ -1,12 +1,9 @@
 #include "platform/dos/system/child_console.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <utility>
 
 #include "platform/crt/crt.h"
-#include "platform/machine/text_attribute.h"
 
 namespace dos::system {
 namespace {
@@ -20,29 +17,6 @@ constexpr char kStringIntroducer = ']';
 constexpr char kPrivateMarker = '?';
 constexpr char kSaveCursor = '7';
 constexpr char kRestoreCursor = '8';
-
-// The terminal's colour numbers (black, red, green, yellow, blue, magenta, cyan, white) as the
-// PC's (black, blue, green, cyan, red, magenta, brown, light grey).
-constexpr std::array<std::uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::uint8_t kUnderlineColour = 1;  // as a colour screen shows the underline attribute
-
-// Graphic renditions.
-enum : int {
-  kReset = 0,
-  kBold = 1,
-  kUnderline = 4,
-  kBlinking = 5,
-  kReverse = 7,
-  kConcealed = 8,
-  kFirstForeground = 30,
-  kExtendedForeground = 38,
-  kDefaultForeground = 39,
-  kFirstBackground = 40,
-  kExtendedBackground = 48,
-  kDefaultBackground = 49,
-  kIndexedColour = 5,
-  kDirectColour = 2,
-};
 constexpr int kCursorReport = 6;
 
 std::uint8_t WindowColumns() { return static_cast<std::uint8_t>((crt::windowMax & 0xFF) - (crt::windowMin & 0xFF) + 1); }
@@ -56,18 +30,9 @@ bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 }  // namespace
 
 ChildConsole::ChildConsole(std::function<void(std::string_view)> showText)
-    : showText_(std::move(showText)), attributeBefore_(crt::textAttr) {
-  TakeNormalAttribute();
-}
+    : showText_(std::move(showText)), attributeBefore_(crt::textAttr), rendition_(RenditionOf(crt::normAttr)) {}
 
 ChildConsole::~ChildConsole() { crt::textAttr = attributeBefore_; }
-
-void ChildConsole::TakeNormalAttribute() {
-  foreground_ = static_cast<std::uint8_t>(machine::ForegroundColorOf(crt::normAttr));
-  background_ = static_cast<std::uint8_t>(machine::BackgroundOf(crt::normAttr));
-  bold_ = (crt::normAttr & machine::kIntensityBit) != 0;
-  blink_ = (crt::normAttr & machine::kBlinkBit) != 0;
-}
 
 std::string ChildConsole::Show(std::string_view text) {
   for (const char c : text) {
@@ -139,14 +104,10 @@ int ChildConsole::Parameter(std::size_t index, int byDefault) const {
 }
 
 void ChildConsole::Control(char final) {
+  fields_ = ParameterFieldsOf(parameters_);
   values_.clear();
-  std::string_view rest = parameters_;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find(';'), rest.size());
-    int value = 0;
-    std::from_chars(rest.data(), rest.data() + end, value);
-    values_.push_back(value);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+  for (const ParameterField& field : fields_) {
+    if (!field.joined) values_.push_back(field.value);
   }
   if (privateMarker_) return;  // modes of the terminal's own, such as its line wrap: always on here
   const int column = crt::CursorColumn();
@@ -168,7 +129,10 @@ void ChildConsole::Control(char final) {
       break;
     case 'J': EraseInDisplay(values_.empty() ? 0 : values_[0]); break;
     case 'K': EraseInLine(values_.empty() ? 0 : values_[0]); break;
-    case 'm': SelectGraphicRendition(); break;
+    case 'm':
+      SelectGraphicRendition(fields_, crt::normAttr, rendition_);
+      crt::textAttr = AttributeOf(rendition_);
+      break;
     case 's':
       savedColumn_ = static_cast<std::uint8_t>(column);
       savedRow_ = static_cast<std::uint8_t>(row);
@@ -216,51 +180,6 @@ void ChildConsole::EraseInLine(int mode) {
     showText_(std::string(column, ' '));
   }
   crt::MoveCursor(column, row);
-}
-
-void ChildConsole::SelectGraphicRendition() {
-  if (values_.empty()) values_.push_back(kReset);
-  for (std::size_t i = 0; i < values_.size(); ++i) {
-    const int value = values_[i];
-    if (value == kReset) {
-      TakeNormalAttribute();
-      reverse_ = concealed_ = underline_ = false;
-    } else if (value == kBold) {
-      bold_ = true;
-    } else if (value == kUnderline) {
-      underline_ = true;
-    } else if (value == kBlinking) {
-      blink_ = true;
-    } else if (value == kReverse) {
-      reverse_ = true;
-    } else if (value == kConcealed) {
-      concealed_ = true;
-    } else if (value >= kFirstForeground && value < kFirstForeground + 8) {
-      foreground_ = kPcColour[static_cast<std::size_t>(value - kFirstForeground)];
-      underline_ = false;
-    } else if (value >= kFirstBackground && value < kFirstBackground + 8) {
-      background_ = kPcColour[static_cast<std::size_t>(value - kFirstBackground)];
-    } else if (value == kDefaultForeground) {
-      foreground_ = static_cast<std::uint8_t>(machine::ForegroundColorOf(crt::normAttr));
-    } else if (value == kDefaultBackground) {
-      background_ = static_cast<std::uint8_t>(machine::BackgroundOf(crt::normAttr));
-    } else if (value == kExtendedForeground || value == kExtendedBackground) {
-      // Colours that the PC does not have: their numbers are passed over, not read as renditions.
-      const int kind = i + 1 < values_.size() ? values_[i + 1] : 0;
-      i += kind == kIndexedColour ? 2 : kind == kDirectColour ? 4 : 1;
-    }
-  }
-  ApplyAttribute();
-}
-
-void ChildConsole::ApplyAttribute() {
-  std::uint8_t foreground = underline_ ? kUnderlineColour : foreground_;
-  std::uint8_t background = background_;
-  if (reverse_) std::swap(foreground, background);
-  if (concealed_) foreground = background;
-  crt::textAttr = static_cast<std::uint8_t>(foreground | (bold_ ? machine::kIntensityBit : 0) |
-                                            background << machine::kBackgroundShift |
-                                            (blink_ ? machine::kBlinkBit : 0));
 }
 
 }  // namespace dos::system

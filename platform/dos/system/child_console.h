@@ -2,14 +2,16 @@
 // A child's terminal output as the old system's console driver showed it: text in code page 437
 // at the cursor, tabs to the next multiple of 8 columns, and the control sequences of the terminal
 // type that the child is given (child_terminal_type.h describes them to it): cursor position and
-// moves, lines inserted and deleted, erase in line and display, colours and intensity, blink,
-// reverse, save and restore of the cursor, and the report of the cursor's position. Other
-// sequences are taken whole and shown as nothing.
+// moves, lines inserted and deleted, erase in line and display, graphic renditions (colours,
+// intensity, blink, reverse: graphic_rendition.h), save and restore of the cursor, and the report
+// of the cursor's position. Other sequences are taken whole and shown as nothing.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/dos/system/graphic_rendition.h"
 
 namespace dos::system {
 
@@ -33,11 +35,8 @@ class ChildConsole {
   void Flush();
   void Tab();
   void Control(char final);
-  void SelectGraphicRendition();
   void EraseInDisplay(int mode);
   void EraseInLine(int mode);
-  void TakeNormalAttribute();  // the colours, intensity and blink of normAttr, nothing else
-  void ApplyAttribute();
   int Parameter(std::size_t index, int byDefault) const;
 
   std::function<void(std::string_view)> showText_;
@@ -46,12 +45,11 @@ class ChildConsole {
   std::string run_;
   std::string parameters_;
   std::string answer_;
-  std::vector<int> values_;
+  std::vector<ParameterField> fields_;
+  std::vector<int> values_;  // the first field of each parameter
   bool privateMarker_ = false;
   std::uint8_t savedColumn_ = 1, savedRow_ = 1;
-  // The colours and renditions that make up the attribute.
-  std::uint8_t foreground_ = 0, background_ = 0;
-  bool bold_ = false, blink_ = false, reverse_ = false, concealed_ = false, underline_ = false;
+  Rendition rendition_;
 };
 
 }  // namespace dos::system

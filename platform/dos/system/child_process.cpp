@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/dos/files/host_error.h"
 #include "platform/dos/system/child_terminal_type.h"
 #include "platform/dos/system/machine_state.h"
-#include "platform/dos/system/program_file.h"
 #include "platform/host/unique_fd.h"
 #include "platform/runtime/error_codes.h"
 
@@ -197,7 +197,7 @@ int RunChild(const std::string& hostPath, const std::vector<std::string>& argume
   const std::vector<char*> environmentPointers = PointersTo(environment);
 
   const pid_t child = fork();
-  if (child < 0) return DosErrorOfErrno(errno);
+  if (child < 0) return files::CodeOfErrno(errno);
   if (child == 0) {
     BecomeChild(hostPath.c_str(), argvPointers.data(), environmentPointers.data(),
                 pseudoTerminal->slave.get(), terminal.standardOutputFd, errorWriter.get());
@@ -212,7 +212,7 @@ int RunChild(const std::string& hostPath, const std::vector<std::string>& argume
   } while (got < 0 && errno == EINTR);
   if (got == static_cast<ssize_t>(sizeof execError)) {
     Reap(child);
-    return DosErrorOfErrno(execError);
+    return files::CodeOfErrno(execError);
   }
   Relay(child, pseudoTerminal->master.get(), terminal);
   return 0;

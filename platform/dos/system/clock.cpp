@@ -1,29 +1,62 @@
 // The emulated machine's clock: the host's local time plus the machine's own offset. Setting it
-// changes only the offset, so the host's clock is never touched and the set clock runs on.
+// changes only the offset, so the host's clock is never touched and the set clock runs on. A
+// temporary setting is kept beside the offset with its owner, so that it can be dropped whoever
+// ends first, and when its owner is killed.
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/system/calendar.h"
 #include "platform/dos/system/host_clock.h"
 #include "platform/dos/system/machine_state.h"
+#include "platform/dos/system/process_identity.h"
 
 namespace dos {
 namespace {
 
 using system::CalendarDate;
+using system::MachineState;
+using system::TemporaryClockSetting;
 using system::TimeOfDay;
+
+// How many TemporaryClockSettings of this process live; its settings are temporary while any do.
+int& TemporaryScopes() {
+  static int count = 0;
+  return count;
+}
 
 std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value); }
 
-std::int64_t MachineNow() { return system::HostLocalNow() + system::LoadMachineState().clockOffset; }
+std::int64_t MachineNow() {
+  return system::HostLocalNow() + system::ClockOffsetSeenBy(system::LoadMachineState(), system::ThisProcess());
+}
+
+void DropTemporarySetting(MachineState& state, const system::ProcessIdentity& owner) {
+  std::erase_if(state.temporaryClock,
+                [&owner](const TemporaryClockSetting& setting) { return setting.owner == owner; });
+}
+
+// The owner's temporary setting, made the one set last.
+void SetTemporaryOffset(MachineState& state, const system::ProcessIdentity& owner, std::int64_t offset) {
+  DropTemporarySetting(state, owner);
+  state.temporaryClock.push_back({owner, offset});
+}
 
 // Moves the clock so that it shows the moment that `target` computes from the moment it shows
-// now. Both are read under the state file's lock, so a concurrent set is never undone.
+// now. Both are read under the state file's lock, so a concurrent set is never undone. A setting
+// that is not temporary is the clock under every temporary setting, which it replaces.
 template <class Target>
 void SetMachineClock(Target target) {
-  system::UpdateMachineState([&target](system::MachineState& state) {
+  const system::ProcessIdentity self = system::ThisProcess();
+  system::UpdateMachineState([&target, &self](MachineState& state) {
     const std::int64_t hostNow = system::HostLocalNow();
-    state.clockOffset = target(hostNow + state.clockOffset) - hostNow;
+    const std::int64_t offset = target(hostNow + system::ClockOffsetSeenBy(state, self)) - hostNow;
+    if (TemporaryScopes() > 0) {
+      SetTemporaryOffset(state, self, offset);
+    } else {
+      state.clockOffset = offset;
+      state.temporaryClock.clear();
+    }
   });
 }
 
@@ -63,6 +96,14 @@ void SetClockTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second
   if (!system::IsValidTime(time)) return;
   SetMachineClock(
       [&time](std::int64_t now) { return system::MomentOf(system::DayOf(now), time); });
+}
+
+TemporaryClockSettings::TemporaryClockSettings() { ++TemporaryScopes(); }
+
+TemporaryClockSettings::~TemporaryClockSettings() {
+  if (--TemporaryScopes() > 0) return;
+  const system::ProcessIdentity self = system::ThisProcess();
+  system::UpdateMachineState([&self](MachineState& state) { DropTemporarySetting(state, self); });
 }
 
 }  // namespace dos

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/host/host_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/lookup_context.h"
+#include "platform/host/host_text.h"
 
 namespace dos {
 namespace system {
@@ -50,7 +51,9 @@ rt::String EnvValue(std::string_view name) {
     if (text.substr(0, key.size()) != key) continue;
     const std::string_view value = text.substr(key.size());
     if (key.substr(0, key.size() - 1) != system::kPathName) return rt::String(host::cp437::FromHostText(value));
-    return rt::String(system::OldFormOfPathList(value, files::OldFormOfHostPath));
+    files::Lookups& lookups = files::FacilityLookups();
+    return rt::String(system::OldFormOfPathList(
+        value, [&](std::string_view directory) { return files::OldFormOfHostPath(lookups, directory); }));
   }
   return {};
 }

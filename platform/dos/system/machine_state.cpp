@@ -7,17 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-#include <chrono>
-#include <csignal>
-#include <thread>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/system/calendar.h"
 #include "platform/dos/system/host_clock.h"
+#include "platform/dos/system/process_identity.h"
 #include "platform/host/read_all.h"
 #include "platform/host/unique_fd.h"
 #include "platform/host/write_all.h"
@@ -25,7 +27,9 @@
 namespace dos::system {
 namespace {
 
-constexpr std::string_view kHeader = "kalvinor machine state 1";
+// This format, and the one before it, which had the same lines but no temporary settings.
+constexpr std::string_view kHeader = "kalvinor machine state 2";
+constexpr std::string_view kFirstHeader = "kalvinor machine state 1";
 constexpr std::string_view kBootIdFile = "/proc/sys/kernel/random/boot_id";
 constexpr std::string_view kStateDirectory = "kalvinor";
 constexpr std::string_view kStateName = "state";
@@ -38,7 +42,9 @@ constexpr std::chrono::milliseconds kLockRetry{1};
 // The years that the machine's clock shows; an offset that leads elsewhere is damage.
 constexpr int kFirstClockYear = 1980;
 constexpr int kLastClockYear = 2099;
-constexpr std::size_t kLargestStateFile = 4096;  // anything longer is not ours
+// Room for a temporary setting of each of many programs at once; a longer file is not ours.
+constexpr std::size_t kMostTemporarySettings = 512;
+constexpr std::size_t kLargestStateFile = 65536;
 constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateDirectory = 0700;
 
@@ -47,6 +53,10 @@ constexpr std::string_view kBootIdKey = "boot-id";
 constexpr std::string_view kClockOffsetKey = "clock-offset-ns";
 constexpr std::string_view kBreakKey = "break-checking";
 constexpr std::string_view kVerifyKey = "verify-checking";
+// Then one line for each temporary setting, the one set last at the end: "temporary-clock PID
+// START-TIME OFFSET".
+constexpr std::string_view kTemporaryClockKey = "temporary-clock";
+constexpr std::size_t kFixedLines = 5;
 
 // Opens a file only where it is a regular file reached without a symbolic link: a FIFO, a device
 // or a directory in its place never blocks the program, a link never leads it elsewhere.
@@ -80,11 +90,25 @@ std::optional<std::string_view> ValueOf(std::string_view line, std::string_view 
   return line.substr(key.size() + 1);
 }
 
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
-  std::int64_t value = 0;
+template <class Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+  Number value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// "PID START-TIME OFFSET", each a number.
+std::optional<TemporaryClockSetting> ParseTemporarySetting(std::string_view text) {
+  const std::size_t firstBlank = text.find(' ');
+  if (firstBlank == std::string_view::npos) return std::nullopt;
+  const std::size_t secondBlank = text.find(' ', firstBlank + 1);
+  if (secondBlank == std::string_view::npos) return std::nullopt;
+  const auto id = ParseNumber<std::int64_t>(text.substr(0, firstBlank));
+  const auto startTime = ParseNumber<std::uint64_t>(text.substr(firstBlank + 1, secondBlank - firstBlank - 1));
+  const auto offset = ParseNumber<std::int64_t>(text.substr(secondBlank + 1));
+  if (!id || *id <= 0 || !startTime || !offset) return std::nullopt;
+  return TemporaryClockSetting{{*id, *startTime}, *offset};
 }
 
 std::optional<bool> ParseFlag(std::string_view text) {
@@ -192,9 +216,20 @@ bool OffsetInRange(std::int64_t offset, std::int64_t hostNow) {
   return year >= kFirstClockYear && year <= kLastClockYear;
 }
 
+// Sets back the temporary settings of programs that have ended: killed, or ended in a way that
+// gave them no time to set back themselves.
+void LeaveOutEndedOwners(MachineState& state) {
+  if (state.temporaryClock.empty()) return;
+  const ProcessIdentity self = ThisProcess();
+  std::erase_if(state.temporaryClock, [&self](const TemporaryClockSetting& setting) {
+    return setting.owner != self && !IsRunning(setting.owner);
+  });
+}
+
 // The state that the file holds: the defaults when it is missing, damaged, from another boot or
-// with an offset out of range; nothing when it cannot be read, or when the host's boot id cannot
-// be, so that no earlier state can be told from this boot's.
+// with an offset out of range, and without the temporary settings of programs that have ended;
+// nothing when it cannot be read, or when the host's boot id cannot be, so that no earlier state
+// can be told from this boot's.
 std::optional<MachineState> StateOfFile(const std::string& path, std::string_view bootId) {
   if (bootId.empty()) return std::nullopt;
   std::string text;
@@ -203,8 +238,14 @@ std::optional<MachineState> StateOfFile(const std::string& path, std::string_vie
     case FileText::kUnreadable: return std::nullopt;
     case FileText::kRead: break;
   }
-  const std::optional<MachineState> state = ParseState(text, bootId);
-  if (!state || !OffsetInRange(state->clockOffset, HostLocalNow())) return MachineState{};
+  std::optional<MachineState> state = ParseState(text, bootId);
+  if (!state) return MachineState{};
+  const std::int64_t hostNow = HostLocalNow();
+  const bool inRange = std::all_of(
+      state->temporaryClock.begin(), state->temporaryClock.end(),
+      [hostNow](const TemporaryClockSetting& setting) { return OffsetInRange(setting.clockOffset, hostNow); });
+  if (!inRange || !OffsetInRange(state->clockOffset, hostNow)) return MachineState{};
+  LeaveOutEndedOwners(*state);
   return state;
 }
 
@@ -227,6 +268,13 @@ std::optional<MachineState>& StateInProcess() {
 
 }  // namespace
 
+std::int64_t ClockOffsetSeenBy(const MachineState& state, const ProcessIdentity& viewer) {
+  const auto own = std::find_if(state.temporaryClock.begin(), state.temporaryClock.end(),
+                                [&viewer](const TemporaryClockSetting& setting) { return setting.owner == viewer; });
+  if (own != state.temporaryClock.end()) return own->clockOffset;
+  return state.temporaryClock.empty() ? state.clockOffset : state.temporaryClock.back().clockOffset;
+}
+
 std::string FormatState(const MachineState& state, std::string_view bootId) {
   std::string text(kHeader);
   const auto line = [&text](std::string_view key, std::string_view value) {
@@ -236,24 +284,39 @@ std::string FormatState(const MachineState& state, std::string_view bootId) {
   line(kClockOffsetKey, std::to_string(state.clockOffset));
   line(kBreakKey, state.breakChecking ? "1" : "0");
   line(kVerifyKey, state.verifyChecking ? "1" : "0");
+  for (const TemporaryClockSetting& setting : state.temporaryClock) {
+    line(kTemporaryClockKey, std::to_string(setting.owner.id) + " " + std::to_string(setting.owner.startTime) + " " +
+                                 std::to_string(setting.clockOffset));
+  }
   text.append("\n");
   return text;
 }
 
 std::optional<MachineState> ParseState(std::string_view text, std::string_view bootId) {
   const std::vector<std::string_view> lines = Lines(text);
-  if (lines.size() != 5 || lines[0] != kHeader) return std::nullopt;
+  if (lines.size() < kFixedLines) return std::nullopt;
+  const bool firstFormat = lines[0] == kFirstHeader && lines.size() == kFixedLines;
+  if (lines[0] != kHeader && !firstFormat) return std::nullopt;
+  if (lines.size() - kFixedLines > kMostTemporarySettings) return std::nullopt;
   const std::optional<std::string_view> fileBootId = ValueOf(lines[1], kBootIdKey);
   if (!fileBootId || *fileBootId != bootId) return std::nullopt;
   const std::optional<std::string_view> offsetText = ValueOf(lines[2], kClockOffsetKey);
   const std::optional<std::string_view> breakText = ValueOf(lines[3], kBreakKey);
   const std::optional<std::string_view> verifyText = ValueOf(lines[4], kVerifyKey);
   if (!offsetText || !breakText || !verifyText) return std::nullopt;
-  const std::optional<std::int64_t> offset = ParseInteger(*offsetText);
+  const std::optional<std::int64_t> offset = ParseNumber<std::int64_t>(*offsetText);
   const std::optional<bool> breakChecking = ParseFlag(*breakText);
   const std::optional<bool> verifyChecking = ParseFlag(*verifyText);
   if (!offset || !breakChecking || !verifyChecking) return std::nullopt;
-  return MachineState{*offset, *breakChecking, *verifyChecking};
+  MachineState state{*offset, *breakChecking, *verifyChecking, {}};
+  for (std::size_t i = kFixedLines; i < lines.size(); ++i) {
+    const std::optional<std::string_view> settingText = ValueOf(lines[i], kTemporaryClockKey);
+    const std::optional<TemporaryClockSetting> setting =
+        settingText ? ParseTemporarySetting(*settingText) : std::nullopt;
+    if (!setting) return std::nullopt;
+    state.temporaryClock.push_back(*setting);
+  }
+  return state;
 }
 
 std::string HostBootId() {
@@ -291,12 +354,14 @@ MachineState LoadMachineState() {
     if (std::optional<MachineState> fromFile = StateOfFile(StateFilePath(), HostBootId())) return *fromFile;
     inProcess = MachineState{};
   }
+  LeaveOutEndedOwners(*inProcess);
   return *inProcess;
 }
 
 void UpdateMachineState(const std::function<void(MachineState&)>& change) {
   std::optional<MachineState>& inProcess = StateInProcess();
   if (inProcess) {
+    LeaveOutEndedOwners(*inProcess);
     change(*inProcess);
     return;
   }
@@ -309,7 +374,9 @@ void UpdateMachineState(const std::function<void(MachineState&)>& change) {
   std::optional<MachineState> state = StateOfFile(path, bootId);
   MachineState changed = state.value_or(MachineState{});
   change(changed);
-  if (locked && state && ReplaceFile(path, FormatState(changed, bootId))) return;
+  if (locked && state && changed.temporaryClock.size() <= kMostTemporarySettings &&
+      ReplaceFile(path, FormatState(changed, bootId)))
+    return;
   inProcess = changed;
 }
 

@@ -8,21 +8,41 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/dos/system/process_identity.h"
 
 namespace dos::system {
 
+// A setting of the clock that its owner is to set back: the offset that the owner set last.
+struct TemporaryClockSetting {
+  ProcessIdentity owner;
+  std::int64_t clockOffset = 0;
+};
+
 struct MachineState {
-  std::int64_t clockOffset = 0;  // nanoseconds, added to the host's local time
+  // Nanoseconds added to the host's local time: the clock under every temporary setting, to which
+  // it returns when they have all been set back.
+  std::int64_t clockOffset = 0;
   bool breakChecking = false;
   bool verifyChecking = false;
+  // The temporary settings of programs that still run, at most one for each, the one set last at
+  // the end.
+  std::vector<TemporaryClockSetting> temporaryClock;
 };
+
+// The offset of the clock as a program sees it: its own temporary setting, else the temporary
+// setting made last, else the clock under them all.
+std::int64_t ClockOffsetSeenBy(const MachineState& state, const ProcessIdentity& viewer);
 
 // The setting that names the state file.
 inline constexpr std::string_view kStateSetting = "KALVINOR_STATE";
 
-// The file's text for a state and a boot id.
+// The file's text for a state and a boot id. The boot id is also that of every owner of a
+// temporary setting: a file from another boot is not read.
 std::string FormatState(const MachineState& state, std::string_view bootId);
-// The state of a file's text; nothing when the text is damaged or was written under another boot.
+// The state of a file's text, of this format or of the one before it, which had no temporary
+// settings; nothing when the text is damaged or was written under another boot.
 std::optional<MachineState> ParseState(std::string_view text, std::string_view bootId);
 
 // The host's boot id; empty when it cannot be read.
@@ -34,16 +54,18 @@ std::string StateFilePath();
 // what else the program keeps of its own.
 std::string StateDirectory();
 
-// The state as the file holds it; the defaults when the file is missing, damaged, from another
-// boot or with a clock offset outside the years 1980 to 2099. The state file and its lock file are
+// The state as the file holds it, without the temporary settings of programs that have ended,
+// which are so set back; the defaults when the file is missing, damaged, from another boot or
+// with a clock offset outside the years 1980 to 2099. The state file and its lock file are
 // used only where they are regular files reached without a symbolic link.
 MachineState LoadMachineState();
 // Reads, changes and writes back the state under the file's lock, so that programs setting it at
-// the same time never lose or corrupt each other's change. The file is replaced atomically, and a
-// program that ends during the write leaves no file of its own behind. When the file cannot be
-// read or written, the lock not had within a second or the host's boot id not read, the state
-// lives in the process for the rest of the run, silently: the old system's calls report nothing,
-// and what is set still reads back.
+// the same time never lose or corrupt each other's change; the change finds the temporary
+// settings of programs that have ended left out. The file is replaced atomically, and a program
+// that ends during the write leaves no file of its own behind. When the file cannot be read or
+// written, the lock not had within a second, the host's boot id not read or more temporary
+// settings made than the file keeps, the state lives in the process for the rest of the run,
+// silently: the old system's calls report nothing, and what is set still reads back.
 void UpdateMachineState(const std::function<void(MachineState&)>& change);
 
 }  // namespace dos::system

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <string_view>
 
+#include "platform/dos/files/host_error.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/host/read_all.h"
 #include "platform/host/unique_fd.h"
@@ -22,46 +22,19 @@ constexpr std::string_view kImageMagic = "\x7f" "ELF";
 constexpr std::string_view kScriptMagic = "#!";
 constexpr std::size_t kLongestMagic = std::max(kImageMagic.size(), kScriptMagic.size());
 
-struct ErrnoCode {
-  int error;
-  int code;
-};
-
-constexpr std::array<ErrnoCode, 12> kErrnoCodes = {{
-    {ENOENT, rt::kFileNotFound},
-    {ENOTDIR, rt::kPathNotFound},
-    {ELOOP, rt::kPathNotFound},
-    {ENAMETOOLONG, rt::kPathNotFound},
-    {EACCES, rt::kAccessDenied},
-    {EPERM, rt::kAccessDenied},
-    {EISDIR, rt::kAccessDenied},
-    {ETXTBSY, rt::kAccessDenied},  // the file is being written
-    {ENOMEM, rt::kNotEnoughMemory},
-    {EAGAIN, rt::kNotEnoughMemory},  // no room for another process
-    {E2BIG, rt::kNotEnoughMemory},   // arguments and environment do not fit
-    {ENOEXEC, rt::kBadFormat},
-}};
-
 }  // namespace
 
 int CheckProgramFile(const std::string& hostPath) {
   struct stat status {};
-  if (stat(hostPath.c_str(), &status) != 0) return DosErrorOfErrno(errno);
+  if (stat(hostPath.c_str(), &status) != 0) return files::CodeOfErrno(errno);
   if (!S_ISREG(status.st_mode)) return rt::kAccessDenied;
   if (access(hostPath.c_str(), X_OK) != 0) return rt::kAccessDenied;
   const host::UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
   // A program that may be run but not read: the host can still run an executable image.
-  if (!fd.valid()) return errno == EACCES ? 0 : DosErrorOfErrno(errno);
+  if (!fd.valid()) return errno == EACCES ? 0 : files::CodeOfErrno(errno);
   const std::string head = host::ReadAll(fd.get(), kLongestMagic).value_or("");
   if (head.starts_with(kImageMagic) || head.starts_with(kScriptMagic)) return 0;
   return rt::kBadFormat;
-}
-
-int DosErrorOfErrno(int error) {
-  for (const ErrnoCode& entry : kErrnoCodes) {
-    if (entry.error == error) return entry.code;
-  }
-  return rt::kAccessDenied;
 }
 
 }  // namespace dos::system

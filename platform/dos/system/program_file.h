@@ -11,7 +11,4 @@ namespace dos::system {
 // permission to run or read it; rt::kBadFormat for any other content.
 int CheckProgramFile(const std::string& hostPath);
 
-// The old system's code for a failed fork or exec.
-int DosErrorOfErrno(int error);
-
 }  // namespace dos::system

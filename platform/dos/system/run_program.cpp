@@ -10,7 +10,7 @@
 #include "platform/crt/screen_loan.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
-#include "platform/dos/files/search_snapshot.h"
+#include "platform/dos/files/lookup_context.h"
 #include "platform/dos/system/child_console.h"
 #include "platform/dos/system/child_process.h"
 #include "platform/dos/system/command_tail.h"
@@ -108,12 +108,13 @@ int RunResolved(const std::string& hostPath, std::string_view tail, crt::ScreenL
 }
 
 int Run(std::string_view path, std::string_view tail) {
-  const files::ResolvedPath program = files::ResolveOldPath(path.substr(0, kLongestProgramName));
+  files::Lookups& lookups = files::FacilityLookups();
+  const files::ResolvedPath program = files::ResolveOldPath(lookups, path.substr(0, kLongestProgramName));
   if (program.error != 0) return LoadErrorOf(program.error);
   if (const int refused = system::CheckProgramFile(program.host); refused != 0) return refused;
 
   // The child may change any directory: what a search under way read no longer stands for it.
-  files::EndActiveSearch();
+  lookups.searches.EndActive();
   // What this program wrote comes before anything of the child's, on the screen and in a file;
   // Ctrl-C and Ctrl-Z are the child's while it runs: they end or stop it, not this program.
   crt::ScreenLoan screen;
