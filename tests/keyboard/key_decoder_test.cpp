@@ -252,6 +252,7 @@ TEST(KeyDecoder, XtermModifyOtherKeys) {
 // under kitty's keyboard protocol. Ctrl-Del's CSI M opens an X10 mouse report too: the key when
 // the report's bytes do not come.
 TEST(KeyDecoder, StsKeysWithAndWithoutKeypadTransmitMode) {
+  // clang-format off
   ExpectRows({
       {{"\033[4h"}, {X(82)}},    {{"\033[2~"}, {X(82)}},      // Insert
       {{"\033[P"}, {X(59)}},     {{"\033[3~"}, {X(83)}},      // kitty's F1; Delete
@@ -263,6 +264,7 @@ TEST(KeyDecoder, StsKeysWithAndWithoutKeypadTransmitMode) {
       {{"\033[2K"}, {X(83)}},    {{"\033[3;2~"}, {X(83)}},    // Shift-Del
       {{"\033[4l"}, {X(82)}},    {{"\033[1;2P"}, {X(84)}},    // Shift-Ins; F1's final with parameters
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, WhatIsNoKeyIsDroppedWhole) {
