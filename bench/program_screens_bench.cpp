@@ -1,16 +1,22 @@
 // The program's own screens: every menu and test answer, at 80x25 and 132x50, in 16 colours and
-// in 24-bit. The program runs in a pseudo-terminal; after each key its write calls and bytes are
-// counted and each burst of its output is read back as a PC screen. Those screens are then drawn
-// again by the renderer alone, by ncurses and by the ideal encoder. It prints figures and
-// asserts nothing.
+// in 24-bit. The program runs in a pseudo-terminal under strace; after each key its write calls
+// to the terminal and its bytes are counted and each burst of its output is read back as a PC
+// screen. Those screens are then drawn again by the renderer alone, by ncurses and by the ideal
+// encoder. The figures are printed for each configuration and pooled over all four. It asserts
+// nothing.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/curses_drawer.h"
@@ -41,6 +47,7 @@ constexpr Step kSteps[] = {
     {"8", "cursor test, first prompt"},
     {"x", "cursor test, second prompt"},
     {"x", "cursor test, third prompt"},
+    {"x", "cursor test's end"},
     {"9", "sound test"},
     {"7", "CRT menu, no item"},
     {"0", "main menu from CRT menu"},
@@ -80,15 +87,92 @@ std::string AnswerWithoutRepeat(std::string_view output) {
   return output.find("\x1b[c") != std::string_view::npos ? "\x1b[2;2R\x1b[2;2R\x1b[?62c" : "";
 }
 
-// How long without output ends a burst, and how long ends an answer.
+// How long without output ends a burst, and how long ends an answer: longer than the sound
+// test's five pauses of 50 ms, which lie between its two writes.
 constexpr auto kBurstGap = std::chrono::milliseconds(8);
-constexpr auto kAnswerGap = std::chrono::milliseconds(300);
+constexpr auto kAnswerGap = std::chrono::milliseconds(400);
 
-// What one key brought: the program's write calls and bytes, and each burst's screen.
+// What one key brought: the program's write calls to the terminal and its bytes, and each
+// burst's screen.
 struct Answer {
   long writes = 0;
   long bytes = 0;
   std::vector<ScreenGrid> screens;
+};
+
+// The program's write calls, as strace traces them, that wrote to the terminal: to /dev/tty or
+// to the terminal that it was started on. The writes to its state file, to its own pipes and those
+// of its children are left out. Each call is a line of the trace, such as
+//   1234  write(4</dev/tty>, "\33[H"..., 1234) = 1234
+// or two, where another process's call came between its start and its end:
+//   1234  write(4</dev/tty>, "\33[H"..., 1234 <unfinished ...>
+//   1234  <... write resumed>) = 1234
+class TerminalWrites {
+ public:
+  // `tracer`: the process id of strace, whose one child is the program.
+  TerminalWrites(std::filesystem::path trace, pid_t tracer) : trace_(std::move(trace)), tracer_(tracer) {}
+
+  // The calls that wrote something to the terminal since the last count. A line that strace has
+  // not ended yet is left for the next count.
+  long Count() {
+    // By the first count the program has started and written its first answer.
+    if (program_.empty()) {
+      program_ = std::to_string(ChildOf(tracer_)) + " ";
+      terminal_ = TerminalOf(tracer_);
+    }
+    std::ifstream in(trace_);
+    in.seekg(read_);
+    long writes = 0;
+    for (std::string line; std::getline(in, line) && !in.eof();) {
+      read_ += static_cast<std::streamoff>(line.size() + 1);
+      if (line.starts_with(program_) && WroteToTerminal(std::string_view(line).substr(program_.size()))) ++writes;
+    }
+    return writes;
+  }
+
+ private:
+  static pid_t ChildOf(pid_t parent) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+  }
+  // The terminal that strace was started on and the program inherits.
+  static std::string TerminalOf(pid_t pid) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0", error).string();
+  }
+
+  // Whether the call that this line of the program's ends wrote bytes to the terminal.
+  bool WroteToTerminal(std::string_view call) {
+    call.remove_prefix(std::min(call.find_first_not_of(' '), call.size()));
+    if (call.starts_with("<... write resumed>") || call.starts_with("<... writev resumed>")) {
+      return std::exchange(unfinishedToTerminal_, false) && Wrote(call);
+    }
+    if (!call.starts_with("write(") && !call.starts_with("writev(")) return false;
+    const std::size_t open = call.find('<');
+    const std::size_t close = call.find('>', open);
+    if (open == std::string_view::npos || close == std::string_view::npos) return false;
+    const std::string_view path = call.substr(open + 1, close - open - 1);
+    const bool toTerminal = path == "/dev/tty" || path == terminal_;
+    if (call.ends_with("<unfinished ...>")) {
+      unfinishedToTerminal_ = toTerminal;
+      return false;
+    }
+    return toTerminal && Wrote(call);
+  }
+  // The call's result, after its last " = ", is a count of bytes, or -1 and an error.
+  static bool Wrote(std::string_view call) {
+    const std::size_t result = call.rfind(" = ");
+    return result != std::string_view::npos && std::atol(call.data() + result + 3) > 0;
+  }
+
+  std::filesystem::path trace_;
+  pid_t tracer_;
+  std::string program_;  // its process id and the blank after it, as the trace's lines begin
+  std::string terminal_;
+  bool unfinishedToTerminal_ = false;  // the program's call that the last line left unfinished
+  std::streamoff read_ = 0;
 };
 
 // The terminal's screen as a PC screen: code page 437 codes and attribute bytes.
@@ -109,9 +193,8 @@ ScreenGrid AsGrid(const harness::Screen& screen) {
 }
 
 // Types the key, then reads the answer burst by burst until it has been quiet for a while.
-Answer Record(harness::Session& session, const Step& step) {
+Answer Record(harness::Session& session, TerminalWrites& writes, const Step& step) {
   Answer answer;
-  const long writesBefore = session.WriteCalls();
   const std::size_t bytesBefore = session.Output().size();
   if (*step.key != '\0') session.Type(step.key);
   session.WaitFor([&](const harness::Screen&) { return session.Output().size() > bytesBefore; },
@@ -129,14 +212,20 @@ Answer Record(harness::Session& session, const Step& step) {
       break;
     }
   }
-  answer.writes = session.WriteCalls() - writesBefore;
+  answer.writes = writes.Count();
   answer.bytes = static_cast<long>(seen - bytesBefore);
   return answer;
 }
 
 std::vector<Answer> RunProgram(const Config& config, const std::filesystem::path& work) {
+  const std::filesystem::path trace = work / "strace.txt";
   harness::Options options;
-  options.program = KALVINOR_PROGRAM_PATH;
+  // Only the write calls stop the program, so that it keeps its pace (seccomp-bpf filters them
+  // only where forks are followed, -f); the execution test's programs are traced too, and left
+  // out by their process ids.
+  options.program = "/usr/bin/strace";
+  options.arguments = {"-f", "--seccomp-bpf", "-y", "-e",           "trace=write,writev",
+                       "-e", "signal=none",   "-o", trace.string(), KALVINOR_PROGRAM_PATH};
   options.columns = config.columns;
   options.rows = config.rows;
   options.workingDirectory = work;
@@ -145,8 +234,9 @@ std::vector<Answer> RunProgram(const Config& config, const std::filesystem::path
   options.environment["KALVINOR_STATE"] = (work / "state").string();
   if (!config.repeat) options.answer = AnswerWithoutRepeat;
   harness::Session session(options);
+  TerminalWrites writes(trace, session.Pid());
   std::vector<Answer> answers;
-  for (const Step& step : kSteps) answers.push_back(Record(session, step));
+  for (const Step& step : kSteps) answers.push_back(Record(session, writes, step));
   session.Type("0");
   session.WaitExit();
   return answers;
@@ -163,14 +253,24 @@ void Copy(const ScreenGrid& screen, ScreenGrid& grid) {
   grid.cursorRow = screen.cursorRow;
 }
 
-struct Totals {
+// One answer's figures, or their sums: the program's writes and bytes, and the bytes of the same
+// screens drawn again by the renderer alone, by ncurses and by the ideal encoder.
+struct Figures {
   long writes = 0, program = 0, renderer = 0, curses = 0, ideal = 0;
-  double worstAgainstCurses = 0;
+  Figures& operator+=(const Figures& other) {
+    writes += other.writes;
+    program += other.program;
+    renderer += other.renderer;
+    curses += other.curses;
+    ideal += other.ideal;
+    return *this;
+  }
 };
+using AnswerFigures = std::array<Figures, std::size(kSteps)>;
 
 double Ratio(long a, long b) { return b == 0 ? 0.0 : static_cast<double>(a) / static_cast<double>(b); }
 
-void Replay(const Config& config, const std::vector<Answer>& answers) {
+AnswerFigures Replay(const Config& config, const std::vector<Answer>& answers) {
   // The renderer as on xterm: erasing in colour, ECH, REP (where proven) and scroll margins.
   crt::console::Renderer renderer({config.depth, true, true, true, config.repeat, config.repeat, true, false},
                                   {config.columns, config.rows});
@@ -178,44 +278,47 @@ void Replay(const Config& config, const std::vector<Answer>& answers) {
   bench::PtySink sink(config.columns, config.rows);
   bench::CursesDrawer curses(sink.slave(), config.depth);
   bench::IdealEncoder ideal(config.depth, config.columns, config.rows);
-
-  std::printf("\n%dx%d, %s colours%s\n", config.columns, config.rows, config.colorSetting,
-              config.repeat ? "" : ", REP disproved");
-  std::printf("%-28s %6s %8s %8s %8s %8s %7s %7s\n", "answer", "writes", "program", "renderer",
-              "ncurses", "ideal", "/ncurs", "/ideal");
-  Totals totals;
+  AnswerFigures figures;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const Answer& answer = answers[i];
-    long rendered = 0;
-    long idealBytes = 0;
+    Figures& answerFigures = figures[i];
+    answerFigures.writes = answer.writes;
+    answerFigures.program = answer.bytes;
     const long cursesBefore = sink.Bytes();
     for (const ScreenGrid& screen : answer.screens) {
       Copy(screen, grid);
       std::string out;
       renderer.Render(grid, out);
       renderer.PlaceCursor(grid, out);
-      rendered += static_cast<long>(out.size());
+      answerFigures.renderer += static_cast<long>(out.size());
       curses.Draw(screen);
-      idealBytes += ideal.Bytes(screen);
+      answerFigures.ideal += ideal.Bytes(screen);
     }
-    const long cursesBytes = sink.Bytes() - cursesBefore;
-    std::printf("%-28s %6ld %8ld %8ld %8ld %8ld %7.2f %7.2f\n", kSteps[i].answer, answer.writes,
-                answer.bytes, rendered, cursesBytes, idealBytes,
-                Ratio(answer.bytes, cursesBytes), Ratio(answer.bytes, idealBytes));
-    totals.writes += answer.writes;
-    totals.program += answer.bytes;
-    totals.renderer += rendered;
-    totals.curses += cursesBytes;
-    totals.ideal += idealBytes;
-    totals.worstAgainstCurses =
-        std::max(totals.worstAgainstCurses, Ratio(answer.bytes, cursesBytes));
+    answerFigures.curses = sink.Bytes() - cursesBefore;
   }
-  std::printf("%-28s %6ld %8ld %8ld %8ld %8ld %7.2f %7.2f\n", "all answers", totals.writes,
-              totals.program, totals.renderer, totals.curses, totals.ideal,
-              Ratio(totals.program, totals.curses), Ratio(totals.program, totals.ideal));
+  return figures;
+}
+
+void PrintRow(const char* label, const Figures& figures) {
+  std::printf("%-28s %6ld %8ld %8ld %8ld %8ld %7.2f %7.2f\n", label, figures.writes, figures.program, figures.renderer,
+              figures.curses, figures.ideal, Ratio(figures.program, figures.curses),
+              Ratio(figures.program, figures.ideal));
+}
+
+void Print(const std::string& title, const AnswerFigures& figures) {
+  std::printf("\n%s\n", title.c_str());
+  std::printf("%-28s %6s %8s %8s %8s %8s %7s %7s\n", "answer", "writes", "program", "renderer", "ncurses", "ideal",
+              "/ncurs", "/ideal");
+  Figures total;
+  double worstAgainstCurses = 0;
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    PrintRow(kSteps[i].answer, figures[i]);
+    total += figures[i];
+    worstAgainstCurses = std::max(worstAgainstCurses, Ratio(figures[i].program, figures[i].curses));
+  }
+  PrintRow("all answers", total);
   std::printf("renderer alone: %.2f of ncurses, %.2f of ideal; worst answer %.2f of ncurses\n",
-              Ratio(totals.renderer, totals.curses), Ratio(totals.renderer, totals.ideal),
-              totals.worstAgainstCurses);
+              Ratio(total.renderer, total.curses), Ratio(total.renderer, total.ideal), worstAgainstCurses);
 }
 
 }  // namespace
@@ -225,10 +328,21 @@ int main() {
   const std::filesystem::path work =
       std::filesystem::temp_directory_path() / ("kalvinor-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(work);
-  std::printf("bytes per answer; writes and program bytes as the program sent them, the other\n"
-              "columns the same screens drawn again; ratios are the program's bytes to the\n"
-              "others'\n");
-  for (const Config& config : kConfigs) Replay(config, RunProgram(config, work));
+  std::printf(
+      "bytes per answer; writes (to the terminal) and program bytes as the program sent\n"
+      "them, the other columns the same screens drawn again; ratios are the program's\n"
+      "bytes to the others'\n");
+  // Pooled apart: the configurations where the terminal proves REP, and those where it does not.
+  AnswerFigures pooled[2];
+  for (const Config& config : kConfigs) {
+    const AnswerFigures figures = Replay(config, RunProgram(config, work));
+    Print(std::to_string(config.columns) + "x" + std::to_string(config.rows) + ", " + config.colorSetting + " colours" +
+              (config.repeat ? "" : ", REP disproved"),
+          figures);
+    for (std::size_t i = 0; i < figures.size(); ++i) pooled[config.repeat][i] += figures[i];
+  }
+  Print("pooled over the four configurations where REP is proven", pooled[true]);
+  Print("pooled over the configurations where REP is disproved", pooled[false]);
   std::filesystem::remove_all(work);
   return 0;
 }

@@ -15,6 +15,7 @@ packages=(
   pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end test
   ncurses-term              # terminfo entries of the terminals whose keys the tests decode
   less vim-tiny strace      # full-screen children of the execution test's tests; system calls counted by a benchmark
+  valgrind                  # the cost-per-cell benchmark counts instructions under callgrind
   lintian man-db            # checking the Debian package and its manual page
   xvfb xdotool imagemagick  # the real-terminal tests: a virtual X server, real key events, screenshots
   xterm rxvt-unicode kitty xfce4-terminal stterm  # the terminals that the real-terminal tests run the program in

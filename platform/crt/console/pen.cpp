@@ -45,7 +45,9 @@ Pen MonoPen(int attr) {
 }  // namespace
 
 PenTable::PenTable(ColorDepth depth) : depth_(depth), pens_{}, xtermColors_{} {
-  for (std::size_t color = 0; color < xtermColors_.size(); ++color) {
+  // Only the 256-colour depth names its colours by index, and searching for them is a good part of
+  // start-up.
+  for (std::size_t color = 0; depth == ColorDepth::k256 && color < xtermColors_.size(); ++color) {
     xtermColors_[color] = NearestXtermColor(kVgaPalette[color]);
   }
   for (std::size_t attr = 0; attr < pens_.size(); ++attr) {

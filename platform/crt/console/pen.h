@@ -36,7 +36,7 @@ class PenTable {
 
   ColorDepth depth_;
   std::array<Pen, 256> pens_;
-  std::array<int, 16> xtermColors_;  // the 256-colour index of each PC colour
+  std::array<int, 16> xtermColors_;  // the 256-colour index of each PC colour, in that depth
 };
 
 }  // namespace crt::console

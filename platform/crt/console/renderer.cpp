@@ -101,24 +101,30 @@ void Renderer::Render(ScreenGrid& grid, std::string& out) {
     repaint_ = true;
   }
   const int rows = std::min(rows_, terminal_.rows);
-  const int columns = std::min(columns_, terminal_.columns);
-  const bool repaint = repaint_;
-  if (repaint) Clear(out);
-  const std::optional<ScreenGrid::Scroll> moved =
-      repaint ? std::nullopt : MoveScrolledRows(grid, out);
+  repaintAll_ = repaint_;
+  if (repaintAll_) Clear(out);
+  moved_ = repaintAll_ ? std::nullopt : MoveScrolledRows(grid, out);
   blankRowsStart_ = BlankRowsStart(grid);
   for (int row = 0; row < rows; ++row) {
-    const ScreenGrid::Span span = grid.dirty(row);
-    int first = repaint ? 0 : span.first;
-    int last = repaint ? columns - 1 : std::min(span.last, columns - 1);
-    // What the terminal moved is compared again whole: the grid's spans tell its own changes.
-    if (moved && row >= moved->top && row <= moved->bottom) {
-      first = std::min(first, moved->left);
-      last = std::max(last, moved->right);
-    }
-    if (first <= last && RenderRow(grid, row, first, last, out)) break;
+    const ScreenGrid::Span span = Compared(grid, row);
+    if (span.first <= span.last && RenderRow(grid, row, span.first, span.last, out)) break;
   }
   grid.ClearDirty();
+}
+
+// The columns of the row, within the terminal, that may show otherwise than the grid: all of them
+// on a repaint, else the grid's dirty span, widened to what the terminal moved, which is compared
+// again whole. The terminal shows every other cell as the grid holds it.
+ScreenGrid::Span Renderer::Compared(const ScreenGrid& grid, int row) const {
+  const int lastColumn = std::min(columns_, terminal_.columns) - 1;
+  if (repaintAll_) return {0, lastColumn};
+  ScreenGrid::Span span = grid.dirty(row);
+  span.last = std::min(span.last, lastColumn);
+  if (moved_ && row >= moved_->top && row <= moved_->bottom) {
+    span.first = std::min(span.first, moved_->left);
+    span.last = std::max(span.last, moved_->right);
+  }
+  return span;
 }
 
 // Clears the terminal and forgets what it showed, so that every cell that fits is drawn.
@@ -128,7 +134,7 @@ void Renderer::Clear(std::string& out) {
   cursorKnown_ = true;
   cursorColumn_ = 0;
   cursorRow_ = 0;
-  front_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Shown{});
+  front_.Forget(columns_, rows_);
   repaint_ = false;
 }
 
@@ -140,10 +146,10 @@ bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last, s
   bool eraseWeighed = false;
   for (int column = first; column <= last; ++column) {
     const Cell cell = grid.at(column, row);
-    if (ShowsAs(front(column, row), cell)) continue;
+    if (ShowsAs(front_.at(column, row), cell)) continue;
     if (column >= tail && !eraseWeighed) {
       eraseWeighed = true;
-      const int differing = Differing(grid, row, column, last);
+      const int differing = Differing(grid, row, column, last, kCellsWorthAnErase);
       const int differingBelow =
           BlankRowsBelowFit(grid, row, cell) ? DifferingBelow(grid, row) : 0;
       if (differingBelow > 0 && differing + differingBelow >= kCellsWorthAnErase) {
@@ -165,16 +171,19 @@ bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last, s
 // background alone. Returns the cells drawn.
 int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std::string& out) {
   const Cell cell = grid.at(column, row);
-  const int run = SameLooksRun(grid, column, row, last);
   const int glyph = static_cast<int>(glyphs_.bytes(cell.ch).size());
+  // Whether REP may stand for a run of this glyph: the one place that decides it. The terminal
+  // proved at start-up whether it repeats ASCII and other glyphs, apart.
+  const bool canRepeat = glyph == 1 ? options_.repeatAscii : options_.repeatGlyphs;
+  // ECH leaves the cursor where it was: what follows costs a move past the run.
+  const bool canErase =
+      options_.eraseRuns && options_.eraseFills && glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);
+  // Without a control for it, a run is written cell by cell and need not be measured.
+  const int run = canRepeat || canErase ? SameLooksRun(grid, column, row, last) : 1;
   // A repeat that leaves the cursor on the last column makes libvterm take the next glyph as a
   // wrap, so repeated runs stop short of it.
   const int repeatable = std::min(run, terminal_.columns - 2 - column);
-  const bool repeats = glyph == 1 ? options_.repeatAscii : options_.repeatGlyphs;
-  const int repeatSaves = repeats && repeatable > 1 ? (repeatable - 1) * glyph - CountedCost(repeatable - 1) : 0;
-  // ECH leaves the cursor where it was: what follows costs a move past the run.
-  const bool canErase = options_.eraseRuns && options_.eraseFills &&
-                         glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);
+  const int repeatSaves = canRepeat && repeatable > 1 ? (repeatable - 1) * glyph - CountedCost(repeatable - 1) : 0;
   const int eraseSaves = canErase ? run * glyph - 2 * CountedCost(run) : 0;
   if (repeatSaves <= 0 && eraseSaves <= 0) {
     Write(cell, column, row, out);
@@ -190,7 +199,7 @@ int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std
     pens_.AppendChange(pen_, pens_.pen(cell.attr), out);
     AppendCounted(drawn, kEraseCharacters, out);
   }
-  for (int x = column; x < column + drawn; ++x) front(x, row) = {grid.at(x, row), true};
+  front_.SetFromGrid(grid, row, column, column + drawn);
   return drawn;
 }
 
@@ -200,7 +209,7 @@ int Renderer::SameLooksRun(const ScreenGrid& grid, int column, int row, int last
   const Shown first{grid.at(column, row), true};
   int run = 1;
   for (int x = column + 1; x <= last && ShowsAs(first, grid.at(x, row)); ++x) {
-    if (!ShowsAs(front(x, row), grid.at(x, row))) run = x - column + 1;
+    if (!ShowsAs(front_.at(x, row), grid.at(x, row))) run = x - column + 1;
   }
   return run;
 }
@@ -267,7 +276,7 @@ int Renderer::DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scrol
     const int from = y + lines;
     const bool kept = from >= region.top && from <= region.bottom;
     for (int x = region.left; x <= region.right; ++x) {
-      differing += !ShowsAs(kept ? front(x, from) : broughtIn, grid.at(x, y));
+      differing += !ShowsAs(kept ? front_.at(x, from) : broughtIn, grid.at(x, y));
     }
   }
   return differing;
@@ -280,22 +289,30 @@ void Renderer::ShiftFront(const ScreenGrid::Scroll& region, const Shown& brought
     const int y = lines > 0 ? region.top + i : region.bottom - i;
     const int from = y + lines;
     const bool kept = from >= region.top && from <= region.bottom;
-    for (int x = region.left; x <= region.right; ++x) {
-      front(x, y) = kept ? front(x, from) : broughtIn;
+    if (kept) {
+      front_.CopyRun(from, y, region.left, region.right + 1);
+    } else {
+      front_.SetRun(y, region.left, region.right + 1, broughtIn);
     }
   }
 }
 
-int Renderer::Differing(const ScreenGrid& grid, int row, int first, int last) {
+// The cells from `first` to `last` that the terminal does not show as the grid holds them,
+// counted up to `enough`: what they are weighed against.
+int Renderer::Differing(const ScreenGrid& grid, int row, int first, int last, int enough) {
   int differing = 0;
-  for (int x = first; x <= last; ++x) differing += !ShowsAs(front(x, row), grid.at(x, row));
+  for (int x = first; x <= last && differing < enough; ++x) {
+    differing += !ShowsAs(front_.at(x, row), grid.at(x, row));
+  }
   return differing;
 }
 
+// The same below the row, where only the columns still to compare can differ.
 int Renderer::DifferingBelow(const ScreenGrid& grid, int row) {
   int differing = 0;
   for (int below = row + 1; below < terminal_.rows && differing < kCellsWorthAnErase; ++below) {
-    differing += Differing(grid, below, 0, terminal_.columns - 1);
+    const ScreenGrid::Span span = Compared(grid, below);
+    differing += Differing(grid, below, span.first, span.last, kCellsWorthAnErase - differing);
   }
   return differing;
 }
@@ -322,13 +339,15 @@ int Renderer::BlankRowsStart(const ScreenGrid& grid) const {
 }
 
 // The first column of the run of blanks that ends the row at the terminal's edge, all of one
-// background that an erase can fill; the terminal's width when there is none.
+// background that an erase can fill; the terminal's width when there is none. The grid knows
+// where its run of equal cells up to the edge starts; only the blanks before it that merely look
+// the same are looked at.
 int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
   const int edge = terminal_.columns - 1;
   const Cell last = grid.at(edge, row);
   if (!glyphs_.blank(last.ch) || !pens_.erasable(last.attr)) return terminal_.columns;
   const Pen& fill = pens_.pen(last.attr);
-  int start = edge;
+  int start = std::min(grid.tailStart(row), edge);
   while (start > 0) {
     const Cell before = grid.at(start - 1, row);
     if (!glyphs_.blank(before.ch) || !pens_.erasable(before.attr) ||
@@ -346,17 +365,14 @@ void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string_vi
   pens_.AppendChange(pen_, pens_.pen(grid.at(column, row).attr), out);
   out += erase;
   const int lastRow = erase == kEraseToScreenEnd ? terminal_.rows - 1 : row;
-  for (int y = row; y <= lastRow; ++y) {
-    for (int x = y == row ? column : 0; x < terminal_.columns; ++x)
-      front(x, y) = {grid.at(x, y), true};
-  }
+  for (int y = row; y <= lastRow; ++y) front_.SetFromGrid(grid, y, y == row ? column : 0, terminal_.columns);
 }
 
 void Renderer::Write(Cell cell, int column, int row, std::string& out) {
   MoveTo(column, row, out);
   pens_.AppendChange(pen_, pens_.pen(cell.attr), out);
   out += glyphs_.bytes(cell.ch);
-  front(column, row) = {cell, true};
+  front_.Set(column, row, {cell, true});
   ++cursorColumn_;
 }
 
@@ -438,7 +454,7 @@ void Renderer::AppendHorizontal(int from, int to, int row, std::string& out) {
     return;
   }
   if (OverwriteCost(from, to, row) < CountedCost(to - from)) {
-    for (int x = from; x < to; ++x) out += glyphs_.bytes(front(x, row).cell.ch);
+    for (int x = from; x < to; ++x) out += glyphs_.bytes(front_.at(x, row).cell.ch);
   } else {
     AppendCounted(to - from, kCursorForward, out);
   }
@@ -449,7 +465,7 @@ int Renderer::OverwriteCost(int from, int to, int row) {
   if (to - from > kLongestOverwrite) return kTooDear;
   int cost = 0;
   for (int x = from; x < to; ++x) {
-    const Shown& shown = front(x, row);
+    const Shown shown = front_.at(x, row);
     if (!PenShowsAs(shown)) return kTooDear;
     cost += static_cast<int>(glyphs_.bytes(shown.cell.ch).size());
   }

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/crt/console/glyphs.h"
 #include "platform/crt/console/pen.h"
 #include "platform/crt/console/settings.h"
+#include "platform/crt/console/shown_cells.h"
 #include "platform/crt/screen/screen_grid.h"
 
 namespace crt::console {
@@ -57,21 +57,13 @@ class Renderer {
   Size terminal() const { return terminal_; }
 
  private:
-  struct Shown {
-    Cell cell;
-    bool known = false;
-  };
-
-  Shown& front(int column, int row) {
-    return front_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
-                  static_cast<std::size_t>(column)];
-  }
   bool ShowsAs(const Shown& shown, Cell cell) const;
   bool PenShowsAs(const Shown& shown) const;
 
   void Clear(std::string& out);
   bool RenderRow(const ScreenGrid& grid, int row, int first, int last, std::string& out);
-  int Differing(const ScreenGrid& grid, int row, int first, int last);
+  ScreenGrid::Span Compared(const ScreenGrid& grid, int row) const;
+  int Differing(const ScreenGrid& grid, int row, int first, int last, int enough);
   int DifferingBelow(const ScreenGrid& grid, int row);
   bool BlankRowsBelowFit(const ScreenGrid& grid, int row, Cell blank) const;
   int BlankRowsStart(const ScreenGrid& grid) const;
@@ -100,9 +92,13 @@ class Renderer {
 
   int columns_ = 0;
   int rows_ = 0;
-  std::vector<Shown> front_;
+  ShownCells front_;
   bool repaint_ = true;
-  int blankRowsStart_ = 0;  // of this render: see BlankRowsStart
+  // Of this render: whether it draws everything, the region that the terminal moved, and see
+  // BlankRowsStart.
+  bool repaintAll_ = false;
+  std::optional<ScreenGrid::Scroll> moved_;
+  int blankRowsStart_ = 0;
 
   Pen pen_ = kResetPen;
   // The terminal's cursor. A column equal to the terminal's width is the pending wrap after the

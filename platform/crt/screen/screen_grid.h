@@ -1,7 +1,9 @@
 #pragma once
 // The PC text screen as the facility keeps it: a grid of cells, a character byte and an attribute
 // byte each, with the hardware cursor that both writers share. Every change marks its row's dirty
-// span, so that an update of the terminal looks at what changed and nothing else.
+// span, so that an update of the terminal looks at what changed and nothing else, and keeps where
+// the run of equal cells that ends its row starts, so that neither an update nor a clear has to
+// walk a row's blank end to find it.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -51,6 +53,9 @@ class ScreenGrid {
     int last;
   };
   Span dirty(int row) const { return dirty_[static_cast<std::size_t>(row)]; }
+  // The first column of the run of cells equal to the row's last cell that ends the row: 0 when
+  // the whole row is one cell repeated, the last column when the cell before it differs.
+  int tailStart(int row) const { return tailStart_[static_cast<std::size_t>(row)]; }
   void MarkAllDirty();
   // Clears the dirty spans and the scroll.
   void ClearDirty();
@@ -71,31 +76,19 @@ class ScreenGrid {
 
  private:
   std::size_t Index(int column, int row) const {
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
-           static_cast<std::size_t>(column);
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
   }
+  // The cells from the first to the last column of the row have changed: marks them dirty and
+  // finds the row's tail again.
+  void Changed(int row, int firstColumn, int lastColumn);
   void Touch(int row, int firstColumn, int lastColumn);
-  // Sets `count` cells of the row from the column on to what `cellAt(i, old)` makes of each, and
-  // marks the span of those that changed.
-  template <typename CellAt>
-  void WriteCells(int column, int row, int count, CellAt cellAt) {
-    if (count <= 0) return;
-    Cell* const cells = &cells_[Index(column, row)];
-    Span changed{column + count, -1};
-    for (int i = 0; i < count; ++i) {
-      const Cell cell = cellAt(i, cells[i]);
-      if (cells[i] == cell) continue;
-      cells[i] = cell;
-      if (changed.last < 0) changed.first = column + i;
-      changed.last = column + i;
-    }
-    if (changed.first <= changed.last) Touch(row, changed.first, changed.last);
-  }
+  void FindTail(int row, int lastChanged);
 
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
   std::vector<Span> dirty_;
+  std::vector<int> tailStart_;
   std::optional<Scroll> scroll_;
   bool mixedScrolls_ = false;
 };
