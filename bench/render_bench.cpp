@@ -28,13 +28,13 @@ constexpr int kRows = 25;
 
 // Write calls to the measured descriptor, counted by standing in for the C library's write,
 // which ncurses calls too.
-std::atomic<int> counted_fd{-1};
-std::atomic<long> write_calls{0};
+std::atomic<int> countedFd{-1};
+std::atomic<long> writeCalls{0};
 
 }  // namespace
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
-  if (fd == counted_fd.load()) ++write_calls;
+  if (fd == countedFd.load()) ++writeCalls;
   return syscall(SYS_write, fd, bytes, count);
 }
 
@@ -124,8 +124,8 @@ Figures Run(const Scene& scene, bench::PtySink& pty, int fd, const Drawer& draw)
   draw(grid);
   Figures figures;
   const long bytesBefore = pty.Bytes();
-  write_calls = 0;
-  counted_fd = fd;
+  writeCalls = 0;
+  countedFd = fd;
   for (int step = 0; step < scene.steps; ++step) {
     const ScreenGrid before = grid;
     scene.change(grid, step);
@@ -134,8 +134,8 @@ Figures Run(const Scene& scene, bench::PtySink& pty, int fd, const Drawer& draw)
     draw(grid);
     figures.cpuMs += ThreadCpuMilliseconds() - start;
   }
-  counted_fd = -1;
-  figures.writes = write_calls.load();
+  countedFd = -1;
+  figures.writes = writeCalls.load();
   figures.bytes = pty.Bytes() - bytesBefore;
   return figures;
 }

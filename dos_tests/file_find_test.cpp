@@ -20,10 +20,12 @@ struct AttributeLetter {
 };
 
 // One position of the attribute text per bit, in this order.
+// clang-format off
 constexpr AttributeLetter kAttributeLetters[] = {
     {ReadOnly, 'R'}, {Hidden, 'H'},    {SysFile, 'S'},
     {VolumeID, 'V'}, {Directory, 'D'}, {Archive, 'A'},
 };
+// clang-format on
 
 void ShowFind(const rt::String mask, std::uint16_t attributes) {
   WriteLn(StdOut, kCrLf, "FindFirst/FindNext: ", mask);

@@ -11,6 +11,7 @@ packages=(
   libvterm-dev              # the test harness's terminal emulator
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer) and sanitizers
   clang-tidy                # the naming rule (.clang-tidy) checked over the tree
+  clang-format              # the format (.clang-format) checked over the tree
   pulseaudio pulseaudio-utils  # a private sound server for the speaker's end-to-end tests
   pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon dbus-session-bus-common  # and a private PipeWire beside it
   ncurses-term              # terminfo entries of the terminals whose keys the tests decode

@@ -21,6 +21,7 @@ struct LeadRow {
   std::uint8_t valueBits;
   std::uint8_t low, high;
 };
+// clang-format off
 constexpr LeadRow kLeads[] = {
     // lead range  follow  bits  1st continuation
     {0x00, 0x7F,   0,      0x7F, 0x80, 0xBF},  // ASCII
@@ -33,6 +34,7 @@ constexpr LeadRow kLeads[] = {
     {0xF1, 0xF3,   3,      0x07, 0x80, 0xBF},
     {0xF4, 0xF4,   3,      0x07, 0x80, 0x8F},  // above 8F: beyond U+10FFFF
 };
+// clang-format on
 
 // The forms by length: the largest character each holds and the marks of its lead byte.
 struct EncodingRow {

@@ -10,8 +10,8 @@ namespace machine {
 namespace {
 
 constexpr std::uint32_t kBiosAreaStart = 0x400;  // linear address of 0040:0000
-std::array<std::uint8_t, 0x100> bios_area{};
-std::array<std::uint8_t, 0x100> program_prefix{};
+std::array<std::uint8_t, 0x100> biosArea{};
+std::array<std::uint8_t, 0x100> programPrefix{};
 
 std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
   return (std::uint32_t{segment} << 4) + offset;
@@ -32,8 +32,8 @@ std::uint8_t HandleEntry(int fd) {
 
 std::uint8_t PeekByte(std::uint16_t segment, std::uint16_t offset) {
   const std::uint32_t address = Linear(segment, offset);
-  if (address < kBiosAreaStart || address >= kBiosAreaStart + bios_area.size()) return 0;
-  return bios_area[address - kBiosAreaStart];
+  if (address < kBiosAreaStart || address >= kBiosAreaStart + biosArea.size()) return 0;
+  return biosArea[address - kBiosAreaStart];
 }
 
 std::uint16_t PeekWord(std::uint16_t segment, std::uint16_t offset) {
@@ -42,23 +42,23 @@ std::uint16_t PeekWord(std::uint16_t segment, std::uint16_t offset) {
 }
 
 std::uint8_t PrefixByte(std::uint16_t offset) {
-  return offset < program_prefix.size() ? program_prefix[offset] : 0;
+  return offset < programPrefix.size() ? programPrefix[offset] : 0;
 }
 
 void SetBiosScreenSize(std::uint16_t columns, std::uint8_t lastRow) {
   const std::uint32_t base = Linear(kBiosSegment, 0) - kBiosAreaStart;
-  bios_area[base + kBiosColumns] = static_cast<std::uint8_t>(columns & 0xFF);
-  bios_area[base + kBiosColumns + 1] = static_cast<std::uint8_t>(columns >> 8);
-  bios_area[base + kBiosLastRow] = lastRow;
+  biosArea[base + kBiosColumns] = static_cast<std::uint8_t>(columns & 0xFF);
+  biosArea[base + kBiosColumns + 1] = static_cast<std::uint8_t>(columns >> 8);
+  biosArea[base + kBiosLastRow] = lastRow;
 }
 
 void InitProgramPrefix() {
   constexpr int kHandleCount = 20;
   for (int handle = 0; handle < kHandleCount; ++handle) {
-    program_prefix[kPrefixHandleTable + handle] = kUnusedHandle;
+    programPrefix[kPrefixHandleTable + handle] = kUnusedHandle;
   }
   for (int handle = 0; handle <= 2; ++handle) {
-    program_prefix[kPrefixHandleTable + handle] = HandleEntry(handle);
+    programPrefix[kPrefixHandleTable + handle] = HandleEntry(handle);
   }
 }
 

@@ -23,7 +23,7 @@ constexpr int kStandardOutput = 1;
 // channel owns.
 class HandleDriver final : public ChannelDriver {
  public:
-  enum class Ownership : bool { borrowed, owned };
+  enum class Ownership : bool { kBorrowed, kOwned };
 
   HandleDriver(int fd, Ownership ownership) : fd_(fd), ownership_(ownership) {}
   HandleDriver(const HandleDriver&) = delete;
@@ -49,7 +49,7 @@ class HandleDriver final : public ChannelDriver {
 
   // A failed close of a file can mean that written data did not reach it.
   bool Release() {
-    if (ownership_ != Ownership::owned || fd_ < 0) return true;
+    if (ownership_ != Ownership::kOwned || fd_ < 0) return true;
     const int fd = fd_;
     fd_ = -1;
     return close(fd) == 0 || errno == EINTR;
@@ -76,8 +76,8 @@ std::unique_ptr<ChannelDriver> OpenDescriptor(int fd, HandleDriver::Ownership ow
 
 std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode, int& result) {
   if (name.empty()) {
-    const int fd = mode == ChannelMode::input ? kStandardInput : kStandardOutput;
-    return OpenDescriptor(fd, HandleDriver::Ownership::borrowed);
+    const int fd = mode == ChannelMode::kInput ? kStandardInput : kStandardOutput;
+    return OpenDescriptor(fd, HandleDriver::Ownership::kBorrowed);
   }
   if (SameName(name, "CON")) {
     ChannelOpener* console = InstalledHooks().consoleDevice;
@@ -88,13 +88,13 @@ std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode
     return console->Open(mode, result);
   }
   if (SameName(name, "NUL")) {
-    const int flags = mode == ChannelMode::input ? O_RDONLY : O_WRONLY;
+    const int flags = mode == ChannelMode::kInput ? O_RDONLY : O_WRONLY;
     const int fd = open("/dev/null", flags | O_CLOEXEC);
     if (fd < 0) {
       result = kFileNotFound;
       return nullptr;
     }
-    return OpenDescriptor(fd, HandleDriver::Ownership::owned);
+    return OpenDescriptor(fd, HandleDriver::Ownership::kOwned);
   }
   const auto openFile = InstalledHooks().openFile;
   if (openFile == nullptr) {
@@ -103,7 +103,7 @@ std::unique_ptr<ChannelDriver> OpenNamed(std::string_view name, ChannelMode mode
   }
   const int fd = openFile(name, mode, result);
   if (fd < 0) return nullptr;
-  return OpenDescriptor(fd, HandleDriver::Ownership::owned);
+  return OpenDescriptor(fd, HandleDriver::Ownership::kOwned);
 }
 
 }  // namespace detail

@@ -33,8 +33,8 @@ bool CloseChannels() {
   if (ending) return false;
   ending = true;
   FlushAll();
-  if (StdIn.mode != ChannelMode::closed) Close(StdIn);
-  if (StdOut.mode != ChannelMode::closed) Close(StdOut);
+  if (StdIn.mode != ChannelMode::kClosed) Close(StdIn);
+  if (StdOut.mode != ChannelMode::kClosed) Close(StdOut);
   return true;
 }
 
@@ -53,7 +53,7 @@ void Finish() { GiveBackTerminal(CloseChannels()); }
 void WriteDirect(std::string_view text) {
   if (machine::PrefixByte(machine::kPrefixHandleTable + 1) == machine::kConsoleAsInherited) {
     int result = 0;
-    if (const auto console = detail::OpenNamed("CON", ChannelMode::output, result)) {
+    if (const auto console = detail::OpenNamed("CON", ChannelMode::kOutput, result)) {
       console->Write(text);
       return;
     }

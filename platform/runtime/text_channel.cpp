@@ -29,27 +29,27 @@ void PassOn(TextChannel& channel) {
 // Closes an open channel: an output channel's buffer is written out first, unless a code is
 // pending, then the driver lets go of its handle.
 void Release(TextChannel& channel) {
-  if (channel.mode == ChannelMode::output) {
+  if (channel.mode == ChannelMode::kOutput) {
     if (!Silenced()) PassOn(channel);
     detail::UnregisterOutput(channel);
   }
   const int result = channel.driver->Close();
   channel.driver.reset();
-  channel.mode = ChannelMode::closed;
+  channel.mode = ChannelMode::kClosed;
   channel.handle = 0;
   channel.used = 0;
   detail::SetPendingResult(result);
 }
 
 void Rebind(TextChannel& channel, std::string_view name, ChannelOpener* opener) {
-  if (channel.mode != ChannelMode::closed) Release(channel);
+  if (channel.mode != ChannelMode::kClosed) Release(channel);
   channel.name = name;
   channel.opener = opener;
   channel.handle = 0;
 }
 
 void Open(TextChannel& channel, ChannelMode mode) {
-  if (channel.mode != ChannelMode::closed) Release(channel);
+  if (channel.mode != ChannelMode::kClosed) Release(channel);
   int result = 0;
   std::unique_ptr<ChannelDriver> driver = channel.opener != nullptr
                                               ? channel.opener->Open(mode, result)
@@ -63,13 +63,13 @@ void Open(TextChannel& channel, ChannelMode mode) {
   channel.handle = channel.driver->Handle();
   channel.mode = mode;
   channel.used = 0;
-  if (mode == ChannelMode::output) detail::RegisterOutput(channel);
+  if (mode == ChannelMode::kOutput) detail::RegisterOutput(channel);
 }
 
 // A write statement on a channel that cannot take it fails with 105; false then.
 bool ReadyForText(const TextChannel& channel) {
   if (Silenced()) return false;
-  if (channel.mode == ChannelMode::output) return true;
+  if (channel.mode == ChannelMode::kOutput) return true;
   detail::SetPendingResult(kNotOpenForOutput);
   return false;
 }
@@ -82,12 +82,12 @@ void Bind(TextChannel& channel, std::string_view name) { Rebind(channel, name, n
 
 void BindTo(TextChannel& channel, ChannelOpener& opener) { Rebind(channel, "", &opener); }
 
-void OpenRead(TextChannel& channel) { Open(channel, ChannelMode::input); }
+void OpenRead(TextChannel& channel) { Open(channel, ChannelMode::kInput); }
 
-void OpenWrite(TextChannel& channel) { Open(channel, ChannelMode::output); }
+void OpenWrite(TextChannel& channel) { Open(channel, ChannelMode::kOutput); }
 
 void Close(TextChannel& channel) {
-  if (channel.mode == ChannelMode::closed) {
+  if (channel.mode == ChannelMode::kClosed) {
     detail::SetPendingResult(kFileNotOpen);
     return;
   }
@@ -115,7 +115,7 @@ void EndStatement(TextChannel& channel) {
 }
 
 void Flush(TextChannel& channel) {
-  if (Silenced() || channel.mode != ChannelMode::output) return;
+  if (Silenced() || channel.mode != ChannelMode::kOutput) return;
   PassOn(channel);
 }
 

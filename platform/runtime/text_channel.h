@@ -12,7 +12,7 @@
 
 namespace rt {
 
-enum class ChannelMode : std::uint8_t { closed, input, output };
+enum class ChannelMode : std::uint8_t { kClosed, kInput, kOutput };
 
 // The far end of an open channel.
 class ChannelDriver {
@@ -49,7 +49,7 @@ struct TextChannel {
   ShortString<79> name;
   ChannelOpener* opener = nullptr;  // not null: bound to a facility instead of to the name
   int handle = 0;
-  ChannelMode mode = ChannelMode::closed;
+  ChannelMode mode = ChannelMode::kClosed;
   std::array<char, 128> buffer{};
   std::uint8_t used = 0;
   std::unique_ptr<ChannelDriver> driver;

@@ -13,7 +13,7 @@
 
 namespace {
 
-rt::TextChannel console_out;
+rt::TextChannel consoleOut;
 
 // Every code through the console device, 32 to a row from row 1, each its own statement; the four
 // codes that it acts on instead are written together below the table.
@@ -23,10 +23,10 @@ void Glyphs() {
     if (code == 7 || code == 8 || code == 10 || code == 13) continue;
     crt::MoveCursor(static_cast<std::uint8_t>(1 + code % kPerRow),
                     static_cast<std::uint8_t>(1 + code / kPerRow));
-    rt::Write(console_out, rt::Chr(static_cast<std::uint8_t>(code)));
+    rt::Write(consoleOut, rt::Chr(static_cast<std::uint8_t>(code)));
   }
   crt::MoveCursor(5, 10);
-  rt::Write(console_out, "ab", rt::Chr(8), "c", rt::Chr(13), "d", rt::Chr(10), "e", rt::Chr(7));
+  rt::Write(consoleOut, "ab", rt::Chr(8), "c", rt::Chr(13), "d", rt::Chr(10), "e", rt::Chr(7));
 }
 
 // The screen test's row numbers and ruler through the console device, over a bottom row painted
@@ -38,18 +38,18 @@ void RowNumbers() {
   crt::ClearWindow();
   crt::SetWindow(1, 1, 80, 25);
   crt::MoveCursor(1, 2);
-  for (int row = 2; row <= 24; ++row) rt::WriteLn(console_out, row);
-  rt::Write(console_out, 25);
+  for (int row = 2; row <= 24; ++row) rt::WriteLn(consoleOut, row);
+  rt::Write(consoleOut, 25);
   crt::MoveCursor(1, 3);
-  for (int tens = 0; tens < 8; ++tens) rt::Write(console_out, "1234567890");
+  for (int tens = 0; tens < 8; ++tens) rt::Write(consoleOut, "1234567890");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   StartPlatform();
-  rt::Bind(console_out, "CON");
-  rt::OpenWrite(console_out);
+  rt::Bind(consoleOut, "CON");
+  rt::OpenWrite(consoleOut);
 
   const std::string_view scene = argc > 1 ? argv[1] : "";
   if (scene == "window") {

@@ -82,7 +82,8 @@ void ExpectScrollScene(const ScreenView& screen) {
   ExpectAttrs(screen, 10, "7x9 97x61 7x10");
   for (int row = 11; row <= 22; ++row) {
     const int line = row - 2;
-    const std::string number = (line < 10 ? " " : "") + std::to_string(line);
+    std::string number = std::to_string(line);
+    if (line < 10) number.insert(0, 1, ' ');
     EXPECT_EQ(screen.Row(row).substr(9, 9), " line " + number + " ") << "row " << row;
     // Lines 9 to 13 stand on rows that the clearing made red; the later ones on rows that
     // scrolled in white on red.

@@ -32,11 +32,13 @@ TEST(ScreenSetUp, ClampsTheSizeAndSetsTheVideoMode) {
     int gridColumns, gridRows;
     std::uint16_t lastMode;
   };
+  // clang-format off
   const Case cases[] = {
       {80, 25, true, 80, 25, 3},       {80, 25, false, 80, 25, 7},
       {80, 26, true, 80, 26, 259},     {132, 50, false, 132, 50, 263},
       {0, -4, true, 1, 1, 3},          {300, 999, true, 256, 256, 259},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows << " color " << c.color);
     SetUpScreen(c.columns, c.rows, c.color);
@@ -52,11 +54,13 @@ TEST_F(ScreenModel, SetWindowTakesOnlyCornersTheScreenHolds) {
     std::uint8_t x1, y1, x2, y2;
     bool taken;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 1, 20, 6, true},  {5, 2, 5, 2, true},   {3, 2, 8, 4, true},  {0, 1, 5, 5, false},
       {1, 0, 5, 5, false},  {6, 1, 5, 5, false},  {1, 4, 5, 3, false}, {1, 1, 21, 6, false},
       {1, 1, 20, 7, false}, {0, 0, 0, 0, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int{c.x1} << "," << int{c.y1} << " .. " << int{c.x2}
                                       << "," << int{c.y2});
@@ -81,10 +85,12 @@ TEST_F(ScreenModel, MoveCursorIgnoresPositionsOutsideTheWindow) {
     int column, row;  // the screen position afterwards
   };
   // The window is columns 3 to 8 and rows 2 to 4; the cursor starts at its 2,2 (screen 4,3).
+  // clang-format off
   const Case cases[] = {
       {1, 1, 3, 2}, {6, 3, 8, 4}, {0, 1, 4, 3},     {1, 0, 4, 3},
       {7, 1, 4, 3}, {1, 4, 4, 3}, {255, 255, 4, 3},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int{c.x} << "," << int{c.y});
     SetWindow(3, 2, 8, 4);
@@ -171,6 +177,7 @@ TEST_F(ScreenModel, DeleteAndInsertLineAtTheWindowsTopAndBottomRows) {
   };
   const std::string a(20, 'a');
   const std::string f(20, 'f');
+  // clang-format off
   const Case cases[] = {
       {"delete at the top", DeleteLine, 1,
        {a, "bbccccccbbbbbbbbbbbb", "ccddddddcccccccccccc", "ddeeeeeedddddddddddd",
@@ -189,6 +196,7 @@ TEST_F(ScreenModel, DeleteAndInsertLineAtTheWindowsTopAndBottomRows) {
         "ee      eeeeeeeeeeee", f},
        5},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();

@@ -26,6 +26,7 @@ TEST_F(ScreenWriter, ControlCodes) {
     int column, row;        // the cursor afterwards, screen position
     int rings;
   };
+  // clang-format off
   const Case cases[] = {
       {"backspace steps left without erasing", "abc\b\b", 1, "abc   ", 4, 2, 0},
       {"backspace stops at the window's left edge", "\b\b", 1, "      ", 3, 2, 0},
@@ -35,6 +36,7 @@ TEST_F(ScreenWriter, ControlCodes) {
       {"0 and 27 show as glyphs", std::string("\0\x1b", 2), 1, std::string("\0\x1b    ", 6), 5,
        2, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
@@ -96,7 +98,7 @@ TEST_F(ScreenWriter, TheBottomRightCornerScrollsTheWindowAtOnce) {
 
 TEST_F(ScreenWriter, KeyboardReaderOpensForReading) {
   int result = -1;
-  auto reader = ScreenChannelOpener().Open(rt::ChannelMode::input, result);
+  auto reader = ScreenChannelOpener().Open(rt::ChannelMode::kInput, result);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(reader->Close(), 0);
@@ -178,15 +180,15 @@ TEST_F(ConsoleDevice, ARulerWiderThanTheScreenWrapsOntoTheNextRow) {
 
 TEST_F(ConsoleDevice, EveryOpenGetsAHandleOfItsOwn) {
   int result = -1;
-  auto first = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
-  auto second = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
+  auto first = ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
+  auto second = ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first->Handle(), second->Handle());
   EXPECT_GE(first->Handle(), 5);
   const int freed = first->Handle();
   EXPECT_EQ(first->Close(), 0);
-  auto third = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
+  auto third = ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
   EXPECT_EQ(third->Handle(), freed);
 }
 

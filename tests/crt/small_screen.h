@@ -29,14 +29,14 @@ class SmallScreen : public ::testing::Test {
     updates = 0;
     SetOutputHooks(OutputHooks{[] { ++bells; }, [] { ++updates; }});
     int result = -1;
-    std_out = ScreenChannelOpener().Open(rt::ChannelMode::output, result);
+    stdOut = ScreenChannelOpener().Open(rt::ChannelMode::kOutput, result);
     EXPECT_EQ(result, 0);
-    console = ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
+    console = ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
     EXPECT_EQ(result, 0);
   }
 
   // Text through StdOut's screen writer and through the console device.
-  static void Out(std::string_view text) { EXPECT_EQ(std_out->Write(text), 0); }
+  static void Out(std::string_view text) { EXPECT_EQ(stdOut->Write(text), 0); }
   static void Con(std::string_view text) { EXPECT_EQ(console->Write(text), 0); }
 
   // One screen row's characters (1-based row, as the tests' screens are drawn).
@@ -74,7 +74,7 @@ class SmallScreen : public ::testing::Test {
 
   inline static int bells = 0;
   inline static int updates = 0;
-  inline static std::unique_ptr<rt::ChannelDriver> std_out;
+  inline static std::unique_ptr<rt::ChannelDriver> stdOut;
   inline static std::unique_ptr<rt::ChannelDriver> console;
 };
 

@@ -190,8 +190,8 @@ TEST(TerminalDescription, TheBestKeyboardProtocolAndWhatGivesTheTerminalBack) {
     const char* what;
     TerminalReport report;
     KeyboardProtocol protocol;
-    std::string on;
-    std::string back;
+    const char* on;
+    const char* back;
   };
   const Row rows[] = {
       {"kitty", {.kittyKeyboard = true, .metaSendsEscape = ModeState::kReset},

@@ -18,6 +18,7 @@ TEST(ShortNames, TellWhatAnEightDotThreeEntryHolds) {
     const char* name;
     bool isShort;
   };
+  // clang-format off
   const Case cases[] = {
       {"README.TXT", true},    {"readme.txt", true},    {"ReadMe.Txt", true},  {"ABCDEFGH.IJK", true},
       {"A", true},             {"NOEXT", true},         {"a-b_c~1.$$$", true}, {"ABCDEFGHI", false},
@@ -25,6 +26,7 @@ TEST(ShortNames, TellWhatAnEightDotThreeEntryHolds) {
       {"my file", false},      {"a+b.txt", false},      {"x[1].c", false},     {"CAF\x90.EXE", true},
       {"", false},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(IsShortName(c.name), c.isShort) << c.name;
 }
 
@@ -33,6 +35,7 @@ TEST(OldNames, GiveEveryHostNameOneUniqueNameOfAtMostTwelveCharacters) {
     std::vector<std::string> hostNames;  // in host-name order
     std::vector<std::string> oldNames;
   };
+  // clang-format off
   const Case cases[] = {
       {{"Makefile", "readme.txt"}, {"MAKEFILE", "README.TXT"}},
       // The later of two names that differ only in case gets an alias.
@@ -49,6 +52,7 @@ TEST(OldNames, GiveEveryHostNameOneUniqueNameOfAtMostTwelveCharacters) {
       // An alias never takes the name of a real short name, even one later in host-name order.
       {{"longname1.txt", "longna~1.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(AssignOldNames(c.hostNames), c.oldNames) << c.hostNames.front();
   }
@@ -116,6 +120,7 @@ TEST(SearchPatterns, FollowTheOldWildcardRules) {
     const char* name;
     bool matches;
   };
+  // clang-format off
   const Case cases[] = {
       {"*.*", "README.TXT", true},  {"*.*", "NOEXT", true},       {"*.*", ".", true},
       {"*.*", "..", true},          {"*", "NOEXT", true},         {"*", "README.TXT", false},
@@ -126,10 +131,18 @@ TEST(SearchPatterns, FollowTheOldWildcardRules) {
       {"*.t*", "NOTES.TXT", true},  {"*.t*", "NOEXT", false},     {"LONGFILENAME.TXT", "LONGFILE.TXT", true},
       {"*.", "NOEXT", true},        {"*.", "A.B", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesPattern(SearchPatternOf(c.mask), SearchFormOf(c.name)), c.matches)
         << c.mask << " against " << c.name;
   }
+}
+
+// The i-th of many distinct names.
+std::string NumberedName(std::uint32_t i) {
+  std::string name = "N";
+  name += std::to_string(i);
+  return name;
 }
 
 // The table that holds a directory's old-system names: each name once, with the number it came
@@ -139,11 +152,11 @@ TEST(NameTable, KeepsTheFirstNumberOfEachNameThroughGrowth) {
   EXPECT_EQ(table.Find("ANY"), nullptr);
   constexpr std::uint32_t kNames = 5000;
   for (std::uint32_t i = 0; i < kNames; ++i) {
-    const std::string name = "N" + std::to_string(i);
+    const std::string name = NumberedName(i);
     EXPECT_TRUE(table.Insert(name, i).second) << name;
   }
   for (std::uint32_t i = 0; i < kNames; ++i) {
-    const std::string name = "N" + std::to_string(i);
+    const std::string name = NumberedName(i);
     const auto [value, inserted] = table.Insert(name, kNames + i);
     EXPECT_FALSE(inserted) << name;
     EXPECT_EQ(value, i) << name;

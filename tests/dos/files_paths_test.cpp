@@ -14,6 +14,7 @@
 #include "platform/dos/host_files.h"
 #include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace dos {
 namespace {
@@ -23,12 +24,10 @@ files::ResolvedPath ResolveOldPath(std::string_view oldPath) {
   return files::ResolveOldPath(files::FacilityLookups(), oldPath);
 }
 
-constexpr uid_t kNobody = 65534;
-
 // Looks up names under D:\LOCKED, which can be entered but not listed, as an unprivileged user.
 // Returns 0, or 10 plus the number of the first lookup that went wrong.
 int LookUpUnlisted(const files_test::ScratchDrive& drive) {
-  if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 2;
+  if (!test_support::DropSuperuser()) return 2;
   const bool found[] = {
       ResolveOldPath("D:\\LOCKED\\BIN\\TOOL.EXE").host == drive.Path("locked/bin/tool.exe"),
       ResolveOldPath("D:\\LOCKED\\bin").host == drive.Path("locked/bin"),
@@ -178,14 +177,14 @@ TEST_F(OldPaths, FSearchPassesOverALinkToNothing) {
   EXPECT_EQ(ResolveOldPath("D:\\DANGLING\\COMMAND.COM").error, rt::kFileNotFound);
 }
 
-// A directory that may be entered but not listed (mode 711) is entered by a name given exactly
-// or by the lower-case host name that an upper-case old name stands for.
+// A directory that may be entered but not listed (mode 111, by its owner too) is entered by a
+// name given exactly or by the lower-case host name that an upper-case old name stands for.
 TEST_F(OldPaths, EnterADirectoryThatCannotBeListedByItsNameInEitherCase) {
   drive_.Dir("locked");
   drive_.Dir("locked/bin");
   drive_.Dir("locked/Mixed");
   drive_.File("locked/bin/tool.exe");
-  ASSERT_EQ(chmod(drive_.Path("locked").c_str(), 0711), 0);
+  ASSERT_EQ(chmod(drive_.Path("locked").c_str(), 0111), 0);
   ASSERT_EQ(chmod(drive_.root().c_str(), 0755), 0);
   // The superuser lists every directory: the lookups run as an unprivileged user.
   EXPECT_EXIT(_exit(LookUpUnlisted(drive_)), ::testing::ExitedWithCode(0), "");
@@ -219,7 +218,7 @@ TEST_F(OldPaths, ANameWithBytesThatAreNotUtf8NeverTakesTheNameOfAnother) {
       {"D:\\BAD\x80NAM.EXE", "letter"}, {"D:\\BAD\x80NA~1.EXE", "byte"}, {"D:\\X\xFF~1.TXT", "lone byte"}};
   for (const Case& c : cases) {
     int result = 0;
-    const int fd = OpenHostFile(c.oldName, rt::ChannelMode::input, result);
+    const int fd = OpenHostFile(c.oldName, rt::ChannelMode::kInput, result);
     ASSERT_GE(fd, 0) << c.oldName << " gives " << result;
     char text[16] = {};
     EXPECT_EQ(std::string_view(text, static_cast<std::size_t>(read(fd, text, sizeof text))), c.text) << c.oldName;

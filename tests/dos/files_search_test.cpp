@@ -289,11 +289,11 @@ TEST(DeepDirectories, AWorkingDirectoryPastTheHostsLimitWorksLikeAShallowOne) {
   EXPECT_EQ(Search("*.exe", Archive | Hidden | ReadOnly).names, Names{"DEEP.EXE"});
   EXPECT_EQ(Search("*.*", Directory).names, (Names{".", "..", "DEEP.EXE", "OTHER.TXT"}));
   int result = 0;
-  const host::UniqueFd opened(OpenHostFile("deep.exe", rt::ChannelMode::input, result));
+  const host::UniqueFd opened(OpenHostFile("deep.exe", rt::ChannelMode::kInput, result));
   ASSERT_TRUE(opened.valid()) << result;
   char text[8] = {};
   EXPECT_EQ(std::string_view(text, static_cast<std::size_t>(read(opened.get(), text, sizeof text))), "deep");
-  const host::UniqueFd made(OpenHostFile("NEW.TXT", rt::ChannelMode::output, result));
+  const host::UniqueFd made(OpenHostFile("NEW.TXT", rt::ChannelMode::kOutput, result));
   EXPECT_TRUE(made.valid()) << result;
   EXPECT_EQ(faccessat(deep.fd(), "new.txt", F_OK, 0), 0);
   rt::TextChannel channel;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/dos/host_files.h"
 #include "platform/runtime/error_codes.h"
 #include "tests/dos/files_fixture.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace dos {
 namespace {
@@ -147,17 +149,19 @@ TEST_F(FileStamps, TheExtendedAttributeDecidesWhereAFileCarriesOne) {
   channel.name = "D:\\MARKED.TXT";
   EXPECT_EQ(GetFileAttr(channel), ReadOnly | Hidden | Archive);
   int result = 0;
-  EXPECT_EQ(OpenHostFile("D:\\MARKED.TXT", rt::ChannelMode::output, result), -1);
+  EXPECT_EQ(OpenHostFile("D:\\MARKED.TXT", rt::ChannelMode::kOutput, result), -1);
   EXPECT_EQ(result, rt::kAccessDenied);
 
   struct Case {
     std::string value;
     std::optional<std::uint8_t> bits;
   };
+  // clang-format off
   const Case cases[] = {
       {"0x20", 0x20}, {std::string("0x1\0", 4), 0x01}, {"0X20", std::nullopt}, {"32", std::nullopt},
       {"0x", std::nullopt}, {"0x2g", std::nullopt}, {std::string("\x03\x00", 2), std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(files::ParseDosAttrib(c.value), c.bits) << c.value;
 }
 
@@ -171,8 +175,9 @@ TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
     rt::ChannelMode mode;
     int result;  // 0 opened
   };
-  constexpr auto in = rt::ChannelMode::input;
-  constexpr auto out = rt::ChannelMode::output;
+  constexpr auto in = rt::ChannelMode::kInput;
+  constexpr auto out = rt::ChannelMode::kOutput;
+  // clang-format off
   const Case cases[] = {
       {"D:\\DATA.TXT", in, 0},          {"d:/data.txt", out, 0},         {"D:\\RO.TXT", in, 0},
       {"D:\\RO.TXT", out, 5},           {"D:\\SUB", in, 5},              {"D:\\SUB", out, 5},
@@ -180,6 +185,7 @@ TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
       {"Q:\\X.TXT", in, 15},            {"Q:\\X.TXT", out, 15},          {"D:\\BAD?NAME.TXT", out, 3},
       {"D:\\LONGFILENAME.TXT", out, 3}, {"D:\\SUB\\NEW.TXT", out, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     int result = 0;
     const int fd = OpenHostFile(c.name, c.mode, result);
@@ -192,13 +198,35 @@ TEST_F(FileStamps, OpenHostFileGivesTheOldSystemsCodes) {
   EXPECT_EQ(stat(drive_.Path("sub/new.txt").c_str(), &info), 0) << "a new file takes the name in lower case";
 }
 
-TEST_F(FileStamps, OpenHostFileRefusesWhatTheHostForbids) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  drive_.File("locked.txt");
-  chmod(drive_.Path("locked.txt").c_str(), 0);
+// Opens a readable and an unreadable file as an unprivileged user, whom permissions bind: 0 when
+// the first opens and the second is refused as access denied; else what went wrong, on stderr.
+int OpenAsUnprivilegedUser() {
+  if (!test_support::DropSuperuser()) {
+    std::fprintf(stderr, "cannot become an unprivileged user\n");
+    return 1;
+  }
   int result = 0;
-  EXPECT_EQ(OpenHostFile("D:\\LOCKED.TXT", rt::ChannelMode::input, result), -1);
-  EXPECT_EQ(result, rt::kAccessDenied);
+  const int readable = OpenHostFile("D:\\OPEN.TXT", rt::ChannelMode::kInput, result);
+  if (readable < 0) {
+    std::fprintf(stderr, "the readable file gave %d\n", result);
+    return 1;
+  }
+  close(readable);
+  const int locked = OpenHostFile("D:\\LOCKED.TXT", rt::ChannelMode::kInput, result);
+  if (locked >= 0 || result != rt::kAccessDenied) {
+    std::fprintf(stderr, "the unreadable file gave descriptor %d, result %d\n", locked, result);
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(FileStamps, OpenHostFileRefusesWhatTheHostForbids) {
+  drive_.File("open.txt");
+  drive_.File("locked.txt");
+  ASSERT_EQ(chmod(drive_.Path("locked.txt").c_str(), 0), 0);
+  ASSERT_EQ(chmod(drive_.root().c_str(), 0755), 0);
+  // The opens run in a child of their own, which may give up the superuser's rights.
+  EXPECT_EXIT(_exit(OpenAsUnprivilegedUser()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -41,11 +41,13 @@ struct DatedDay {
 };
 
 TEST(Calendar, KnownDaysAndWeekdays) {
+  // clang-format off
   const DatedDay cases[] = {
       {{1970, 1, 1}, 0, 4},        {{1969, 12, 31}, -1, 3},    {{1980, 1, 1}, 3652, 2},
       {{2000, 2, 29}, 11016, 2},   {{2000, 3, 1}, 11017, 3},   {{1999, 11, 11}, 10906, 4},
       {{2100, 3, 1}, 47541, 1},
   };
+  // clang-format on
   for (const DatedDay& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.date.year << "-" << c.date.month << "-" << c.date.day);
     EXPECT_EQ(DaysFromDate(c.date), c.days);
@@ -69,6 +71,7 @@ TEST(Calendar, DaysAndDatesAgreeOverTheSettableYears) {
 }
 
 TEST(Calendar, SettableDatesAndValidTimes) {
+  // clang-format off
   const struct {
     CalendarDate date;
     bool settable;
@@ -78,10 +81,12 @@ TEST(Calendar, SettableDatesAndValidTimes) {
       {{2023, 2, 29}, false},  {{2024, 2, 29}, true},   {{1999, 4, 31}, false},
       {{1999, 13, 1}, false},  {{1999, 0, 1}, false},   {{1999, 1, 0}, false},
   };
+  // clang-format on
   for (const auto& c : dates) {
     EXPECT_EQ(IsSettableDate(c.date), c.settable)
         << c.date.year << "-" << c.date.month << "-" << c.date.day;
   }
+  // clang-format off
   const struct {
     TimeOfDay time;
     bool valid;
@@ -90,6 +95,7 @@ TEST(Calendar, SettableDatesAndValidTimes) {
       {{0, 60, 0, 0}, false},  {{0, 0, 60, 0}, false},   {{0, 0, 0, 100}, false},
       {{-1, 0, 0, 0}, false},
   };
+  // clang-format on
   for (const auto& c : times) {
     EXPECT_EQ(IsValidTime(c.time), c.valid)
         << c.time.hour << ":" << c.time.minute << ":" << c.time.second << "," << c.time.hundredths;

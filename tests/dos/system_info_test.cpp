@@ -103,6 +103,7 @@ TEST(PathList, LeavesOutWhatWouldBreakTheList) {
 }
 
 TEST(Version, MajorInTheLowByteMinorInTheHigh) {
+  // clang-format off
   const struct {
     const char* release;
     std::uint16_t word;
@@ -111,6 +112,7 @@ TEST(Version, MajorInTheLowByteMinorInTheHigh) {
       {"6", 0x0006},              {"6.22", 0x1606},              {"", 0x0000},
       {"300.2", 0x022C},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(dos::system::VersionWordOfRelease(c.release), c.word) << c.release;
   }

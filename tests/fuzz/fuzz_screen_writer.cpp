@@ -82,13 +82,13 @@ std::uint8_t Corner(Input& input, int side) {
   return static_cast<std::uint8_t>(input.Byte() % (side + 3));
 }
 
-void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& std_out,
+void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& stdOut,
           rt::ChannelDriver& console) {
   constexpr std::size_t kLongestText = 40;
   const Region window = crt::WindowRegion();
-  const bool cursor_inside = CursorIn(window);
+  const bool cursorInside = CursorIn(window);
   const std::vector<Cell> outside = Outside(window);
-  bool stays_inside = false;  // the operation must leave the cells outside the window alone
+  bool staysInside = false;  // the operation must leave the cells outside the window alone
   switch (input.Byte() % 12) {
     case 0: {
       const std::uint8_t x1 = Corner(input, grid.columns()), y1 = Corner(input, grid.rows());
@@ -124,24 +124,24 @@ void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& std_out,
     case 4:
       crt::ClearWindow();
       Require(grid.cursorColumn == window.left && grid.cursorRow == window.top, "clear homes");
-      stays_inside = true;
+      staysInside = true;
       break;
     case 5:
       crt::ClearToLineEnd();
-      stays_inside = cursor_inside;
+      staysInside = cursorInside;
       break;
     case 6:
       crt::InsertLine();
-      stays_inside = true;
+      staysInside = true;
       break;
     case 7:
       crt::DeleteLine();
-      stays_inside = true;
+      staysInside = true;
       break;
     case 8:
-      std_out.Write(input.Text(input.Byte() % kLongestText));
-      if (cursor_inside) Require(CursorIn(window), "the screen writer keeps to the window");
-      stays_inside = cursor_inside;
+      stdOut.Write(input.Text(input.Byte() % kLongestText));
+      if (cursorInside) Require(CursorIn(window), "the screen writer keeps to the window");
+      staysInside = cursorInside;
       break;
     case 9:
       console.Write(input.Text(input.Byte() % kLongestText));
@@ -153,7 +153,7 @@ void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& std_out,
       crt::NormVideo();
       break;
   }
-  if (stays_inside) Require(Outside(window) == outside, "nothing changes outside the window");
+  if (staysInside) Require(Outside(window) == outside, "nothing changes outside the window");
   CheckWindowOnScreen();
 }
 
@@ -166,11 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   crt::SetUpScreen(columns, rows, true);
   crt::ScreenGrid& grid = Screen();
   int result = 0;
-  const std::unique_ptr<rt::ChannelDriver> std_out =
-      crt::ScreenChannelOpener().Open(rt::ChannelMode::output, result);
+  const std::unique_ptr<rt::ChannelDriver> stdOut =
+      crt::ScreenChannelOpener().Open(rt::ChannelMode::kOutput, result);
   const std::unique_ptr<rt::ChannelDriver> console =
-      crt::ConsoleDeviceOpener().Open(rt::ChannelMode::output, result);
-  Require(std_out != nullptr && console != nullptr, "both writers open");
-  while (!input.empty()) Step(input, grid, *std_out, *console);
+      crt::ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
+  Require(stdOut != nullptr && console != nullptr, "both writers open");
+  while (!input.empty()) Step(input, grid, *stdOut, *console);
   return 0;
 }

@@ -106,10 +106,12 @@ TEST(Session, CursorBellsAndRawOutput) {
 }
 
 TEST(Session, TypedKeysArriveAsTheirBytes) {
+  // clang-format off
   const std::vector<std::pair<const char*, const char*>> keys = {
       {"F5", "1B 5B 31 35 7E"}, {"Alt-x", "1B 78"}, {"Ctrl-Up", "1B 5B 31 3B 35 41"},
       {"Enter", "0D"},         {"Ctrl-C", "03"},
   };
+  // clang-format on
   std::vector<std::string> arguments(keys.size(), "key");
   Session s(Fixture(arguments));
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -183,6 +185,14 @@ TEST(Session, WaitQuietEndsWhenOutputStops) {
   Session s(Fixture({"tty", "ready", "wait"}));
   EXPECT_TRUE(s.WaitQuiet());
   EXPECT_EQ(s.Screen().RowText(1), "ready");
+}
+
+// A program that writes more than is read comes to wait to write; once it is read, it no longer waits.
+TEST(Session, WaitsToWriteWhileAProgramWritesMoreThanIsRead) {
+  Session s(Fixture({"bell", "1000000", "tty", "written", "wait"}));
+  EXPECT_TRUE(s.WaitUntilItWaitsToWrite());
+  ASSERT_TRUE(s.WaitForText("written"));
+  EXPECT_FALSE(s.WaitsToWrite());
 }
 
 TEST(Session, TerminalModesShowWhetherTheProgramPutThemBack) {

@@ -21,6 +21,7 @@ struct KeyCase {
 };
 
 TEST(KeyBytes, GivesXtermsBytes) {
+  // clang-format off
   const std::vector<KeyCase> cases = {
       {"F1", "\x1bOP"},           {"F4", "\x1bOS"},         {"Shift-F1", "\x1b[1;2P"},
       {"Ctrl-F4", "\x1b[1;5S"},   {"F5", "\x1b[15~"},       {"F10", "\x1b[21~"},
@@ -40,6 +41,7 @@ TEST(KeyBytes, GivesXtermsBytes) {
       {"Alt-Ctrl-B", "\x1b\x02"}, {"x", "x"},               {"-", "-"},
       {"é", "é"},
   };
+  // clang-format on
   for (const KeyCase& c : cases) {
     EXPECT_EQ(KeyBytes(c.name), c.bytes) << c.name;
   }
@@ -53,12 +55,14 @@ TEST(KeyBytes, RejectsWhatXtermCannotSend) {
 }
 
 TEST(Cp437, ControlPicturesAndUpperHalf) {
+  // clang-format off
   const std::vector<std::pair<int, char32_t>> cases = {
       {0, U' '},       {1, U'☺'},  {2, U'☻'},  {7, U'•'},      {13, U'♪'},  {26, U'→'},
       {31, U'▼'},      {32, U' '}, {65, U'A'}, {126, U'~'},    {127, U'⌂'}, {128, U'Ç'},
       {130, U'é'},     {176, U'░'}, {179, U'│'}, {196, U'─'},  {218, U'┌'}, {219, U'█'},
       {228, U'Σ'},     {254, U'■'}, {255, U'\u00a0'},
   };
+  // clang-format on
   for (const auto& [code, ch] : cases) {
     EXPECT_EQ(UnicodeFromCp437(static_cast<std::uint8_t>(code)), ch) << code;
   }

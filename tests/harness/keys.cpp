@@ -11,10 +11,10 @@ constexpr std::string_view kCsi = "\x1b[";
 
 // How a key's sequence carries xterm's modifier parameter (1 + Shift 1 + Alt 2 + Ctrl 4).
 enum class Form {
-  Ss3Final,  // SS3 final; modified: CSI 1 ; m final
-  CsiFinal,  // CSI final; modified: CSI 1 ; m final
-  CsiTilde,  // CSI n ~;   modified: CSI n ; m ~
-  Plain,     // the bytes themselves; Alt- puts Esc before them
+  kSs3Final,  // SS3 final; modified: CSI 1 ; m final
+  kCsiFinal,  // CSI final; modified: CSI 1 ; m final
+  kCsiTilde,  // CSI n ~;   modified: CSI n ; m ~
+  kPlain,     // the bytes themselves; Alt- puts Esc before them
 };
 
 struct NamedKey {
@@ -24,32 +24,32 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {"F1", Form::Ss3Final, "P"},
-    {"F2", Form::Ss3Final, "Q"},
-    {"F3", Form::Ss3Final, "R"},
-    {"F4", Form::Ss3Final, "S"},
-    {"F5", Form::CsiTilde, "15"},
-    {"F6", Form::CsiTilde, "17"},
-    {"F7", Form::CsiTilde, "18"},
-    {"F8", Form::CsiTilde, "19"},
-    {"F9", Form::CsiTilde, "20"},
-    {"F10", Form::CsiTilde, "21"},
-    {"F11", Form::CsiTilde, "23"},
-    {"F12", Form::CsiTilde, "24"},
-    {"Up", Form::CsiFinal, "A"},
-    {"Down", Form::CsiFinal, "B"},
-    {"Right", Form::CsiFinal, "C"},
-    {"Left", Form::CsiFinal, "D"},
-    {"Home", Form::CsiFinal, "H"},
-    {"End", Form::CsiFinal, "F"},
-    {"Ins", Form::CsiTilde, "2"},
-    {"Del", Form::CsiTilde, "3"},
-    {"PgUp", Form::CsiTilde, "5"},
-    {"PgDn", Form::CsiTilde, "6"},
-    {"Esc", Form::Plain, "\x1b"},
-    {"Enter", Form::Plain, "\r"},
-    {"Tab", Form::Plain, "\t"},
-    {"Backspace", Form::Plain, "\x7f"},
+    {"F1", Form::kSs3Final, "P"},
+    {"F2", Form::kSs3Final, "Q"},
+    {"F3", Form::kSs3Final, "R"},
+    {"F4", Form::kSs3Final, "S"},
+    {"F5", Form::kCsiTilde, "15"},
+    {"F6", Form::kCsiTilde, "17"},
+    {"F7", Form::kCsiTilde, "18"},
+    {"F8", Form::kCsiTilde, "19"},
+    {"F9", Form::kCsiTilde, "20"},
+    {"F10", Form::kCsiTilde, "21"},
+    {"F11", Form::kCsiTilde, "23"},
+    {"F12", Form::kCsiTilde, "24"},
+    {"Up", Form::kCsiFinal, "A"},
+    {"Down", Form::kCsiFinal, "B"},
+    {"Right", Form::kCsiFinal, "C"},
+    {"Left", Form::kCsiFinal, "D"},
+    {"Home", Form::kCsiFinal, "H"},
+    {"End", Form::kCsiFinal, "F"},
+    {"Ins", Form::kCsiTilde, "2"},
+    {"Del", Form::kCsiTilde, "3"},
+    {"PgUp", Form::kCsiTilde, "5"},
+    {"PgDn", Form::kCsiTilde, "6"},
+    {"Esc", Form::kPlain, "\x1b"},
+    {"Enter", Form::kPlain, "\r"},
+    {"Tab", Form::kPlain, "\t"},
+    {"Backspace", Form::kPlain, "\x7f"},
 }};
 
 constexpr std::string_view kCtrlPunctuation = "@[\\]^_";
@@ -69,16 +69,16 @@ struct Modifiers {
 std::string Modified(const NamedKey& key, const Modifiers& mods, std::string_view name) {
   const std::string parameter = std::to_string(mods.Parameter());
   switch (key.form) {
-    case Form::Ss3Final:
+    case Form::kSs3Final:
       if (!mods.Any()) return std::string("\x1bO").append(key.code);
       return std::string(kCsi).append("1;").append(parameter).append(key.code);
-    case Form::CsiFinal:
+    case Form::kCsiFinal:
       if (!mods.Any()) return std::string(kCsi).append(key.code);
       return std::string(kCsi).append("1;").append(parameter).append(key.code);
-    case Form::CsiTilde:
+    case Form::kCsiTilde:
       if (!mods.Any()) return std::string(kCsi).append(key.code).append("~");
       return std::string(kCsi).append(key.code).append(";").append(parameter).append("~");
-    case Form::Plain:
+    case Form::kPlain:
       if (key.name == "Tab" && mods.shift && !mods.ctrl && !mods.alt) return "\x1b[Z";
       if (mods.shift || mods.ctrl) Reject(name);
       return mods.alt ? std::string(kEsc).append(key.code) : std::string(key.code);

@@ -33,16 +33,18 @@ struct Rgb {
 };
 
 // The VGA text palette by PC colour number.
+// clang-format off
 constexpr std::array<Rgb, 16> kVga = {{
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
+// clang-format on
 // PC colour bits blue, green, red to ANSI's red, green, blue.
 constexpr std::array<int, 8> kAnsiFromPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-enum class Depth { TrueColour, Ansi16, Xterm256 };
+enum class Depth { kTrueColour, kAnsi16, kXterm256 };
 
 void Put(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -66,14 +68,14 @@ int CubeLevel(int value) { return value == 0 ? 0 : value == 0x55 ? 1 : value == 
 std::string Sgr(Depth depth, int pc, bool background) {
   const Rgb& c = kVga[static_cast<std::size_t>(pc)];
   switch (depth) {
-    case Depth::TrueColour:
+    case Depth::kTrueColour:
       return "\x1b[" + std::string(background ? "48" : "38") + ";2;" + std::to_string(c.red) + ";" +
              std::to_string(c.green) + ";" + std::to_string(c.blue) + "m";
-    case Depth::Xterm256:
+    case Depth::kXterm256:
       return "\x1b[" + std::string(background ? "48" : "38") + ";5;" +
              std::to_string(16 + 36 * CubeLevel(c.red) + 6 * CubeLevel(c.green) + CubeLevel(c.blue)) +
              "m";
-    case Depth::Ansi16: {
+    case Depth::kAnsi16: {
       const int base = (background ? 40 : 30) + (pc >= 8 ? 60 : 0);
       return "\x1b[" + std::to_string(base + kAnsiFromPc[static_cast<std::size_t>(pc & 7)]) + "m";
     }
@@ -161,7 +163,9 @@ void CopyStdin() {
 
 void Env(const char* name) {
   const char* value = std::getenv(name);
-  Put(Tty(), std::string(name) + (value ? "=" + std::string(value) : " unset") + "\r\n");
+  std::string line = name;
+  line += value != nullptr ? std::string("=").append(value) : " unset";
+  Put(Tty(), line + "\r\n");
 }
 
 void Pwd() {
@@ -195,9 +199,9 @@ struct Command {
 };
 
 constexpr std::array<Command, 20> kCommands = {{
-    {"truecolor", [](Words&) { Paint(Depth::TrueColour); }},
-    {"ansi16", [](Words&) { Paint(Depth::Ansi16); }},
-    {"256", [](Words&) { Paint(Depth::Xterm256); }},
+    {"truecolor", [](Words&) { Paint(Depth::kTrueColour); }},
+    {"ansi16", [](Words&) { Paint(Depth::kAnsi16); }},
+    {"256", [](Words&) { Paint(Depth::kXterm256); }},
     {"glyphs", [](Words&) { Glyphs(); }},
     {"styles", [](Words&) { Styles(); }},
     {"title", [](Words&) { Out("\x1b]0;fixture\x07"); }},

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -41,6 +43,17 @@ const std::vector<std::string> kSizeOverrides = {"LINES", "COLUMNS"};
 constexpr Duration kDrainLimit = Duration(1'000 * kSlowdown);
 // How often a wait for the exit looks at the child, since poll does not see it end.
 constexpr Duration kExitPollSlice = Duration(10);
+// How often a wait for the program to wait to write looks at it.
+constexpr Duration kStallPollSlice = Duration(10);
+// poll(2), where the system has it beside ppoll(2); and how many of its descriptors are looked at.
+#ifdef SYS_poll
+constexpr long kPollCall = SYS_poll;
+#else
+constexpr long kPollCall = -1;
+#endif
+constexpr unsigned long kMostWatched = 16;
+// What a program opens to reach its own terminal, which the harness makes the pseudo-terminal.
+constexpr char kControllingTerminal[] = "/dev/tty";
 
 // What the child reports through the close-on-exec pipe when it cannot run the program.
 struct StartFailure {
@@ -172,11 +185,11 @@ int Milliseconds(Duration wait) {
 
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   switch (status.kind) {
-    case ExitStatus::Kind::Running:
+    case ExitStatus::Kind::kRunning:
       return out << "still running";
-    case ExitStatus::Kind::Exited:
+    case ExitStatus::Kind::kExited:
       return out << "exit code " << status.value;
-    case ExitStatus::Kind::Signalled: {
+    case ExitStatus::Kind::kSignalled: {
       const char* name = sigabbrev_np(status.value);
       return out << "killed by signal " << status.value << " (SIG" << (name ? name : "?") << ")";
     }
@@ -259,7 +272,7 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
 Session::~Session() {
   // The child leads its own process group, so this also ends what it started and left behind.
   kill(-pid_, SIGKILL);
-  if (status_.kind == ExitStatus::Kind::Running) {
+  if (status_.kind == ExitStatus::Kind::kRunning) {
     kill(pid_, SIGKILL);
     Reap(0);
   }
@@ -352,7 +365,7 @@ bool Session::WaitQuiet(Duration quiet, Duration timeout) {
 
 ExitStatus Session::WaitExit(Duration timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (status_.kind == ExitStatus::Kind::Running) {
+  while (status_.kind == ExitStatus::Kind::kRunning) {
     Pump(kExitPollSlice);
     if (Reap(WNOHANG)) break;
     if (Clock::now() >= deadline) return StillRunning();
@@ -365,7 +378,7 @@ ExitStatus Session::WaitExit(Duration timeout) {
 
 ExitStatus Session::WaitExitUnread(Duration timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (status_.kind == ExitStatus::Kind::Running && !Reap(WNOHANG)) {
+  while (status_.kind == ExitStatus::Kind::kRunning && !Reap(WNOHANG)) {
     if (Clock::now() >= deadline) return StillRunning();
     std::this_thread::sleep_for(kExitPollSlice);
   }
@@ -380,7 +393,7 @@ void Session::HangUp() {
 }
 
 void Session::Signal(int signal) {
-  if (status_.kind == ExitStatus::Kind::Running && kill(pid_, signal) != 0) {
+  if (status_.kind == ExitStatus::Kind::kRunning && kill(pid_, signal) != 0) {
     Fail("cannot signal " + std::to_string(pid_));
   }
 }
@@ -418,6 +431,44 @@ long Session::WriteCalls() const {
     if (field == "syscw:") return value;
   }
   return -1;
+}
+
+bool Session::WaitsToWrite() const {
+  // The system call that the program is in, and its arguments, as the kernel shows them:
+  // "NUMBER ARG1 ARG2 ...", in hexadecimal but for the number.
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  std::ifstream syscall(proc + "/syscall");
+  long number = -1;
+  std::array<unsigned long, 3> args{};
+  syscall >> number >> std::hex >> args[0] >> args[1];
+  if (!syscall) return false;
+  std::array<char, 64> terminal{};
+  if (ptsname_r(master_, terminal.data(), terminal.size()) != 0) Fail("cannot name the terminal");
+  const auto isTerminal = [&](long fd) {
+    std::error_code ignored;
+    const std::filesystem::path file = std::filesystem::read_symlink(proc + "/fd/" + std::to_string(fd), ignored);
+    return file == terminal.data() || file == kControllingTerminal;
+  };
+  if (number == SYS_write) return isTerminal(static_cast<long>(args[0]));
+  if (number != SYS_ppoll && number != kPollCall) return false;
+  // A wait for descriptors: its pollfd array, read from the program's memory.
+  std::vector<pollfd> watched(std::min<unsigned long>(args[1], kMostWatched));
+  const int memory = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (memory < 0) Fail("cannot read the program's memory");
+  const ssize_t got = pread(memory, watched.data(), watched.size() * sizeof(pollfd), static_cast<off_t>(args[0]));
+  close(memory);
+  if (got != static_cast<ssize_t>(watched.size() * sizeof(pollfd))) return false;
+  return std::any_of(watched.begin(), watched.end(),
+                     [&](const pollfd& entry) { return (entry.events & POLLOUT) != 0 && isTerminal(entry.fd); });
+}
+
+bool Session::WaitUntilItWaitsToWrite(Duration timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  while (!WaitsToWrite()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kStallPollSlice);
+  }
+  return true;
 }
 
 }  // namespace harness

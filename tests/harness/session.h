@@ -43,13 +43,13 @@ struct Options {
 
 // How a program ended, or that it has not.
 struct ExitStatus {
-  enum class Kind { Running, Exited, Signalled };
-  Kind kind = Kind::Running;
+  enum class Kind { kRunning, kExited, kSignalled };
+  Kind kind = Kind::kRunning;
   int value = 0;  // the exit code or the signal number
   bool operator==(const ExitStatus&) const = default;
 };
-inline ExitStatus Exited(int code) { return {ExitStatus::Kind::Exited, code}; }
-inline ExitStatus KilledBy(int signal) { return {ExitStatus::Kind::Signalled, signal}; }
+inline ExitStatus Exited(int code) { return {ExitStatus::Kind::kExited, code}; }
+inline ExitStatus KilledBy(int signal) { return {ExitStatus::Kind::kSignalled, signal}; }
 inline ExitStatus StillRunning() { return {}; }
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 
@@ -115,6 +115,12 @@ class Session {
   // The write calls that the program has made so far, as the kernel counts them ("syscw" in
   // /proc/PID/io); -1 when it does not say.
   long WriteCalls() const;
+  // Whether the program waits to write to the terminal, as it comes to once a terminal that has
+  // stopped reading holds all that it can take: it is in a write to the terminal, or in a poll
+  // for the terminal to take output (read from /proc/PID/syscall and the program's memory).
+  bool WaitsToWrite() const;
+  // Until it does, reading nothing; false when it does not at the timeout.
+  bool WaitUntilItWaitsToWrite(Duration timeout = kDefaultTimeout) const;
 
  private:
   // Reads what has come, waiting up to `wait` for the first bytes; true when any came.

@@ -26,6 +26,7 @@ UniqueFd PipeHolding(const std::string& text) {
 
 TEST(ReadAll, GivesTheTextToItsEndOrToTheLimit) {
   const std::string longer(3000, 'z');  // more than one read takes
+  // clang-format off
   const struct {
     std::string text;
     std::size_t limit;
@@ -34,6 +35,7 @@ TEST(ReadAll, GivesTheTextToItsEndOrToTheLimit) {
       {"", 10, ""}, {"abc", 10, "abc"}, {"abcdef", 4, "abcd"}, {"abc", 3, "abc"},
       {longer, 5000, longer}, {longer + "tail", 3001, longer + "t"},
   };
+  // clang-format on
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text.substr(0, 8) + " limit " + std::to_string(row.limit));
     const UniqueFd reader = PipeHolding(row.text);

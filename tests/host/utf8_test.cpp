@@ -50,16 +50,18 @@ TEST(DecodeUtf8, GivesTheCharacterOrSaysWhatIsWrong) {
 }
 
 TEST(EncodeUtf8, WritesEachLengthUpToItsLargestCharacterAndDecodesBack) {
+  // clang-format off
   const std::pair<char32_t, std::string_view> rows[] = {
       {U'\0', std::string_view("\0", 1)}, {0x7F, "\x7f"},         {0x80, "\xc2\x80"},
       {0x7FF, "\xdf\xbf"},                {0x800, "\xe0\xa0\x80"}, {0xFFFF, "\xef\xbf\xbf"},
       {0x10000, "\xf0\x90\x80\x80"},      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
   };
+  // clang-format on
   for (const auto& [character, bytes] : rows) {
     SCOPED_TRACE(static_cast<unsigned>(character));
     std::string out = "<";
     AppendUtf8(character, out);
-    EXPECT_EQ(out, "<" + std::string(bytes));
+    EXPECT_EQ(out, std::string("<").append(bytes));
     const Utf8Start back = DecodeUtf8(bytes);
     EXPECT_EQ(back.kind, Kind::kCharacter);
     EXPECT_EQ(back.character, character);

@@ -60,6 +60,7 @@ TEST(KeyDecoder, BsIsCtrlBackspaceWhereTheTerminalSaysSo) {
 }
 
 TEST(KeyDecoder, Utf8CharactersOfCodePage437GiveTheirCodesOthersAreDropped) {
+  // clang-format off
   ExpectRows({
       {{"\xc3\xa9"}, {C(130)}},          // e acute, two bytes
       {{"\xc3\x9f"}, {C(225)}},          // sharp s
@@ -79,9 +80,11 @@ TEST(KeyDecoder, Utf8CharactersOfCodePage437GiveTheirCodesOthersAreDropped) {
       {{"\xc3", "\xa9" "k"}, {C('k')}},  // split by the timeout: dropped
       {{"\033\xc3\xa9"}, {C(27), C(130)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, EscWithALetterOrDigitIsAltWithItsKey) {
+  // clang-format off
   ExpectRows({
       {{"\033q"}, {X(16)}}, {{"\033p"}, {X(25)}}, {{"\033a"}, {X(30)}}, {{"\033l"}, {X(38)}},
       {{"\033z"}, {X(44)}}, {{"\033m"}, {X(50)}}, {{"\033Q"}, {X(16)}}, {{"\033M"}, {X(50)}},
@@ -91,9 +94,11 @@ TEST(KeyDecoder, EscWithALetterOrDigitIsAltWithItsKey) {
       {{"\033", ""}, {C(27)}},               // a lone Esc
       {{"\033\xc3\xa9"}, {C(27), C(130)}},   // no Alt code: both keys, nothing lost
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, XtermSequencesWithTheirModifiers) {
+  // clang-format off
   ExpectRows({
       {{"\033[A"}, {X(72)}},     {{"\033[B"}, {X(80)}},     {{"\033[C"}, {X(77)}},
       {{"\033[D"}, {X(75)}},     {{"\033[H"}, {X(71)}},     {{"\033[F"}, {X(79)}},
@@ -119,9 +124,11 @@ TEST(KeyDecoder, XtermSequencesWithTheirModifiers) {
       // SS3 with modifier digits, as some terminals send them
       {{"\033O5P"}, {X(94)}},    {{"\033O2Q"}, {X(85)}},    {{"\033O1;5D"}, {X(115)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, LinuxConsoleAndRxvtForms) {
+  // clang-format off
   ExpectRows({
       {{"\033[[A"}, {X(59)}},   {{"\033[[E"}, {X(63)}},    // the Linux console's F1-F5
       {{"\033[11~"}, {X(59)}},  {{"\033[14~"}, {X(62)}},   // rxvt's F1-F4
@@ -136,9 +143,11 @@ TEST(KeyDecoder, LinuxConsoleAndRxvtForms) {
       // Esc before a sequence: Alt with that key (rxvt, PuTTY)
       {{"\033\033[11~"}, {X(104)}}, {{"\033\033OP"}, {X(104)}}, {{"\033\033[A"}, {X(152)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, UnknownAndUnfinishedSequencesAreDroppedWhole) {
+  // clang-format off
   ExpectRows({
       {{"\033[1;5", ""}, {}},
       {{"\033[1;5", "x"}, {C('x')}},           // the next key after the timeout is kept
@@ -157,9 +166,11 @@ TEST(KeyDecoder, UnknownAndUnfinishedSequencesAreDroppedWhole) {
       {{"\033[[Zh"}, {C('h')}},
       {{"\033[[\x01"}, {C(1)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, EscBeforeAnyKeyIsThatKeysAltForm) {
+  // clang-format off
   ExpectRows({
       {{"\033\x7f"}, {X(14)}},  {{"\033\b"}, {X(14)}},   // Alt-Backspace, as DEL or BS
       {{"\033\r"}, {X(28)}},    {{"\033\t"}, {X(165)}},  // Alt-Enter, Alt-Tab
@@ -172,9 +183,11 @@ TEST(KeyDecoder, EscBeforeAnyKeyIsThatKeysAltForm) {
       {{"\033P", ""}, {X(25)}}, {{"\033_", ""}, {X(130)}}, {{"\033X", ""}, {X(45)}},
       {{"\033 "}, {C(' ')}},    {{"\033\x01"}, {X(30)}},  // Alt-Space; Ctrl-Alt-A
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, TheEnhancedKeyboardsModifiedCursorAndEditingKeys) {
+  // clang-format off
   ExpectRows({
       // xterm, VTE, kitty: CSI 1;mod X and CSI n;mod ~
       {{"\033[1;5A"}, {X(141)}}, {{"\033[1;5B"}, {X(145)}}, {{"\033[2;5~"}, {X(146)}},
@@ -192,9 +205,11 @@ TEST(KeyDecoder, TheEnhancedKeyboardsModifiedCursorAndEditingKeys) {
       {{"\033OM"}, {C(13)}},     {{"\033O3M"}, {X(166)}},  {{"\033O5o"}, {X(149)}},
       {{"\033[E"}, {X(76)}},     {{"\033[1;5E"}, {X(143)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, KittyKeyboardProtocol) {
+  // clang-format off
   ExpectRows({
       {{"\033[27u"}, {C(27)}},     {{"\033[27;3u"}, {X(1)}},    // Esc: no wait for more
       {{"\033[13;5u"}, {C(10)}},   {{"\033[13;3u"}, {X(28)}},   // Ctrl-Enter, Alt-Enter
@@ -217,9 +232,11 @@ TEST(KeyDecoder, KittyKeyboardProtocol) {
       {{"\033[57427;5u"}, {X(143)}},
       {{"\033[57441ub"}, {C('b')}}, {{"\033[57376uc"}, {C('c')}},  // Shift alone, F13: no key
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, XtermModifyOtherKeys) {
+  // clang-format off
   ExpectRows({
       {{"\033[27;5;99~"}, {C(3)}},  {{"\033[27;5;9~"}, {X(148)}},  {{"\033[27;3;13~"}, {X(28)}},
       {{"\033[27;5;13~"}, {C(10)}}, {{"\033[27;3;127~"}, {X(14)}}, {{"\033[27;2;9~"}, {X(15)}},
@@ -227,6 +244,7 @@ TEST(KeyDecoder, XtermModifyOtherKeys) {
       {{"\033[27;2;65~"}, {C('A')}}, {{"\033[27;2;49~"}, {C('!')}},
       {{"\033[27;5;233~"}, {}},  // Ctrl with a character the PC has no control code for
   });
+  // clang-format on
 }
 
 // st sends other strings for its editing keys while keypad transmit mode is off, which the
@@ -234,6 +252,7 @@ TEST(KeyDecoder, XtermModifyOtherKeys) {
 // under kitty's keyboard protocol. Ctrl-Del's CSI M opens an X10 mouse report too: the key when
 // the report's bytes do not come.
 TEST(KeyDecoder, StsKeysWithAndWithoutKeypadTransmitMode) {
+  // clang-format off
   ExpectRows({
       {{"\033[4h"}, {X(82)}},    {{"\033[2~"}, {X(82)}},      // Insert
       {{"\033[P"}, {X(59)}},     {{"\033[3~"}, {X(83)}},      // kitty's F1; Delete
@@ -245,9 +264,11 @@ TEST(KeyDecoder, StsKeysWithAndWithoutKeypadTransmitMode) {
       {{"\033[2K"}, {X(83)}},    {{"\033[3;2~"}, {X(83)}},    // Shift-Del
       {{"\033[4l"}, {X(82)}},    {{"\033[1;2P"}, {X(84)}},    // Shift-Ins; F1's final with parameters
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, WhatIsNoKeyIsDroppedWhole) {
+  // clang-format off
   ExpectRows({
       {{"\033]11;rgb:0000/0000/0000\007a"}, {C('a')}},    // OSC up to BEL
       {{"\033]11;rgb:0/0/0\033\\b"}, {C('b')}},           // and up to ST
@@ -273,6 +294,7 @@ TEST(KeyDecoder, WhatIsNoKeyIsDroppedWhole) {
       {{"\xc2\x85u"}, {C('u')}},                          // NEL
       {{"\033[1;1R\033[2;3Rv"}, {C('v')}},                // late position reports: dvtm's, the probe's
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, ASequenceTooLongToKeepIsSkippedToItsEnd) {
@@ -296,12 +318,14 @@ TEST(KeyDecoder, EachByteSaysWhetherKeysAreReadyMoreIsNeededOrBytesWereDropped) 
     std::string_view input;
     Outcome outcome;
   };
+  // clang-format off
   const Step steps[] = {
       {"\033", Outcome::kNeedMore}, {"[", Outcome::kNeedMore}, {"A", Outcome::kKeys},
       {"\033[99", Outcome::kNeedMore}, {"~", Outcome::kDropped}, {"\xc3", Outcome::kNeedMore},
       {"\xa9", Outcome::kKeys},      {"\xe2\x82", Outcome::kNeedMore}, {"\xac", Outcome::kDropped},
       {"\x80", Outcome::kDropped},   {"\033", Outcome::kNeedMore},
   };
+  // clang-format on
   KeyDecoder decoder;
   for (const Step& step : steps) {
     SCOPED_TRACE("input: " + Printable(step.input));

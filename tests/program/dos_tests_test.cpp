@@ -328,13 +328,16 @@ TEST_F(DosTestsTest, FileFindTestColumns) {
 }
 
 TEST_F(DosTestsTest, FileFindTestFileThatCannotBeOpened) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens every file";
   MakeFile(work / "work" / "LOCKED.EXE", "x");
   chmod((work / "work" / "LOCKED.EXE").c_str(), 0);
-  RunDosTest(*this, Options(80, 50), '4');
-  const auto found = Screen().Find("  LOCKED.EXE");
-  ASSERT_TRUE(found) << Dump();
-  EXPECT_TRUE(std::regex_search(Row(found->row), std::regex("R?[.R]\\.\\.\\.\\.A   err=5$"))) << Row(found->row);
+  MakeFile(work / "work" / "OPEN.EXE", "x");
+  RunDosTest(*this, AsUnprivilegedUser(Options(80, 50)), '4');
+  const auto locked = Screen().Find("  LOCKED.EXE");
+  ASSERT_TRUE(locked) << Dump();
+  EXPECT_TRUE(std::regex_search(Row(locked->row), std::regex("R?[.R]\\.\\.\\.\\.A   err=5$"))) << Row(locked->row);
+  const auto open = Screen().Find("    OPEN.EXE");
+  ASSERT_TRUE(open) << Dump();
+  EXPECT_TRUE(Row(open->row).ends_with(".....A   err=0")) << Row(open->row);
 }
 
 TEST_F(DosTestsTest, FileFindTestWithoutMatchesWritesOnlyTheHeaders) {

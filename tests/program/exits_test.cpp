@@ -9,7 +9,6 @@
 #include <chrono>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "tests/program/program_test.h"
 
@@ -87,14 +86,15 @@ TEST_F(ExitsTest, AHangUpWritesOutTheRedirectedEchoesAndEndsByIt) {
 }
 
 // Each pass through the DOS menu and back redraws the whole screen: many of them, unread, fill
-// the terminal's queue until the program's writes wait.
+// the terminal's queue until the program's writes wait. The end is timed from there.
 TEST_F(ExitsTest, ATerminalThatStopsReadingDelaysTheEndBySignalLittle) {
   Start();
   WaitForMainMenu();
+  ASSERT_FALSE(session->WaitsToWrite()) << "waiting for a key is no wait to write";
   std::string passes;
   for (int i = 0; i < 300; ++i) passes += "20";
   session->Type(passes);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(session->WaitUntilItWaitsToWrite()) << "the program never came to wait to write";
   const auto start = Clock::now();
   session->Signal(SIGTERM);
   EXPECT_EQ(session->WaitExitUnread(kPromptEnd), KilledBy(SIGTERM));

@@ -5,8 +5,18 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/support/unprivileged_user.h"
 
 namespace program_tests {
+namespace {
+
+// Runs a program as another user (util-linux, which every Debian system has).
+constexpr char kSetpriv[] = "/usr/bin/setpriv";
+
+}  // namespace
 
 void ProgramTest::SetUp() {
   // A valid 8.3 name directly under /tmp, so that the old system's names of the fixture paths are
@@ -33,6 +43,26 @@ harness::Options ProgramTest::Options(int columns, int rows) const {
   options.workingDirectory = work / "work";
   options.environment["KALVINOR_SPEAKER"] = "off";
   options.environment["KALVINOR_STATE"] = (work / "machine-state").string();
+  return options;
+}
+
+harness::Options ProgramTest::AsUnprivilegedUser(harness::Options options) const {
+  if (geteuid() != 0) return options;
+  // The user owns the fixture directory and runs a copy of the program from it: the build folder
+  // may lie where that user cannot reach it.
+  const test_support::UnprivilegedUser user = test_support::Nobody();
+  const std::filesystem::path program = work / "kalvinor";
+  std::filesystem::copy_file(options.program, program);
+  const auto giveAway = [&](const std::filesystem::path& path) {
+    if (lchown(path.c_str(), user.uid, user.gid) != 0) throw std::runtime_error("cannot give the fixture away");
+  };
+  giveAway(work);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(work)) giveAway(entry.path());
+  const auto option = [](std::string name, unsigned id) { return name += std::to_string(id); };
+  const std::vector<std::string> becomeTheUser = {option("--reuid=", user.uid), option("--regid=", user.gid),
+                                                  "--clear-groups", "--", program.string()};
+  options.arguments.insert(options.arguments.begin(), becomeTheUser.begin(), becomeTheUser.end());
+  options.program = kSetpriv;
   return options;
 }
 

@@ -19,6 +19,9 @@ class ProgramTest : public ::testing::Test {
 
   // Options that start the program on a terminal of the given size in the test's directory.
   harness::Options Options(int columns = 80, int rows = 25) const;
+  // The options, to run the program as an unprivileged user when the tests run as the superuser,
+  // whom no permission binds; unchanged otherwise. Call it once the fixture's files are made.
+  harness::Options AsUnprivilegedUser(harness::Options options) const;
   harness::Session& Start(const harness::Options& options);
   harness::Session& Start() { return Start(Options()); }
 
@@ -41,8 +44,8 @@ class ProgramTest : public ::testing::Test {
   static std::string ReadFile(const std::filesystem::path& path);
   static void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
-  std::filesystem::path work;  // the test's fixture directory; the program runs in work_/work
-  std::string dosWork;         // work_ in the old system's terms
+  std::filesystem::path work;  // the test's fixture directory; the program runs in work/work
+  std::string dosWork;         // work in the old system's terms
   std::unique_ptr<harness::Session> session;
 };
 

@@ -76,6 +76,7 @@ TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
   Start();
   WaitForMainMenu();
   EnterMenu('1');
+  // clang-format off
   const char* const late[] = {
       "\x1bP>|XTerm(379)\x1b\\",
       "\x1bP1$r0;48:2::1:2:3m\x1b\\",
@@ -100,6 +101,7 @@ TEST_F(TerminalAnswersTest, RepliesAndReportsThatComeLateNeverReachAMenu) {
       "\x1b[2;3R",
       "\x1b[1;1R",  // the repeat probe's position report, dvtm's
   };
+  // clang-format on
   for (const char* reply : late) {
     SCOPED_TRACE("typed: " + Printable(reply));
     const std::size_t before = Output().size();

@@ -210,7 +210,7 @@ harness::Options InDvtm(const Place&, const std::vector<std::string>& program) {
 // mosh: a server of its own on this machine, and the client in the harness's terminal, which
 // takes the server's key from the environment: no ssh. The server detaches; its process id is
 // kept so that it is ended with the test.
-pid_t mosh_server = -1;
+pid_t moshServer = -1;
 
 harness::Options InMosh(const Place&, const std::vector<std::string>& program) {
   const std::string command =
@@ -226,7 +226,7 @@ harness::Options InMosh(const Place&, const std::vector<std::string>& program) {
       port = match[1];
       key = match[2];
     } else if (std::regex_match(line, match, detached)) {
-      mosh_server = std::stoi(match[1]);
+      moshServer = std::stoi(match[1]);
     }
   }
   if (server != nullptr) pclose(server);
@@ -267,8 +267,8 @@ class ThroughLayers : public ::testing::TestWithParam<Layer> {
   }
   void TearDown() override {
     session_.reset();
-    if (mosh_server > 0) kill(mosh_server, SIGTERM);
-    mosh_server = -1;
+    if (moshServer > 0) kill(moshServer, SIGTERM);
+    moshServer = -1;
     fs::remove_all(place_.dir);
   }
 

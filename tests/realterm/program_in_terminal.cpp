@@ -44,7 +44,7 @@ ProgramInTerminal::ProgramInTerminal(const VirtualDisplay& display, Emulator emu
                                      const Environment& environment,
                                      const std::filesystem::path& workDirectory)
     : directory_(workDirectory), output_(output) {
-  const bool redirected = output == StandardOutput::Redirected;
+  const bool redirected = output == StandardOutput::kRedirected;
   window_.emplace(display, emulator,
                   Arguments{"/bin/sh", "-c", redirected ? kRedirectedRunner : kTerminalRunner,
                             "sh", program.string(), directory_.string(), TERMINAL_TAP_PATH},
@@ -52,7 +52,7 @@ ProgramInTerminal::ProgramInTerminal(const VirtualDisplay& display, Emulator emu
 }
 
 std::string ProgramInTerminal::Output() const {
-  return Contents(directory_ / (output_ == StandardOutput::Redirected ? "output" : "screen"));
+  return Contents(directory_ / (output_ == StandardOutput::kRedirected ? "output" : "screen"));
 }
 
 std::vector<int> ProgramInTerminal::Exits() const {

@@ -17,9 +17,9 @@
 
 namespace realterm {
 
-enum class StandardOutput { Redirected, Terminal };
+enum class StandardOutput { kRedirected, kTerminal };
 inline void PrintTo(StandardOutput output, std::ostream* out) {
-  *out << (output == StandardOutput::Redirected ? "redirected" : "terminal");
+  *out << (output == StandardOutput::kRedirected ? "redirected" : "terminal");
 }
 
 // What a terminal and the program in it get: this process's environment, cleaned, in a UTF-8

@@ -27,7 +27,7 @@ class RealTerminalColoursTest : public testing::TestWithParam<EmulatorInfo> {
  protected:
   void SetUp() override {
     display_.emplace(work_.path() / "display.log");
-    program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH, StandardOutput::Redirected,
+    program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH, StandardOutput::kRedirected,
                      TerminalEnvironment(work_.path()), work_.path());
   }
 

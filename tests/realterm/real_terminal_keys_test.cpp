@@ -46,7 +46,7 @@ constexpr int kCrtPromptRow = 22;
 constexpr int kEchoColumn = 12;
 constexpr std::string_view kPrompt = " select... ";
 
-enum class Menu { Main, Crt, Dos };
+enum class Menu { kMain, kCrt, kDos };
 
 bool Leaves(int code) { return code == kEsc || code == kZero; }
 // Codes whose echo does not stand on the prompt row: the menu that a digit or Esc leads to clears
@@ -87,19 +87,19 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
     ASSERT_TRUE(WaitForProgram()) << program_->Window().Log();
   }
 
-  bool Redirected() const { return std::get<1>(GetParam()) == StandardOutput::Redirected; }
+  bool Redirected() const { return std::get<1>(GetParam()) == StandardOutput::kRedirected; }
 
   // Until the program takes keys. Redirected: it answers the marker, and nothing but marker
   // echoes came before. On the terminal: it shows the CRT test menu, where echoes stay.
   bool WaitForProgram() {
-    menu_ = Menu::Main;
+    menu_ = Menu::kMain;
     read_ = program_->Output().size();  // all that the runs before wrote
     if (!Redirected()) {
       const bool shown = WaitUntil(
           [&] { return program_->NextRunStarted() && Shows(kPrompt, 1, kMainPromptRow); },
           kStartLimit);
       program_->Window().Press("1");
-      menu_ = Menu::Crt;
+      menu_ = Menu::kCrt;
       return shown && WaitUntil([&] { return Shows(kPrompt, 1, kCrtPromptRow); }, kEchoLimit);
     }
     const bool answers = WaitUntil(
@@ -164,12 +164,12 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
   // Where the menus are after a key with this code (the marker selects nothing anywhere).
   void Follow(int code) {
     if (Leaves(code)) {
-      menu_ = Menu::Main;  // from the main menu the program ends, and starts again
-    } else if (menu_ == Menu::Main && code == kOne) {
-      menu_ = Menu::Crt;
-    } else if (menu_ == Menu::Main && code == kTwo) {
-      menu_ = Menu::Dos;
-    } else if (menu_ != Menu::Main && code >= kOne && code <= kNine) {
+      menu_ = Menu::kMain;  // from the main menu the program ends, and starts again
+    } else if (menu_ == Menu::kMain && code == kOne) {
+      menu_ = Menu::kCrt;
+    } else if (menu_ == Menu::kMain && code == kTwo) {
+      menu_ = Menu::kDos;
+    } else if (menu_ != Menu::kMain && code >= kOne && code <= kNine) {
       FAIL() << "a test was started by the code " << code;
     }
   }
@@ -177,10 +177,10 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
   // Redirected: to the CRT test menu for a key that leaves a menu, so that it returns to the
   // main menu rather than ending the program; to the main menu for every other key.
   void GoToMenuFor(int code) {
-    const Menu wanted = Leaves(code) ? Menu::Crt : Menu::Main;
+    const Menu wanted = Leaves(code) ? Menu::kCrt : Menu::kMain;
     const std::string zero = EchoOf({false, kZero});
     const std::string one = EchoOf({false, kOne});
-    if (menu_ != Menu::Main && menu_ != wanted) {
+    if (menu_ != Menu::kMain && menu_ != wanted) {
       EXPECT_EQ(Printable(Press("0", zero)), Printable(zero));
     }
     if (menu_ != wanted) {
@@ -192,7 +192,7 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
   std::optional<VirtualDisplay> display_;
   std::optional<ProgramInTerminal> program_;
   std::size_t read_ = 0;  // how much of the redirected output has been read
-  Menu menu_ = Menu::Main;
+  Menu menu_ = Menu::kMain;
 };
 
 TEST_P(RealTerminalKeysTest, EveryKeyThatTheTerminalSendsArrivesAsThePcsCode) {
@@ -221,10 +221,10 @@ TEST_P(RealTerminalKeysTest, EveryKeyThatTheTerminalSendsArrivesAsThePcsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, RealTerminalKeysTest,
     testing::Combine(testing::ValuesIn(kEmulators),
-                     testing::Values(StandardOutput::Redirected, StandardOutput::Terminal)),
+                     testing::Values(StandardOutput::kRedirected, StandardOutput::kTerminal)),
     [](const testing::TestParamInfo<Param>& test) {
       return std::string(std::get<0>(test.param).name) +
-             (std::get<1>(test.param) == StandardOutput::Redirected ? "_redirected"
+             (std::get<1>(test.param) == StandardOutput::kRedirected ? "_redirected"
                                                                     : "_on_the_screen");
     });
 

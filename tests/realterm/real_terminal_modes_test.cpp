@@ -23,7 +23,7 @@ class RealTerminalModesTest : public testing::TestWithParam<EmulatorInfo> {
   void SetUp() override {
     display_.emplace(work_.path() / "display.log");
     Environment environment = With(TerminalEnvironment(work_.path()), "KALVINOR_SPEAKER", "off");
-    program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH, StandardOutput::Terminal,
+    program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH, StandardOutput::kTerminal,
                      environment, work_.path());
   }
 

@@ -10,7 +10,7 @@
 
 namespace realterm {
 
-enum class Emulator { Xterm, Urxvt, Kitty, Xfce4Terminal, St };
+enum class Emulator { kXterm, kUrxvt, kKitty, kXfce4Terminal, kSt };
 inline constexpr int kEmulatorCount = 5;
 
 struct EmulatorInfo {

@@ -10,8 +10,8 @@ constexpr PcKey Char(int code) { return {false, code}; }
 constexpr PcKey Ext(int code) { return {true, code}; }
 
 constexpr TerminalSends S{};                  // sends it distinctly
-constexpr TerminalSends K{Passing::Kept, {}};  // keeps it
-constexpr TerminalSends Same(std::string_view other) { return {Passing::SameAs, other}; }
+constexpr TerminalSends K{Passing::kKept, {}};  // keeps it
+constexpr TerminalSends Same(std::string_view other) { return {Passing::kSameAs, other}; }
 
 // Columns: xterm 379, rxvt-unicode 9.30, kitty 0.26, xfce4-terminal 1.0 (VTE 0.70), st 0.9 (in
 // keypad transmit mode, which the program turns on: without it st sends other strings for its
@@ -26,6 +26,7 @@ constexpr TerminalSends Same(std::string_view other) { return {Passing::SameAs, 
 // F12; rxvt-unicode and xfce4-terminal send Ctrl-Tab, Ctrl-Enter and Ctrl-Backspace as Tab,
 // Enter and Ctrl-H. xterm sends Ctrl-Backspace as BS, which with modifyOtherKeys (Ctrl-H a
 // sequence) no other key sends, so the program takes it as Ctrl-Backspace there.
+// clang-format off
 constexpr KeyRow kTable[] = {
     // key                 PC code     xterm urxvt kitty xfce4-terminal st
     {"Return",             Char(13),   {S, S, S, S, S}},
@@ -187,6 +188,7 @@ constexpr KeyRow kTable[] = {
     {"ctrl+backslash",     Char(28),   {S, S, S, S, S}},  // a key, not the quit signal
     {"ctrl+bracketright",  Char(29),   {S, S, S, S, S}},
 };
+// clang-format on
 
 const KeyRow& RowOf(std::string_view key) {
   const auto* row = std::find_if(std::begin(kTable), std::end(kTable),
@@ -208,11 +210,11 @@ std::span<const KeyRow> KeyTable() { return kTable; }
 Expectation Expect(const KeyRow& row, Emulator emulator) {
   const TerminalSends sends = row.terminals[static_cast<int>(emulator)];
   switch (sends.how) {
-    case Passing::Distinct:
+    case Passing::kDistinct:
       return {true, row.pc};
-    case Passing::SameAs:
+    case Passing::kSameAs:
       return {true, RowOf(sends.other).pc};
-    case Passing::Kept:
+    case Passing::kKept:
       break;
   }
   return {};

@@ -25,13 +25,13 @@ struct PcKey {
 std::string EchoOf(PcKey key);
 
 enum class Passing {
-  Distinct,  // the terminal sends the key in a form of its own
-  Kept,      // the terminal acts on the key itself and sends nothing (or opens a menu)
-  SameAs,    // the terminal sends what another key sends, so the program sees that key
+  kDistinct,  // the terminal sends the key in a form of its own
+  kKept,      // the terminal acts on the key itself and sends nothing (or opens a menu)
+  kSameAs,    // the terminal sends what another key sends, so the program sees that key
 };
 
 struct TerminalSends {
-  Passing how = Passing::Distinct;
+  Passing how = Passing::kDistinct;
   std::string_view other;  // for SameAs: the key whose bytes these are
 };
 

@@ -54,7 +54,7 @@ VirtualDisplay::VirtualDisplay(const std::filesystem::path& log) {
   if (number.find('\n') == std::string::npos) {
     throw std::runtime_error("the X server did not start: " + Contents(log));
   }
-  name_ = ":" + number.substr(0, number.find('\n'));
+  name_ = std::string(":").append(number, 0, number.find('\n'));
 }
 
 }  // namespace realterm

@@ -15,6 +15,7 @@ TEST(ChecksTest, SignedResultsUpToTheBoundaries) {
     const char* name;
     std::int16_t a, b, expected;
   };
+  // clang-format off
   const Case cases[] = {
       {Add16, "Add16", 32766, 1, 32767},     {Add16, "Add16", -32767, -1, -32768},
       {Add16, "Add16", 24, 1, 25},           {Sub16, "Sub16", -32767, 1, -32768},
@@ -22,6 +23,7 @@ TEST(ChecksTest, SignedResultsUpToTheBoundaries) {
       {Mul16, "Mul16", 181, 181, 32761},     {Mul16, "Mul16", -256, 128, -32768},
       {Mul16, "Mul16", -1, -32767, 32767},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(c.check(c.a, c.b), c.expected) << c.name << "(" << c.a << ", " << c.b << ")";
   }

@@ -85,10 +85,12 @@ TEST(RuntimeStopTest, FailedCheckWritesTheMessageAndEndsWithItsNumber) {
     const char* way;
     int code;
   };
+  // clang-format off
   const Case cases[] = {
       {"add16", 215}, {"sub16", 215},  {"mul16", 215},           {"mulu16", 215},
       {"tobyte", 201}, {"tobyte-negative", 201}, {"toint16", 201},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const Outcome outcome = RunProbe(c.way);
     const std::regex message("Runtime error " + std::to_string(c.code) + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");

@@ -176,7 +176,7 @@ TEST_F(TextChannelTest, FailedOpenLeavesItsCodeAndTheChannelClosed) {
   channel.handle = 7;  // whatever the record held before
   OpenRead(channel);
   EXPECT_EQ(LastIoResult(), 2);
-  EXPECT_EQ(channel.mode, ChannelMode::closed);
+  EXPECT_EQ(channel.mode, ChannelMode::kClosed);
   EXPECT_EQ(channel.handle, 0);
   Close(channel);
   EXPECT_EQ(LastIoResult(), rt::kFileNotOpen);
@@ -188,7 +188,7 @@ TEST_F(TextChannelTest, BindKeepsSeventyNineCharactersAndClearsTheHandle) {
   Bind(channel, std::string(100, 'a'));
   EXPECT_EQ(channel.name.view(), std::string(79, 'a'));
   EXPECT_EQ(channel.handle, 0);
-  EXPECT_EQ(channel.mode, ChannelMode::closed);
+  EXPECT_EQ(channel.mode, ChannelMode::kClosed);
   EXPECT_EQ(channel.opener, nullptr);
 }
 
@@ -288,7 +288,7 @@ TEST(TextChannelDeathTest, ConWithoutAConsoleFailsWithCode2) {
         TextChannel channel;
         Bind(channel, "CON");
         OpenWrite(channel);
-        _exit(channel.mode == ChannelMode::closed ? LastIoResult() : 100);
+        _exit(channel.mode == ChannelMode::kClosed ? LastIoResult() : 100);
       },
       ::testing::ExitedWithCode(2), "");
 }
@@ -335,7 +335,7 @@ TEST_F(TextChannelTest, StandardInputIsHandleZeroAndStaysOpen) {
   OpenRead(channel);
   ASSERT_EQ(LastIoResult(), 0);
   EXPECT_EQ(channel.handle, 0);
-  EXPECT_EQ(channel.mode, ChannelMode::input);
+  EXPECT_EQ(channel.mode, ChannelMode::kInput);
   Close(channel);
   EXPECT_EQ(LastIoResult(), 0);
   EXPECT_TRUE(IsOpenDescriptor(0));
@@ -354,7 +354,7 @@ TEST_F(TextChannelTest, OpeningOrBindingAnOpenChannelClosesItFirst) {
   Write(channel, " again");
   Bind(channel, "NUL");
   EXPECT_EQ(first.Text(), "held again");
-  EXPECT_EQ(channel.mode, ChannelMode::closed);
+  EXPECT_EQ(channel.mode, ChannelMode::kClosed);
 }
 
 TEST_F(TextChannelTest, FlushAllWritesOutEveryOpenOutputChannel) {

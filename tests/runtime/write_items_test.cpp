@@ -39,11 +39,13 @@ struct TextCase {
 };
 
 TEST_F(WriteItemsTest, TextIsRightAlignedAndNeverCut) {
+  // clang-format off
   const TextCase cases[] = {
       {"abc", 0, "abc"},     {"abc", -5, "abc"},    {"abc", 5, "  abc"},
       {"abc", 3, "abc"},     {"abcdef", 2, "abcdef"}, {"", 3, "   "},
       {"", 0, ""},           {"x", 1, "x"},
   };
+  // clang-format on
   for (const TextCase& c : cases) {
     EXPECT_EQ(Written(Width(std::string_view(c.text), c.width)), c.expected)
         << "text \"" << c.text << "\" width " << c.width;

@@ -268,7 +268,7 @@ std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& g
 }
 
 // The cells of the region that would differ from the grid once the terminal has moved its rows
-// up by `lines` (down when negative), bringing in rows that show as `brought_in`.
+// up by `lines` (down when negative), bringing in rows that show as `broughtIn`.
 int Renderer::DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region,
                                  int lines, const Shown& broughtIn) {
   int differing = 0;

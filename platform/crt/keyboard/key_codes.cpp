@@ -18,6 +18,7 @@ struct KeyCodes {
   NamedKey key;
   Key plain, shift, ctrl, alt;
 };
+// clang-format off
 constexpr KeyCodes kKeyCodes[] = {
     // key                      plain   shift   ctrl    alt
     {NamedKey::kF1,             X(59),  X(84),  X(94),  X(104)},
@@ -53,6 +54,7 @@ constexpr KeyCodes kKeyCodes[] = {
     {NamedKey::kKeypadPlus,     C('+'), kNone,  X(144), X(78)},
     {NamedKey::kKeypadCenter,   X(76),  kNone,  X(143), kNone},   // the 5 without Num Lock
 };
+// clang-format on
 
 constexpr bool InEnumOrder() {
   for (std::size_t i = 0; i < std::size(kKeyCodes); ++i) {
@@ -96,10 +98,12 @@ struct ControlKey {
   char character;
   Key key;
 };
+// clang-format off
 constexpr ControlKey kControlKeys[] = {
     {'@', kCtrlAt}, {'2', kCtrlAt}, {' ', kCtrlAt}, {'[', C(27)}, {'\\', C(28)}, {']', C(29)},
     {'6', C(30)},   {'^', C(30)},   {'-', C(31)},   {'_', C(31)},
 };
+// clang-format on
 
 bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

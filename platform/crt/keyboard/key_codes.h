@@ -18,6 +18,7 @@ constexpr Key Extended(std::uint8_t scanCode) { return {true, scanCode}; }
 
 // The keys that terminals report by name, as escape sequences or, with modifiers held, as
 // keyboard-protocol sequences. kCharacter is a key that types a character: the press holds it.
+// clang-format off
 enum class NamedKey : std::uint8_t {
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
   kHome, kUp, kPageUp, kLeft, kRight, kEnd, kDown, kPageDown, kInsert, kDelete,
@@ -25,6 +26,7 @@ enum class NamedKey : std::uint8_t {
   kKeypadEnter, kKeypadSlash, kKeypadStar, kKeypadMinus, kKeypadPlus, kKeypadCenter,
   kCharacter,
 };
+// clang-format on
 
 // Modifier bits as xterm counts them: its modifier parameter is 1 + these bits.
 using Modifiers = std::uint8_t;

@@ -29,7 +29,7 @@ struct Decoded {
 
 class KeyDecoder {
  public:
-  // bs_is_ctrl_backspace: the terminal sends BS for Ctrl-Backspace and never for Ctrl-H (see
+  // bsIsCtrlBackspace: the terminal sends BS for Ctrl-Backspace and never for Ctrl-H (see
   // console::BsIsCtrlBackspace).
   explicit KeyDecoder(TerminalKeys terminalKeys = {}, bool bsIsCtrlBackspace = false);
 

@@ -17,7 +17,7 @@ inline constexpr int kEscTimeoutMs = 100;
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // The next byte, waiting at most timeout_ms (negative: as long as it takes). Nothing when the
+  // The next byte, waiting at most timeoutMs (negative: as long as it takes). Nothing when the
   // time passed first.
   virtual std::optional<std::uint8_t> Next(int timeoutMs) = 0;
 };
@@ -27,7 +27,7 @@ using KeyAction = bool (*)(Key key);
 
 class KeyReader {
  public:
-  // bs_is_ctrl_backspace: as for KeyDecoder.
+  // bsIsCtrlBackspace: as for KeyDecoder.
   KeyReader(ByteSource& source, TerminalKeys terminalKeys, KeyAction act = nullptr, bool bsIsCtrlBackspace = false);
 
   // Waits for a key and gives its character; an extended key gives 0, and its scan code at the

@@ -15,6 +15,7 @@ struct SequenceRow {
   NamedKey key;
   Modifiers implied;
 };
+// clang-format off
 constexpr SequenceRow kSequences[] = {
     // final number key                  implied   where it comes from
     {'A',   1, NamedKey::kUp,            0},       // VT100 cursor keys, normal (CSI) and application (SS3)
@@ -70,6 +71,8 @@ constexpr SequenceRow kSequences[] = {
     {'K',   2, NamedKey::kDelete,        kShift},  // Shift-Del
     {'L',   1, NamedKey::kInsert,        kCtrl},   // Ctrl-Ins
 };
+// clang-format on
+
 // st without keypad transmit mode sends Delete as CSI P, which is F1 under kitty's keyboard
 // protocol: F1 it stays, and st, kept in keypad transmit mode, sends CSI 3 ~ for Delete.
 // And Ctrl-Del as CSI M, which opens an X10 mouse report: it is that key when the report's bytes
@@ -83,6 +86,7 @@ struct FinalFold {
   char final;
   Modifiers implied;
 };
+// clang-format off
 constexpr FinalFold kCsiFolds[] = {
     {'$', '~', kShift},          // rxvt: Shift with the editing and function keys
     {'^', '~', kCtrl},           // rxvt: Ctrl
@@ -92,6 +96,7 @@ constexpr FinalFold kCsiFolds[] = {
     {'c', 'C', kShift},
     {'d', 'D', kShift},
 };
+// clang-format on
 constexpr FinalFold kSs3Folds[] = {
     {'a', 'A', kCtrl},  // rxvt: Ctrl with the cursor keys
     {'b', 'B', kCtrl},
@@ -105,6 +110,7 @@ struct KeypadCode {
   NamedKey key;
   char character;  // of a key that types one: NamedKey::kCharacter
 };
+// clang-format off
 constexpr KeypadCode kKittyKeypad[] = {
     {57399, NamedKey::kCharacter, '0'},   {57400, NamedKey::kCharacter, '1'},
     {57401, NamedKey::kCharacter, '2'},   {57402, NamedKey::kCharacter, '3'},
@@ -122,6 +128,7 @@ constexpr KeypadCode kKittyKeypad[] = {
     {57425, NamedKey::kInsert, 0},        {57426, NamedKey::kDelete, 0},
     {57427, NamedKey::kKeypadCenter, 0},
 };
+// clang-format on
 // kitty's codes for keys that the PC lacks (F13 on, media and modifier keys) begin here, in
 // Unicode's private use area; they are no key.
 constexpr unsigned kFirstKittyFunctionalCode = 57344;
@@ -172,7 +179,7 @@ struct Folded {
 };
 
 // "number;modifier" (either may be missing); a lone field is the number unless
-// lone_is_modifier.
+// loneIsModifier.
 std::optional<Folded> NumberAndModifier(const host::ControlParameters& fields, char final, bool loneIsModifier) {
   unsigned number = 1;
   unsigned modifier = 1;

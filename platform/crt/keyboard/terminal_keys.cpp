@@ -13,12 +13,14 @@ struct Capability {
   NamedKey key;
 };
 
+// clang-format off
 constexpr Capability kPlainCapabilities[] = {
     {"kcuu1", NamedKey::kUp},   {"kcud1", NamedKey::kDown},   {"kcub1", NamedKey::kLeft},
     {"kcuf1", NamedKey::kRight}, {"khome", NamedKey::kHome},  {"kend", NamedKey::kEnd},
     {"kpp", NamedKey::kPageUp}, {"knp", NamedKey::kPageDown}, {"kich1", NamedKey::kInsert},
     {"kdch1", NamedKey::kDelete},
 };
+// clang-format on
 
 constexpr int kFunctionKeys = 12;
 // xterm's numbering of the shifted function keys: kf13 to kf24 are Shift-F1 to Shift-F12.
@@ -26,12 +28,14 @@ constexpr int kFirstShiftedFunctionKey = 13;
 
 // The modified cursor and editing keys (ncurses' extended capabilities): the stem alone is Shift,
 // the stem and a digit the key with xterm's modifier parameter (kLFT5 is Ctrl-Left).
+// clang-format off
 constexpr Capability kModifiedStems[] = {
     {"kUP", NamedKey::kUp},     {"kDN", NamedKey::kDown},   {"kLFT", NamedKey::kLeft},
     {"kRIT", NamedKey::kRight}, {"kHOM", NamedKey::kHome},  {"kEND", NamedKey::kEnd},
     {"kPRV", NamedKey::kPageUp}, {"kNXT", NamedKey::kPageDown}, {"kIC", NamedKey::kInsert},
     {"kDC", NamedKey::kDelete},
 };
+// clang-format on
 constexpr int kFirstModifierParameter = 3;
 constexpr int kLastModifierParameter = 7;
 

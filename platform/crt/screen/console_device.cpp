@@ -14,7 +14,7 @@ namespace {
 constexpr int kFirstFreeHandle = 5;
 constexpr int kHandleCount = 20;
 
-std::bitset<kHandleCount> handles_in_use;
+std::bitset<kHandleCount> handlesInUse;
 
 class ConsoleDevice final : public rt::ChannelDriver {
  public:
@@ -39,7 +39,7 @@ class ConsoleDevice final : public rt::ChannelDriver {
 
  private:
   void Release() {
-    if (handle_ != 0) handles_in_use.reset(static_cast<std::size_t>(handle_));
+    if (handle_ != 0) handlesInUse.reset(static_cast<std::size_t>(handle_));
     handle_ = 0;
   }
 
@@ -50,8 +50,8 @@ class ConsoleOpener final : public rt::ChannelOpener {
  public:
   std::unique_ptr<rt::ChannelDriver> Open(rt::ChannelMode /*mode*/, int& result) override {
     for (int handle = kFirstFreeHandle; handle < kHandleCount; ++handle) {
-      if (handles_in_use.test(static_cast<std::size_t>(handle))) continue;
-      handles_in_use.set(static_cast<std::size_t>(handle));
+      if (handlesInUse.test(static_cast<std::size_t>(handle))) continue;
+      handlesInUse.set(static_cast<std::size_t>(handle));
       result = 0;
       return std::make_unique<ConsoleDevice>(handle);
     }

@@ -34,7 +34,7 @@ class ScreenChannels final : public rt::ChannelOpener {
  public:
   std::unique_ptr<rt::ChannelDriver> Open(rt::ChannelMode mode, int& result) override {
     result = 0;
-    if (mode == rt::ChannelMode::input) return std::make_unique<KeyboardReader>();
+    if (mode == rt::ChannelMode::kInput) return std::make_unique<KeyboardReader>();
     return std::make_unique<ScreenWriter>();
   }
 };

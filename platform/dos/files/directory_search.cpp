@@ -102,7 +102,7 @@ std::string LabelOf(const files::Lookups& lookups, char drive) {
     if (label.size() == kLabelLength) break;
     label += files::IsShortName(std::string_view(&c, 1)) ? c : '_';
   }
-  if (label.size() > kLabelNameLength) label.insert(kLabelNameLength, ".");
+  if (label.size() > kLabelNameLength) label.insert(kLabelNameLength, 1, '.');
   return label;
 }
 

@@ -29,11 +29,13 @@ bool IsShortNameChar(char c) {
 // The capitals of code page 437's small letters from 128 on, as the PC's country table gives
 // them: a letter whose capital the code page has gets it (é 130 -> É 144), the others lose their
 // accent (â -> A); the rest are no small letters.
+// clang-format off
 constexpr std::array<unsigned char, 38> kHighCapitals = {
     0x80, 0x9A, 0x90, 'A',  0x8E, 'A',  0x8F, 0x80, 'E',  'E',  'E',  'I',  'I',
     'I',  0x8E, 0x8F, 0x90, 0x92, 0x92, 'O',  0x99, 'O',  'U',  'U',  'Y',  0x99,
     0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 'A',  'I',  'O',  'U',  0xA5, 0xA5,
 };
+// clang-format on
 
 char UpperChar(char c) {
   const auto u = static_cast<unsigned char>(c);

@@ -55,7 +55,7 @@ int Create(files::Lookups& lookups, const files::ResolvedPath& missing, int& res
 int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   files::Lookups& lookups = files::FacilityLookups();
   const files::ResolvedPath resolved = files::ResolveOldPath(lookups, name);
-  const bool forOutput = mode == rt::ChannelMode::output;
+  const bool forOutput = mode == rt::ChannelMode::kOutput;
   if (resolved.error == rt::kFileNotFound && forOutput) return Create(lookups, resolved, result);
   if (resolved.error != 0) return Fail(resolved.error, result);
   if (S_ISDIR(resolved.info.st_mode)) return Fail(rt::kAccessDenied, result);

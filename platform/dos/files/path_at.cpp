@@ -23,7 +23,7 @@ PathAt::PathAt(std::string_view hostPath) {
       return;
     }
     std::string piece(hostPath.substr(from, slash - from));
-    if (piece.empty()) piece = slash == 0 ? "/" : ".";
+    if (piece.empty()) piece.assign(1, slash == 0 ? '/' : '.');
     const int next = openat(directory(), piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (next < 0) {
       error_ = errno;
@@ -33,7 +33,7 @@ PathAt::PathAt(std::string_view hostPath) {
     from = slash + 1;
   }
   name_ = hostPath.substr(from);
-  if (name_.empty()) name_ = ".";
+  if (name_.empty()) name_.assign(1, '.');
 }
 
 bool PathAt::Reached() const {

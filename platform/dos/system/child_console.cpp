@@ -37,10 +37,10 @@ ChildConsole::~ChildConsole() { crt::textAttr = attributeBefore_; }
 std::string ChildConsole::Show(std::string_view text) {
   for (const char c : text) {
     switch (state_) {
-      case State::text:
+      case State::kText:
         if (c == kEscape) {
           Flush();
-          state_ = State::escape;
+          state_ = State::kEscape;
         } else if (c == kTab) {
           Flush();
           Tab();
@@ -48,35 +48,35 @@ std::string ChildConsole::Show(std::string_view text) {
           run_ += c;
         }
         break;
-      case State::escape:
+      case State::kEscape:
         if (c == kControlIntroducer) {
           parameters_.clear();
-          state_ = State::control;
+          state_ = State::kControl;
         } else if (c == kStringIntroducer) {
-          state_ = State::controlString;
+          state_ = State::kControlString;
         } else if (IsIntermediateByte(c)) {
-          state_ = State::escapeIntermediate;
+          state_ = State::kEscapeIntermediate;
         } else {
           if (c == kSaveCursor) Control('s');
           if (c == kRestoreCursor) Control('u');
-          state_ = State::text;
+          state_ = State::kText;
         }
         break;
-      case State::escapeIntermediate:
-        if (!IsIntermediateByte(c)) state_ = State::text;
+      case State::kEscapeIntermediate:
+        if (!IsIntermediateByte(c)) state_ = State::kText;
         break;
-      case State::control:
+      case State::kControl:
         if (IsFinalByte(c)) {
           Control(c);
-          state_ = State::text;
+          state_ = State::kText;
         } else {
           parameters_ += c;
         }
         break;
-      case State::controlString:
+      case State::kControlString:
         // Ended by the bell or by the string terminator, whose escape starts a sequence of its own.
-        if (c == kBell) state_ = State::text;
-        if (c == kEscape) state_ = State::escape;
+        if (c == kBell) state_ = State::kText;
+        if (c == kEscape) state_ = State::kEscape;
         break;
     }
   }

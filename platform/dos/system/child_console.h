@@ -30,7 +30,7 @@ class ChildConsole {
   std::string Show(std::string_view text);
 
  private:
-  enum class State { text, escape, escapeIntermediate, control, controlString };
+  enum class State { kText, kEscape, kEscapeIntermediate, kControl, kControlString };
 
   void Flush();
   void Tab();
@@ -41,7 +41,7 @@ class ChildConsole {
 
   std::function<void(std::string_view)> showText_;
   std::uint8_t attributeBefore_;
-  State state_ = State::text;
+  State state_ = State::kText;
   std::string run_;
   std::string parameters_;
   std::string answer_;

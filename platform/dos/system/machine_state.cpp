@@ -70,16 +70,16 @@ host::UniqueFd OpenRegularFile(const std::string& path, int flags) {
   return fd;
 }
 
-enum class FileText { read, missing, unreadable };
+enum class FileText { kRead, kMissing, kUnreadable };
 
 // The whole file: missing, unreadable, or read when it is small enough to be a state file.
 FileText ReadSmallFile(const std::string& path, std::string& text) {
   const host::UniqueFd fd = OpenRegularFile(path, O_RDONLY);
-  if (!fd.valid()) return errno == ENOENT ? FileText::missing : FileText::unreadable;
+  if (!fd.valid()) return errno == ENOENT ? FileText::kMissing : FileText::kUnreadable;
   std::optional<std::string> read = host::ReadAll(fd.get(), kLargestStateFile + 1);
-  if (!read || read->size() > kLargestStateFile) return FileText::unreadable;
+  if (!read || read->size() > kLargestStateFile) return FileText::kUnreadable;
   text = std::move(*read);
-  return FileText::read;
+  return FileText::kRead;
 }
 
 // The value of the line "key value", or nothing when the line has another key.
@@ -234,9 +234,9 @@ std::optional<MachineState> StateOfFile(const std::string& path, std::string_vie
   if (bootId.empty()) return std::nullopt;
   std::string text;
   switch (ReadSmallFile(path, text)) {
-    case FileText::missing: return MachineState{};
-    case FileText::unreadable: return std::nullopt;
-    case FileText::read: break;
+    case FileText::kMissing: return MachineState{};
+    case FileText::kUnreadable: return std::nullopt;
+    case FileText::kRead: break;
   }
   std::optional<MachineState> state = ParseState(text, bootId);
   if (!state) return MachineState{};
@@ -321,7 +321,7 @@ std::optional<MachineState> ParseState(std::string_view text, std::string_view b
 
 std::string HostBootId() {
   std::string id;
-  if (ReadSmallFile(std::string(kBootIdFile), id) != FileText::read) return {};
+  if (ReadSmallFile(std::string(kBootIdFile), id) != FileText::kRead) return {};
   while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
   // The id goes on one line of the state file; one that could break the line is not used.
   if (id.find_first_of("\n\r") != std::string::npos) return {};
