@@ -36,8 +36,7 @@ CursesDrawer::CursesDrawer(int fd, crt::console::ColorDepth depth) : shown_(1, 1
   for (int attr = 0; attr < kPairs; ++attr) {
     const int fg = attr & 15;
     const int bg = attr >> 4 & 7;
-    init_extended_pair(attr + 1, direct ? DirectColor(fg) : AnsiColor(fg),
-                       direct ? DirectColor(bg) : AnsiColor(bg));
+    init_extended_pair(attr + 1, direct ? DirectColor(fg) : AnsiColor(fg), direct ? DirectColor(bg) : AnsiColor(bg));
   }
   shown_ = crt::ScreenGrid(COLS, LINES);
 }
@@ -59,8 +58,7 @@ void CursesDrawer::Draw(const crt::ScreenGrid& grid) {
       const crt::Cell cell = grid.at(column, row);
       if (!first_ && cell == shown_.at(column, row)) continue;
       shown_.Set(column, row, cell);
-      const wchar_t ch[2] = {
-          static_cast<wchar_t>(cell.ch == 0 ? U' ' : host::cp437::kToUnicode[cell.ch]), 0};
+      const wchar_t ch[2] = {static_cast<wchar_t>(cell.ch == 0 ? U' ' : host::cp437::kToUnicode[cell.ch]), 0};
       cchar_t wide{};
       int pair = (cell.attr & 0x7F) + 1;
       setcchar(&wide, ch, (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL, 0, &pair);

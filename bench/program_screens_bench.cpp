@@ -73,12 +73,9 @@ struct Config {
   bool repeat;  // the terminal proves REP at start-up, as libvterm does; else it answers as mosh
 };
 constexpr Config kConfigs[] = {
-    {80, 25, ColorDepth::k16, "16", true},
-    {80, 25, ColorDepth::kTrueColor, "truecolor", true},
-    {132, 50, ColorDepth::k16, "16", true},
-    {132, 50, ColorDepth::kTrueColor, "truecolor", true},
-    {80, 25, ColorDepth::k16, "16", false},
-    {80, 25, ColorDepth::kTrueColor, "truecolor", false},
+    {80, 25, ColorDepth::k16, "16", true},  {80, 25, ColorDepth::kTrueColor, "truecolor", true},
+    {132, 50, ColorDepth::k16, "16", true}, {132, 50, ColorDepth::kTrueColor, "truecolor", true},
+    {80, 25, ColorDepth::k16, "16", false}, {80, 25, ColorDepth::kTrueColor, "truecolor", false},
 };
 
 // What a terminal that ignores REP answers to the start-up batch: both probes' cursor one column
@@ -202,8 +199,7 @@ Answer Record(harness::Session& session, TerminalWrites& writes, const Step& ste
   std::size_t seen = bytesBefore;
   auto lastGrowth = Clock::now();
   for (;;) {
-    session.WaitQuiet(std::chrono::duration_cast<harness::Duration>(kBurstGap),
-                      harness::Duration(2000));
+    session.WaitQuiet(std::chrono::duration_cast<harness::Duration>(kBurstGap), harness::Duration(2000));
     if (session.Output().size() != seen) {
       seen = session.Output().size();
       lastGrowth = Clock::now();

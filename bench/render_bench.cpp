@@ -110,8 +110,7 @@ struct Figures {
 long Changes(const ScreenGrid& now, const ScreenGrid& before) {
   long changed = 0;
   for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column)
-      changed += !(now.at(column, row) == before.at(column, row));
+    for (int column = 0; column < kColumns; ++column) changed += !(now.at(column, row) == before.at(column, row));
   }
   return changed;
 }
@@ -157,17 +156,14 @@ Drawer OursOn(int fd, console::ColorDepth depth) {
   };
 }
 
-void Print(const char* name, const Figures& ours, const Figures& ours24, const Figures& curses,
-           int steps) {
+void Print(const char* name, const Figures& ours, const Figures& ours24, const Figures& curses, int steps) {
   const auto perCell = [](const Figures& f) {
-    return f.changedCells == 0
-               ? 0.0
-               : static_cast<double>(f.bytes) / static_cast<double>(f.changedCells);
+    return f.changedCells == 0 ? 0.0 : static_cast<double>(f.bytes) / static_cast<double>(f.changedCells);
   };
-  std::printf("%-28s %9.2f %9.2f %9.2f %6.2f | %5.2f %5.2f | %7.4f %7.4f %6.2f\n", name,
-              perCell(ours), perCell(ours24), perCell(curses), perCell(ours) / perCell(curses),
-              static_cast<double>(ours.writes) / steps, static_cast<double>(curses.writes) / steps,
-              ours.cpuMs / steps, curses.cpuMs / steps, ours.cpuMs / curses.cpuMs);
+  std::printf("%-28s %9.2f %9.2f %9.2f %6.2f | %5.2f %5.2f | %7.4f %7.4f %6.2f\n", name, perCell(ours), perCell(ours24),
+              perCell(curses), perCell(ours) / perCell(curses), static_cast<double>(ours.writes) / steps,
+              static_cast<double>(curses.writes) / steps, ours.cpuMs / steps, curses.cpuMs / steps,
+              ours.cpuMs / curses.cpuMs);
 }
 
 }  // namespace
@@ -181,10 +177,10 @@ int main() {
   const Drawer ours24 = OursOn(ours24Pty.slave(), console::ColorDepth::kTrueColor);
   bench::CursesDrawer drawer(cursesPty.slave(), console::ColorDepth::k16);
   const Drawer curses = [&drawer](ScreenGrid& grid) { drawer.Draw(grid); };
-  std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "scene", "bytes/cell", "24-bit",
-              "ncurses", "ratio", "wr/up", "nc", "cpu ms", "nc ms", "ratio");
-  std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "", "ours 16", "ours", "16", "",
-              "ours", "", "ours", "", "");
+  std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "scene", "bytes/cell", "24-bit", "ncurses", "ratio",
+              "wr/up", "nc", "cpu ms", "nc ms", "ratio");
+  std::printf("%-28s %9s %9s %9s %6s | %5s %5s | %7s %7s %6s\n", "", "ours 16", "ours", "16", "", "ours", "", "ours",
+              "", "");
   for (const Scene& scene : kScenes) {
     const Figures a = Run(scene, oursPty, oursPty.slave(), ours);
     const Figures b = Run(scene, ours24Pty, ours24Pty.slave(), ours24);

@@ -50,8 +50,8 @@ class Listener {
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.fragsize = kReadSamples * sizeof(std::int16_t);
     int error = 0;
-    stream_ = pa_simple_new(server.c_str(), "speaker_latency", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listener", &format,
-                            nullptr, &buffer, &error);
+    stream_ = pa_simple_new(server.c_str(), "speaker_latency", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listener",
+                            &format, nullptr, &buffer, &error);
     if (stream_ != nullptr) std::thread([this] { Listen(); }).detach();
   }
   bool ok() const { return stream_ != nullptr; }

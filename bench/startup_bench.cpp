@@ -84,8 +84,8 @@ T Median(const std::vector<Figures>& runs, T Figures::*figure) {
 }
 
 // One line of memory figures: the program's, the ncurses program's and their ratio.
-void PrintKib(const char* label, const std::vector<Figures>& ours,
-              const std::vector<Figures>& curses, long Figures::*figure) {
+void PrintKib(const char* label, const std::vector<Figures>& ours, const std::vector<Figures>& curses,
+              long Figures::*figure) {
   const long kib = Median(ours, figure), ncKib = Median(curses, figure);
   std::printf("%-20s %7ld KiB %5ld KiB %7.2f\n", label, kib, ncKib,
               static_cast<double>(kib) / static_cast<double>(ncKib));
@@ -111,7 +111,6 @@ int main() {
   const double atOnceMs = Median(atOnce, &Figures::milliseconds);
   const double neverMs = Median(never, &Figures::milliseconds);
   std::printf("to the complete menu, terminal answering at once %8.2f ms\n", atOnceMs);
-  std::printf("to the complete menu, terminal never answering   %8.2f ms  (%+.1f ms)\n", neverMs,
-              neverMs - atOnceMs);
+  std::printf("to the complete menu, terminal never answering   %8.2f ms  (%+.1f ms)\n", neverMs, neverMs - atOnceMs);
   return 0;
 }

@@ -22,8 +22,7 @@ std::uint8_t Hi(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8
 
 void ScreenReport() {
   Write(ConsoleOut, "   screen:  ", screenWidth, " * ", screenHeight);
-  WriteLn(ConsoleOut, "   window: ", Lo(windowMin), ",", Hi(windowMin), " .. ", Lo(windowMax), ",",
-          Hi(windowMax));
+  WriteLn(ConsoleOut, "   window: ", Lo(windowMin), ",", Hi(windowMin), " .. ", Lo(windowMax), ",", Hi(windowMax));
   Write(ConsoleOut, "   checkBreak=", Width(checkBreak, 5));
   Write(ConsoleOut, "   checkEOF=", checkEOF);
   WriteLn(ConsoleOut, "   checkSnow=", checkSnow);

@@ -25,11 +25,8 @@ struct ExecRun {
 };
 
 constexpr ExecRun kRuns[] = {
-    {"c:\\xxx\\xxx", ""},
-    {"CMD.EXE /C", "DIR *.exe"},
-    {"CMD.EXE /C", "COPY \\*.333"},
-    {"UNKNOWN aaaa", ""},
-    {"xcopy", "*.333"},
+    {"c:\\xxx\\xxx", ""}, {"CMD.EXE /C", "DIR *.exe"}, {"CMD.EXE /C", "COPY \\*.333"},
+    {"UNKNOWN aaaa", ""}, {"xcopy", "*.333"},
 };
 
 void ShowExec(const rt::String program, const rt::String commandLine) {

@@ -50,9 +50,9 @@ void ShowFind(const rt::String mask, std::uint16_t attributes) {
       if ((attr & kAttributeLetters[i].bit) != 0) attrText[i] = kAttributeLetters[i].letter;
     }
     if (openResult == 0) rt::Close(probe);
-    WriteLn(StdOut, "   ", Width(parts.year, 4), "-", Width(parts.month, 2), "-", Width(parts.day, 2),
-            "  ", Width(parts.hour, 2), ":", Width(parts.min, 2), ":", Width(parts.sec, 2),
-            Width(attrText, 10), "   err=", openResult);
+    WriteLn(StdOut, "   ", Width(parts.year, 4), "-", Width(parts.month, 2), "-", Width(parts.day, 2), "  ",
+            Width(parts.hour, 2), ":", Width(parts.min, 2), ":", Width(parts.sec, 2), Width(attrText, 10),
+            "   err=", openResult);
     FindNext(record);
   }
 }

@@ -21,14 +21,12 @@ void ShowDateTime() {
   std::uint16_t hour, minute, second, hundredths;
   GetClockDate(year, month, day, dayOfWeek);
   GetClockTime(hour, minute, second, hundredths);
-  WriteLn(StdOut, "system date: ", Width(day, 2), ".", Width(month, 2), ".", Width(year, 2), "  ",
-          Width(hour, 2), ":", Width(minute, 2), ":", Width(second, 2), ",", Width(hundredths, 2));
+  WriteLn(StdOut, "system date: ", Width(day, 2), ".", Width(month, 2), ".", Width(year, 2), "  ", Width(hour, 2), ":",
+          Width(minute, 2), ":", Width(second, 2), ",", Width(hundredths, 2));
 }
 
 void ShowBreakVerify() {
-  const auto showYesNo = [](bool flag, std::string_view label) {
-    WriteLn(StdOut, label, flag ? "yes" : "no");
-  };
+  const auto showYesNo = [](bool flag, std::string_view label) { WriteLn(StdOut, label, flag ? "yes" : "no"); };
   const bool breakChecking = GetBreakChecking();
   const bool verifyChecking = GetVerifyChecking();
   showYesNo(breakChecking, "Ctrl-Break Checking: ");

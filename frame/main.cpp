@@ -21,8 +21,7 @@ int main() {
     rt::Bind(StdIn, "");
     rt::OpenRead(StdIn);
   }
-  outputPiping =
-      machine::PrefixByte(machine::kPrefixHandleTable + 1) != machine::kConsoleAsInherited;
+  outputPiping = machine::PrefixByte(machine::kPrefixHandleTable + 1) != machine::kConsoleAsInherited;
   if (outputPiping) {
     rt::Bind(StdOut, "");
     rt::OpenWrite(StdOut);

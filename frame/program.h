@@ -12,8 +12,8 @@ extern bool outputPiping;          // standard output is not the console as inhe
 // Menus and screen reports: the console device, which always reaches the screen.
 extern rt::TextChannel ConsoleOut;
 // Test results and key echoes: the screen writer, or the redirection target.
-using rt::StdOut;
 using rt::StdIn;
+using rt::StdOut;
 
 inline constexpr char kEsc = 27;
 // Carriage return and line feed as a text of its own, written before menu items.

@@ -16,7 +16,7 @@ extern std::uint16_t windowMin;
 extern std::uint16_t windowMax;
 // Video mode: 3 on a colour screen, 7 without colours, plus 256 above 25 rows.
 extern std::uint16_t lastMode;
-extern bool checkBreak;   // Ctrl-Break ends the program with exit code 255
+extern bool checkBreak;  // Ctrl-Break ends the program with exit code 255
 extern bool checkEOF;
 extern bool directVideo;
 extern bool checkSnow;
@@ -31,8 +31,8 @@ void InitCrt();
 // Binds a channel to the facility's keyboard reader (for reading) and screen writer (for writing).
 void BindToScreen(rt::TextChannel& channel);
 
-void ClearWindow();     // the window blank in textAttr; cursor to 1,1
-void ClearToLineEnd();  // blank in textAttr from the cursor to the window's right edge
+void ClearWindow();                               // the window blank in textAttr; cursor to 1,1
+void ClearToLineEnd();                            // blank in textAttr from the cursor to the window's right edge
 void MoveCursor(std::uint8_t x, std::uint8_t y);  // ignored outside the window (0 included)
 std::uint8_t CursorColumn();
 std::uint8_t CursorRow();

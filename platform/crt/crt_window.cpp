@@ -31,8 +31,7 @@ void ClearToLineEnd() {
   const Region window = WindowRegion();
   ScreenGrid& grid = Screen();
   if (grid.cursorColumn > window.right) return;
-  ClearRegion(grid, Region{grid.cursorColumn, grid.cursorRow, window.right, grid.cursorRow},
-              textAttr);
+  ClearRegion(grid, Region{grid.cursorColumn, grid.cursorRow, window.right, grid.cursorRow}, textAttr);
 }
 
 void MoveCursor(std::uint8_t x, std::uint8_t y) {
@@ -45,13 +44,9 @@ void MoveCursor(std::uint8_t x, std::uint8_t y) {
 }
 
 // Byte arithmetic, as the values are bytes: a cursor left of or above the window wraps round.
-std::uint8_t CursorColumn() {
-  return static_cast<std::uint8_t>(Screen().cursorColumn - WindowRegion().left + 1);
-}
+std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(Screen().cursorColumn - WindowRegion().left + 1); }
 
-std::uint8_t CursorRow() {
-  return static_cast<std::uint8_t>(Screen().cursorRow - WindowRegion().top + 1);
-}
+std::uint8_t CursorRow() { return static_cast<std::uint8_t>(Screen().cursorRow - WindowRegion().top + 1); }
 
 void SetWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
   const ScreenGrid& grid = Screen();
@@ -70,9 +65,7 @@ void SetTextColor(std::uint8_t color) {
   textAttr = static_cast<std::uint8_t>((textAttr & machine::kBackgroundBits) + color);
 }
 
-void SetTextBackground(std::uint8_t color) {
-  textAttr = machine::WithBackground(textAttr, color);
-}
+void SetTextBackground(std::uint8_t color) { textAttr = machine::WithBackground(textAttr, color); }
 
 void LowVideo() { textAttr = static_cast<std::uint8_t>(textAttr & ~machine::kIntensityBit); }
 void HighVideo() { textAttr = static_cast<std::uint8_t>(textAttr | machine::kIntensityBit); }

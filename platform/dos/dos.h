@@ -43,13 +43,10 @@ struct StampParts {
 // Low byte the major, high byte the minor version number.
 std::uint16_t SystemVersion();
 
-void GetClockDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day,
-                  std::uint16_t& dayOfWeek);
+void GetClockDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day, std::uint16_t& dayOfWeek);
 void SetClockDate(std::uint16_t year, std::uint16_t month, std::uint16_t day);
-void GetClockTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
-                  std::uint16_t& hundredths);
-void SetClockTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
-                  std::uint16_t hundredths);
+void GetClockTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second, std::uint16_t& hundredths);
+void SetClockTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second, std::uint16_t hundredths);
 
 // While one lives, this program's settings of the clock are temporary. Every program sees the
 // clock so set (this one its own setting, the others the temporary setting made last); when the
@@ -76,8 +73,7 @@ void SetVerifyChecking(bool on);
 rt::String EnvValue(std::string_view name);
 
 // Directory through the last "\" or ":", name up to the next ".", and the rest.
-void FSplit(std::string_view path, rt::ShortString<67>& dir, rt::ShortString<8>& name,
-            rt::ShortString<4>& ext);
+void FSplit(std::string_view path, rt::ShortString<67>& dir, rt::ShortString<8>& name, rt::ShortString<4>& ext);
 // The first existing file of: the name, then each directory of the ";"-separated list with the
 // name; empty when there is none.
 rt::String FSearch(std::string_view name, std::string_view dirList);

@@ -38,8 +38,7 @@ TerminfoEntry TerminfoEntry::Load(const char* termName) {
   return loaded != previous ? TerminfoEntry(loaded) : TerminfoEntry();
 }
 
-TerminfoEntry::TerminfoEntry(TerminfoEntry&& other) noexcept
-    : terminal_(std::exchange(other.terminal_, nullptr)) {}
+TerminfoEntry::TerminfoEntry(TerminfoEntry&& other) noexcept : terminal_(std::exchange(other.terminal_, nullptr)) {}
 
 TerminfoEntry& TerminfoEntry::operator=(TerminfoEntry&& other) noexcept {
   if (this != &other) {

@@ -20,9 +20,7 @@ auto WritesTo(int fd) {
 
 }  // namespace
 
-bool WriteAll(int fd, std::string_view bytes) {
-  return detail::PutAll(bytes, WritesTo(fd), NeverWait);
-}
+bool WriteAll(int fd, std::string_view bytes) { return detail::PutAll(bytes, WritesTo(fd), NeverWait); }
 
 bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
   return detail::PutAll(

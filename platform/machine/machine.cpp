@@ -13,9 +13,7 @@ constexpr std::uint32_t kBiosAreaStart = 0x400;  // linear address of 0040:0000
 std::array<std::uint8_t, 0x100> biosArea{};
 std::array<std::uint8_t, 0x100> programPrefix{};
 
-std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
-  return (std::uint32_t{segment} << 4) + offset;
-}
+std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) { return (std::uint32_t{segment} << 4) + offset; }
 
 // Standard handles 0 to 4 are the ones a program inherits; handles 3 and 4 (auxiliary and
 // printer) have no Linux counterpart and stay unused.
@@ -41,9 +39,7 @@ std::uint16_t PeekWord(std::uint16_t segment, std::uint16_t offset) {
                                     (PeekByte(segment, static_cast<std::uint16_t>(offset + 1)) << 8));
 }
 
-std::uint8_t PrefixByte(std::uint16_t offset) {
-  return offset < programPrefix.size() ? programPrefix[offset] : 0;
-}
+std::uint8_t PrefixByte(std::uint16_t offset) { return offset < programPrefix.size() ? programPrefix[offset] : 0; }
 
 void SetBiosScreenSize(std::uint16_t columns, std::uint8_t lastRow) {
   const std::uint32_t base = Linear(kBiosSegment, 0) - kBiosAreaStart;

@@ -6,8 +6,8 @@
 namespace machine {
 
 inline constexpr std::uint16_t kBiosSegment = 0x0040;
-inline constexpr std::uint16_t kBiosColumns = 0x004A;  // word: text columns
-inline constexpr std::uint16_t kBiosLastRow = 0x0084;  // byte: number of the last text row
+inline constexpr std::uint16_t kBiosColumns = 0x004A;      // word: text columns
+inline constexpr std::uint16_t kBiosLastRow = 0x0084;      // byte: number of the last text row
 inline constexpr std::uint16_t kPrefixHandleTable = 0x18;  // 20 bytes, one per handle
 inline constexpr std::uint8_t kConsoleAsInherited = 1;     // handle-table entry of the console
 inline constexpr std::uint8_t kUnusedHandle = 0xFF;

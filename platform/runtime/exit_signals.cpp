@@ -22,9 +22,8 @@ constexpr unsigned kGraceSeconds = 1;
 // ends at once (on a stack of its own, so that a stack overflow still restores the terminal).
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 // Requests from outside whose default action ends the program; the real-time signals join them.
-constexpr std::array kEndRequestSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
-                                           SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
-                                           SIGPWR,  SIGSTKFLT};
+constexpr std::array kEndRequestSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
 // A reader that went away and a file past its size limit: the write that met them fails.
 constexpr std::array kWriteFailureSignals = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t kSignalStackSize = 64 * 1024;
@@ -34,8 +33,8 @@ std::atomic<RestoreHook> restoreHook{nullptr};
 std::atomic<bool> restored{false};
 std::atomic<int> requested{0};
 std::array<int, 2> endPipe = {-1, -1};  // read end, write end
-static_assert(std::atomic<RestoreHook>::is_always_lock_free &&
-                  std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+static_assert(std::atomic<RestoreHook>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free,
               "signal handlers may only touch lock-free atomics");
 
 alignas(16) std::array<char, kSignalStackSize> signalStack;

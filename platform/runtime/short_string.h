@@ -15,7 +15,7 @@ class ShortString {
 
  public:
   constexpr ShortString() = default;
-  constexpr ShortString(std::string_view text) { assign(text); }  // NOLINT: texts convert freely
+  constexpr ShortString(std::string_view text) { assign(text); }                    // NOLINT: texts convert freely
   constexpr ShortString(const char* text) : ShortString(std::string_view(text)) {}  // NOLINT
   template <std::size_t M>
   constexpr ShortString(const ShortString<M>& other) : ShortString(other.view()) {}  // NOLINT

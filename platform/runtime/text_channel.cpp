@@ -51,9 +51,8 @@ void Rebind(TextChannel& channel, std::string_view name, ChannelOpener* opener) 
 void Open(TextChannel& channel, ChannelMode mode) {
   if (channel.mode != ChannelMode::kClosed) Release(channel);
   int result = 0;
-  std::unique_ptr<ChannelDriver> driver = channel.opener != nullptr
-                                              ? channel.opener->Open(mode, result)
-                                              : detail::OpenNamed(channel.name, mode, result);
+  std::unique_ptr<ChannelDriver> driver =
+      channel.opener != nullptr ? channel.opener->Open(mode, result) : detail::OpenNamed(channel.name, mode, result);
   if (driver == nullptr) {
     channel.handle = 0;
     detail::SetPendingResult(result != 0 ? result : kAccessDenied);

@@ -31,9 +31,7 @@ void PutTextItem(TextChannel& channel, std::string_view text, int width) {
   PutText(channel, text);
 }
 
-void PutCharItem(TextChannel& channel, char c, int width) {
-  PutTextItem(channel, std::string_view(&c, 1), width);
-}
+void PutCharItem(TextChannel& channel, char c, int width) { PutTextItem(channel, std::string_view(&c, 1), width); }
 
 void PutIntegerItem(TextChannel& channel, std::int32_t value, int width) {
   char digits[std::numeric_limits<std::int32_t>::digits10 + 2];  // sign and every digit

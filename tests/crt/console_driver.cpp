@@ -65,7 +65,8 @@ int main() {
   for (;;) {
     const char key = NextKey(console);
     switch (key) {
-      case 'q': rt::Halt(0);
+      case 'q':
+        rt::Halt(0);
       case 'b':
         Text(grid, 0, 1, "before", 0x07);
         console.Bell();

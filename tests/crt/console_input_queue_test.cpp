@@ -1,11 +1,11 @@
 // The queue of typed bytes: in order, and beyond its size the oldest go, never the newest (the
 // newest may be the Ctrl-C that the user pressed to get out).
-#include "platform/crt/console/input_queue.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "platform/crt/console/input_queue.h"
 
 namespace crt::console {
 namespace {

@@ -20,8 +20,7 @@ namespace {
 // A renderer and the terminal that it draws on.
 class Terminal {
  public:
-  Terminal(RenderOptions options, Size size)
-      : renderer_(options, size), screen_(size.columns, size.rows) {}
+  Terminal(RenderOptions options, Size size) : renderer_(options, size), screen_(size.columns, size.rows) {}
 
   // One update; returns its bytes.
   std::string Update(ScreenGrid& grid) {
@@ -42,9 +41,7 @@ class Terminal {
   harness::Screen screen_;
 };
 
-char32_t Shown(std::uint8_t code) {
-  return host::cp437::kToUnicode[code];
-}
+char32_t Shown(std::uint8_t code) { return host::cp437::kToUnicode[code]; }
 
 // What a cell shows of its attribute, written out so that a failure says what differs.
 std::string Looks(const harness::Cell& cell, ColorDepth depth) {
@@ -78,24 +75,20 @@ std::string ExpectedLooks(Cell cell, ColorDepth depth) {
 
 // Every cell of the terminal that the grid covers shows the grid's glyph and attribute, and the
 // cursor stands on the grid's.
-void ExpectShows(const harness::Screen& screen, const ScreenGrid& grid, ColorDepth depth,
-                 const std::string& what) {
+void ExpectShows(const harness::Screen& screen, const ScreenGrid& grid, ColorDepth depth, const std::string& what) {
   const int columns = std::min(grid.columns(), screen.Columns());
   const int rows = std::min(grid.rows(), screen.Rows());
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const Cell want = grid.at(column, row);
       const harness::Cell got = screen.Cell(column + 1, row + 1);
-      ASSERT_EQ(got.ch, Shown(want.ch)) << what << " at " << column << "," << row << "\n"
-                                        << screen.Dump();
-      ASSERT_EQ(Looks(got, depth), ExpectedLooks(want, depth))
-          << what << " at " << column << "," << row << "\n"
-          << screen.Dump();
+      ASSERT_EQ(got.ch, Shown(want.ch)) << what << " at " << column << "," << row << "\n" << screen.Dump();
+      ASSERT_EQ(Looks(got, depth), ExpectedLooks(want, depth)) << what << " at " << column << "," << row << "\n"
+                                                               << screen.Dump();
     }
   }
   if (grid.cursorColumn < columns && grid.cursorRow < rows) {
-    EXPECT_EQ(screen.Cursor(), (harness::Position{grid.cursorColumn + 1, grid.cursorRow + 1}))
-        << what;
+    EXPECT_EQ(screen.Cursor(), (harness::Position{grid.cursorColumn + 1, grid.cursorRow + 1})) << what;
     EXPECT_TRUE(screen.CursorVisible()) << what;
   } else {
     EXPECT_FALSE(screen.CursorVisible()) << what;
@@ -117,8 +110,7 @@ TEST(ConsoleRender, EveryCodeShowsItsGlyphInItsAttribute) {
     ScreenGrid grid = CodeTable();
     Terminal terminal({ColorDepth::kTrueColor, true, eraseFills}, {16, 16});
     terminal.Update(grid);
-    ExpectShows(terminal.screen(), grid, ColorDepth::kTrueColor,
-                eraseFills ? "with erase" : "without erase");
+    ExpectShows(terminal.screen(), grid, ColorDepth::kTrueColor, eraseFills ? "with erase" : "without erase");
   }
 }
 
@@ -169,17 +161,14 @@ TEST(ConsoleRender, IndexedDepthsUseTheirPaletteIndexes) {
     terminal.Update(grid);
     for (int code = 1; code < 128; ++code) {
       const harness::Cell cell = terminal.screen().Cell(code % 16 + 1, code / 16 + 1);
-      EXPECT_EQ(cell.fg.index, depthCase.index[static_cast<std::size_t>(code & 15)])
-          << "code " << code;
-      EXPECT_EQ(cell.bg.index, depthCase.index[static_cast<std::size_t>(code >> 4 & 7)])
-          << "code " << code;
+      EXPECT_EQ(cell.fg.index, depthCase.index[static_cast<std::size_t>(code & 15)]) << "code " << code;
+      EXPECT_EQ(cell.bg.index, depthCase.index[static_cast<std::size_t>(code >> 4 & 7)]) << "code " << code;
     }
   }
 }
 
 TEST(ConsoleRender, BlinkBitBlinksInEveryDepth) {
-  for (const ColorDepth depth :
-       {ColorDepth::kTrueColor, ColorDepth::k256, ColorDepth::k16, ColorDepth::kNone}) {
+  for (const ColorDepth depth : {ColorDepth::kTrueColor, ColorDepth::k256, ColorDepth::k16, ColorDepth::kNone}) {
     ScreenGrid grid(4, 1);
     grid.Set(0, 0, Cell{'a', 0x87});
     grid.Set(1, 0, Cell{'b', 0x07});
@@ -228,8 +217,7 @@ void RandomCells(ScreenGrid& grid, std::mt19937& random) {
 }
 void ClearInNewColours(ScreenGrid& grid, std::mt19937& random) {
   const auto attr = static_cast<std::uint8_t>(random());
-  for (int row = 0; row < grid.rows(); ++row)
-    grid.Fill(row, 0, grid.columns() - 1, Cell{' ', attr});
+  for (int row = 0; row < grid.rows(); ++row) grid.Fill(row, 0, grid.columns() - 1, Cell{' ', attr});
 }
 // Scrolls of a window, of a window twice, of the whole width and downwards, with a new line in
 // each: as the facility scrolls, so that the grid notes the scroll.
@@ -270,8 +258,7 @@ void BlanksOfOtherKinds(ScreenGrid& grid, std::mt19937& random) {
   // 0 and 32 look blank and 255 is the no-break space: only the background should count.
   const std::uint8_t blanks[] = {0, 32, 255};
   for (int column = 0; column < 20; ++column) {
-    grid.Set(column, 2,
-             Cell{blanks[random() % 3], static_cast<std::uint8_t>(random() % 2 ? 0x17 : 0x1E)});
+    grid.Set(column, 2, Cell{blanks[random() % 3], static_cast<std::uint8_t>(random() % 2 ? 0x17 : 0x1E)});
   }
 }
 void MoveCursor(ScreenGrid& grid, std::mt19937& random) {
@@ -354,8 +341,7 @@ TEST(ConsoleRender, IncrementalUpdatesShowWhatAFullDrawShows) {
         full.Update(fresh);
         for (int row = 1; row <= 6; ++row) {
           for (int column = 1; column <= 20; ++column) {
-            EXPECT_EQ(Looks(terminal.screen().Cell(column, row), depth),
-                      Looks(full.screen().Cell(column, row), depth))
+            EXPECT_EQ(Looks(terminal.screen().Cell(column, row), depth), Looks(full.screen().Cell(column, row), depth))
                 << what << " at " << column << "," << row;
           }
           EXPECT_EQ(terminal.screen().RowText(row), full.screen().RowText(row)) << what;
@@ -367,8 +353,7 @@ TEST(ConsoleRender, IncrementalUpdatesShowWhatAFullDrawShows) {
 
 // A 40 by 8 screen of text lines, each unlike the others, in two colours, as a test leaves it.
 ScreenGrid TextLines() {
-  const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf",
-                                "hotel"};
+  const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"};
   ScreenGrid grid(40, 8);
   for (int row = 0; row < 8; ++row) {
     const std::string line = std::string(kWords[row]) + " " + kWords[7 - row] + " text";
@@ -490,8 +475,7 @@ TEST(ConsoleRender, AScreenLargerThanTheTerminalIsClippedAndNeverWraps) {
   ScreenGrid grid(20, 6);
   for (int row = 0; row < 6; ++row) {
     for (int column = 0; column < 20; ++column) {
-      grid.Set(column, row,
-               Cell{static_cast<std::uint8_t>('a' + column), static_cast<std::uint8_t>(row + 1)});
+      grid.Set(column, row, Cell{static_cast<std::uint8_t>('a' + column), static_cast<std::uint8_t>(row + 1)});
     }
   }
   grid.cursorColumn = 15;

@@ -1,10 +1,9 @@
 // The console's set-up from the settings and the terminal's clues.
 #include <gtest/gtest.h>
 
-#include "platform/crt/console/settings.h"
-
 #include <climits>
 
+#include "platform/crt/console/settings.h"
 #include "platform/machine/screen_size.h"
 
 namespace crt::console {
@@ -22,18 +21,10 @@ const Case kCases[] = {
     {"the terminal's size", {.terminal = {132, 43}}, 132, 43, ColorDepth::k16},
     {"no size told", {.terminal = {0, 0}}, 80, 25, ColorDepth::k16},
     {"a terminal beyond what the BIOS holds", {.terminal = {300, 260}}, 256, 256, ColorDepth::k16},
-    {"the screen setting wins",
-     {.screenSetting = "80x50", .terminal = {200, 60}},
-     80,
-     50,
-     ColorDepth::k16},
+    {"the screen setting wins", {.screenSetting = "80x50", .terminal = {200, 60}}, 80, 50, ColorDepth::k16},
     {"upper-case X", {.screenSetting = "40X25"}, 40, 25, ColorDepth::k16},
     {"the largest screen", {.screenSetting = "256x256"}, 256, 256, ColorDepth::k16},
-    {"COLORTERM truecolor",
-     {.colorterm = "truecolor", .terminfoColors = 8},
-     80,
-     25,
-     ColorDepth::kTrueColor},
+    {"COLORTERM truecolor", {.colorterm = "truecolor", .terminfoColors = 8}, 80, 25, ColorDepth::kTrueColor},
     {"COLORTERM 24bit", {.colorterm = "24bit"}, 80, 25, ColorDepth::kTrueColor},
     {"terminfo 256", {.colorterm = "yes", .terminfoColors = 256}, 80, 25, ColorDepth::k256},
     {"terminfo 88", {.terminfoColors = 88}, 80, 25, ColorDepth::k16},
@@ -55,22 +46,14 @@ const Case kCases[] = {
      80,
      25,
      ColorDepth::k256},
-    {"colour setting none",
-     {.colorSetting = "none", .terminfoColors = 256},
-     80,
-     25,
-     ColorDepth::kNone},
+    {"colour setting none", {.colorSetting = "none", .terminfoColors = 256}, 80, 25, ColorDepth::kNone},
     {"colour setting truecolor", {.colorSetting = "truecolor"}, 80, 25, ColorDepth::kTrueColor},
-    {"colour setting 16",
-     {.colorSetting = "16", .colorterm = "truecolor"},
-     80,
-     25,
-     ColorDepth::k16},
+    {"colour setting 16", {.colorSetting = "16", .colorterm = "truecolor"}, 80, 25, ColorDepth::k16},
 };
 
 TEST(ClampScreenSide, KeepsASideWithinOneTo256) {
-  const std::pair<int, int> rows[] = {{INT_MIN, 1}, {-1, 1}, {0, 1}, {1, 1}, {80, 80},
-                                      {255, 255}, {256, 256}, {257, 256}, {INT_MAX, 256}};
+  const std::pair<int, int> rows[] = {{INT_MIN, 1}, {-1, 1},    {0, 1},     {1, 1},        {80, 80},
+                                      {255, 255},   {256, 256}, {257, 256}, {INT_MAX, 256}};
   for (const auto& [side, clamped] : rows) EXPECT_EQ(machine::ClampScreenSide(side), clamped) << side;
 }
 
@@ -95,8 +78,8 @@ TEST(ConsoleSettings, TheDepthIsOpenOnlyWhileNoSettingOrClueDecides) {
 }
 
 TEST(ConsoleSettings, AWrongSettingIsNamedInTheMessage) {
-  for (const char* screen : {"", "80", "80x", "x25", "0x25", "80x0", "257x25", "80x257", "80x25x",
-                             " 80x25", "-80x25", "80*25", "8a0x25"}) {
+  for (const char* screen :
+       {"", "80", "80x", "x25", "0x25", "80x0", "257x25", "80x257", "80x25x", " 80x25", "-80x25", "80*25", "8a0x25"}) {
     const SetupOrError result = ResolveSetup({.screenSetting = screen});
     EXPECT_FALSE(result.setup) << '"' << screen << '"';
     EXPECT_NE(result.error.find("KALVINOR_SCREEN="), std::string::npos) << result.error;
@@ -104,8 +87,7 @@ TEST(ConsoleSettings, AWrongSettingIsNamedInTheMessage) {
   for (const char* color : {"", "24bit", "TrueColor", "8", "mono"}) {
     const SetupOrError result = ResolveSetup({.colorSetting = color});
     EXPECT_FALSE(result.setup) << '"' << color << '"';
-    EXPECT_NE(result.error.find("expected truecolor, 256, 16 or none"), std::string::npos)
-        << result.error;
+    EXPECT_NE(result.error.find("expected truecolor, 256, 16 or none"), std::string::npos) << result.error;
   }
 }
 

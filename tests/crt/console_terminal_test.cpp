@@ -27,8 +27,7 @@ harness::Options DriverOptions() {
 // The terminal as the shell expects it again: its modes as before, colours reset after the last
 // colour the program chose, the cursor shown where the screen's cursor is, or as near as the
 // terminal allows (row 3, beyond the last column).
-void ExpectRestored(Session& session, const std::string& what,
-                    harness::Position cursor = {80, 3}) {
+void ExpectRestored(Session& session, const std::string& what, harness::Position cursor = {80, 3}) {
   EXPECT_EQ(session.TerminalModes(), session.InitialTerminalModes()) << what;
   const std::string& output = session.Output();
   EXPECT_GT(output.rfind("\x1b[0m"), output.rfind("\x1b[38")) << what;
@@ -57,9 +56,7 @@ TEST(ConsoleTerminal, EveryWayOutRestoresTheTerminal) {
     Session session(options);
     ASSERT_TRUE(session.WaitForTextOnRow("ready", 1)) << c.name << "\n" << session.Dump();
     session.Type("h");
-    ASSERT_TRUE(session.WaitFor([](const harness::Screen& screen) {
-      return !screen.CursorVisible();
-    })) << c.name;
+    ASSERT_TRUE(session.WaitFor([](const harness::Screen& screen) { return !screen.CursorVisible(); })) << c.name;
     EXPECT_NE(session.TerminalModes(), session.InitialTerminalModes()) << c.name;
     if (c.signal != 0) {
       session.Signal(c.signal);

@@ -21,8 +21,7 @@ void Glyphs() {
   constexpr int kPerRow = 32;
   for (int code = 0; code < 256; ++code) {
     if (code == 7 || code == 8 || code == 10 || code == 13) continue;
-    crt::MoveCursor(static_cast<std::uint8_t>(1 + code % kPerRow),
-                    static_cast<std::uint8_t>(1 + code / kPerRow));
+    crt::MoveCursor(static_cast<std::uint8_t>(1 + code % kPerRow), static_cast<std::uint8_t>(1 + code / kPerRow));
     rt::Write(consoleOut, rt::Chr(static_cast<std::uint8_t>(code)));
   }
   crt::MoveCursor(5, 10);

@@ -70,8 +70,7 @@ TEST(CrtTerminal, ScrollSceneScrollsOnlyTheInnerWindow) {
 
 TEST(CrtTerminal, EveryCodeThroughTheConsoleShowsItsGlyph) {
   harness::Session session(Scene("glyphs"));
-  ASSERT_TRUE(session.WaitFor([](const harness::Screen& s) { return s.Cell(2, 11).ch == U'e'; }))
-      << session.Dump();
+  ASSERT_TRUE(session.WaitFor([](const harness::Screen& s) { return s.Cell(2, 11).ch == U'e'; })) << session.Dump();
   ASSERT_TRUE(session.WaitQuiet());
   const harness::Screen& screen = session.Screen();
   const Terminal view(screen);

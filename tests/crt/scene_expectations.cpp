@@ -87,8 +87,7 @@ void ExpectScrollScene(const ScreenView& screen) {
     EXPECT_EQ(screen.Row(row).substr(9, 9), " line " + number + " ") << "row " << row;
     // Lines 9 to 13 stand on rows that the clearing made red; the later ones on rows that
     // scrolled in white on red.
-    ExpectAttrs(screen, row,
-                line <= 13 ? "7x9 97x1 79x7 65x52 97x1 7x10" : "7x9 97x1 79x59 97x1 7x10");
+    ExpectAttrs(screen, row, line <= 13 ? "7x9 97x1 79x7 65x52 97x1 7x10" : "7x9 97x1 79x59 97x1 7x10");
   }
   EXPECT_EQ(screen.Row(23).substr(9, 61), std::string(61, ' '));
   ExpectAttrs(screen, 23, "7x9 97x1 79x59 97x1 7x10");

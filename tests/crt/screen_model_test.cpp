@@ -62,8 +62,7 @@ TEST_F(ScreenModel, SetWindowTakesOnlyCornersTheScreenHolds) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int{c.x1} << "," << int{c.y1} << " .. " << int{c.x2}
-                                      << "," << int{c.y2});
+    SCOPED_TRACE(::testing::Message() << int{c.x1} << "," << int{c.y1} << " .. " << int{c.x2} << "," << int{c.y2});
     SetWindow(2, 2, 10, 5);
     MoveCursor(3, 3);
     SetWindow(c.x1, c.y1, c.x2, c.y2);

@@ -23,7 +23,7 @@ TEST_F(ScreenWriter, ControlCodes) {
     std::string text;
     std::uint8_t startColumn;
     std::string firstRow;  // the window's first row afterwards
-    int column, row;        // the cursor afterwards, screen position
+    int column, row;       // the cursor afterwards, screen position
     int rings;
   };
   // clang-format off

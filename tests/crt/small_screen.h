@@ -60,9 +60,7 @@ class SmallScreen : public ::testing::Test {
   }
 
   // The shared cursor as a 1-based screen position.
-  static std::pair<int, int> Cursor() {
-    return {Screen().cursorColumn + 1, Screen().cursorRow + 1};
-  }
+  static std::pair<int, int> Cursor() { return {Screen().cursorColumn + 1, Screen().cursorRow + 1}; }
 
   // Every row filled with its own letter in attribute 7, so that moved and untouched rows show.
   static void FillWithRowLetters() {

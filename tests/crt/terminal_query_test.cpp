@@ -28,8 +28,8 @@ TEST(QueryBatch, EachTerminalGetsOnlyWhatItSkips) {
   for (const char* term : {"xterm-256color", "rxvt-unicode-256color", "xterm-kitty", "tmux-256color"}) {
     SCOPED_TRACE(term);
     const std::string batch = QueryBatch(ReachOf(term), true, true);
-    for (const char* query : {"\x1b[>0q", "\x1b[>c", "\x1bP$qm\x1b\\", "\x1bP+q524742\x1b\\", "\x1b[?u",
-                              "\x1b[?2026$p", "\x1b[?1036$p", "\x1b[?69$p"}) {
+    for (const char* query : {"\x1b[>0q", "\x1b[>c", "\x1bP$qm\x1b\\", "\x1bP+q524742\x1b\\", "\x1b[?u", "\x1b[?2026$p",
+                              "\x1b[?1036$p", "\x1b[?69$p"}) {
       EXPECT_NE(batch.find(query), std::string::npos) << Printable(query);
     }
     EXPECT_TRUE(batch.ends_with("\x1b[c"));  // the reply that every terminal gives, last
@@ -78,8 +78,8 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        "",
        true,
        [](const TerminalReport& r) {
-         return r.version == "XTerm(379)" && r.secondary && r.secondary->id == 41 &&
-                r.secondary->version == 379 && r.sgrDirectColor && r.rgbCapability && !r.kittyKeyboard &&
+         return r.version == "XTerm(379)" && r.secondary && r.secondary->id == 41 && r.secondary->version == 379 &&
+                r.sgrDirectColor && r.rgbCapability && !r.kittyKeyboard &&
                 r.synchronizedOutput == ModeState::kNotReported && r.metaSendsEscape == ModeState::kReset &&
                 r.leftRightMargins == ModeState::kReset;
        }},
@@ -194,19 +194,32 @@ TEST(TerminalDescription, TheBestKeyboardProtocolAndWhatGivesTheTerminalBack) {
     const char* back;
   };
   const Row rows[] = {
-      {"kitty", {.kittyKeyboard = true, .metaSendsEscape = ModeState::kReset},
-       KeyboardProtocol::kKitty, "\x1b[>1u", "\x1b[<u"},
-      {"xterm", {.metaSendsEscape = ModeState::kReset}, KeyboardProtocol::kXtermModifiers,
-       "\x1b[?1036h\x1b[>4;2m", "\x1b[>4m\x1b[?1036l"},
-      {"xterm with meta sending Esc already", {.version = "XTerm(379)", .metaSendsEscape = ModeState::kSet},
-       KeyboardProtocol::kXtermModifiers, "\x1b[>4;2m", "\x1b[>4m"},
+      {"kitty",
+       {.kittyKeyboard = true, .metaSendsEscape = ModeState::kReset},
+       KeyboardProtocol::kKitty,
+       "\x1b[>1u",
+       "\x1b[<u"},
+      {"xterm",
+       {.metaSendsEscape = ModeState::kReset},
+       KeyboardProtocol::kXtermModifiers,
+       "\x1b[?1036h\x1b[>4;2m",
+       "\x1b[>4m\x1b[?1036l"},
+      {"xterm with meta sending Esc already",
+       {.version = "XTerm(379)", .metaSendsEscape = ModeState::kSet},
+       KeyboardProtocol::kXtermModifiers,
+       "\x1b[>4;2m",
+       "\x1b[>4m"},
       {"VTE, whose Alt always sends Esc",
        {.secondary = SecondaryAttributes{65, 7006}, .metaSendsEscape = ModeState::kSet},
-       KeyboardProtocol::kLegacy, "", ""},
-      {"a terminal that knows neither", {.metaSendsEscape = ModeState::kNotReported},
-       KeyboardProtocol::kLegacy, "", ""},
-      {"synchronized output", {.synchronizedOutput = ModeState::kReset}, KeyboardProtocol::kLegacy, "",
-       "\x1b[?2026l"},
+       KeyboardProtocol::kLegacy,
+       "",
+       ""},
+      {"a terminal that knows neither",
+       {.metaSendsEscape = ModeState::kNotReported},
+       KeyboardProtocol::kLegacy,
+       "",
+       ""},
+      {"synchronized output", {.synchronizedOutput = ModeState::kReset}, KeyboardProtocol::kLegacy, "", "\x1b[?2026l"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -233,15 +246,14 @@ TEST(TerminalDescription, SynchronizedOutputAndMarginsWhereTheModesCanChange) {
   EXPECT_EQ(UpdateBegin(plain), "");
   EXPECT_EQ(UpdateEnd(plain), "");
   const TerminalDescription able = Describe(
-      {.synchronizedOutput = ModeState::kReset, .leftRightMargins = ModeState::kReset}, ColorDepth::k16, true,
-      false);
+      {.synchronizedOutput = ModeState::kReset, .leftRightMargins = ModeState::kReset}, ColorDepth::k16, true, false);
   EXPECT_TRUE(able.synchronizedOutput);
   EXPECT_TRUE(able.leftRightMargins);
   EXPECT_EQ(UpdateBegin(able), "\x1b[?2026h");
   EXPECT_EQ(UpdateEnd(able), "\x1b[?2026l");
-  const TerminalDescription fixed = Describe(
-      {.synchronizedOutput = ModeState::kPermanentlyReset, .leftRightMargins = ModeState::kNotReported},
-      ColorDepth::k16, true, false);
+  const TerminalDescription fixed =
+      Describe({.synchronizedOutput = ModeState::kPermanentlyReset, .leftRightMargins = ModeState::kNotReported},
+               ColorDepth::k16, true, false);
   EXPECT_FALSE(fixed.synchronizedOutput);
   EXPECT_FALSE(fixed.leftRightMargins);
 }

@@ -17,9 +17,7 @@ class ScratchDrive {
  public:
   // An 8.3 name of its own, so that no alias in the temporary directory shifts while other tests
   // make and remove their scratch directories beside it.
-  ScratchDrive() : dir_("df"), root_(dir_.path().string()) {
-    setenv("KALVINOR_DRIVES", ("D=" + root_).c_str(), 1);
-  }
+  ScratchDrive() : dir_("df"), root_(dir_.path().string()) { setenv("KALVINOR_DRIVES", ("D=" + root_).c_str(), 1); }
   ~ScratchDrive() { unsetenv("KALVINOR_DRIVES"); }
   ScratchDrive(const ScratchDrive&) = delete;
   ScratchDrive& operator=(const ScratchDrive&) = delete;

@@ -224,8 +224,18 @@ TEST_F(DirectorySearch, AMatchNamedAsItsMaskNamesItIsTheFileFound) {
 
 // Host-name order is byte order, past the first sixteen bytes too and with bytes from 128 on last.
 TEST_F(DirectorySearch, ListingsAreInHostNameOrder) {
-  Names made = {"b", "a", "ab", "abcdefgh", "abcdefg", "abcdefghijklmnop", "abcdefghijklmnoo",
-                "abcdefghijklmnopq", "abcdefghijklmnopa", "Z", "~x", "\xc3\xa9t\xc3\xa9"};
+  Names made = {"b",
+                "a",
+                "ab",
+                "abcdefgh",
+                "abcdefg",
+                "abcdefghijklmnop",
+                "abcdefghijklmnoo",
+                "abcdefghijklmnopq",
+                "abcdefghijklmnopa",
+                "Z",
+                "~x",
+                "\xc3\xa9t\xc3\xa9"};
   for (const std::string& name : made) drive_.File(name);
   const auto listing = files::Lookups().listings.List(drive_.root());
   ASSERT_NE(listing, nullptr);

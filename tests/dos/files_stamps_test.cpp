@@ -49,13 +49,13 @@ TEST_F(LocalTime, StampsPackAsFatDateAndTime) {
     StampParts parts;
   };
   const Case cases[] = {
-      {1'000'000'001, "UTC0", {2001, 9, 9, 1, 46, 40}},      // odd seconds round down
-      {1'000'000'000, "EST5", {2001, 9, 8, 20, 46, 40}},     // local time, not UTC
+      {1'000'000'001, "UTC0", {2001, 9, 9, 1, 46, 40}},   // odd seconds round down
+      {1'000'000'000, "EST5", {2001, 9, 8, 20, 46, 40}},  // local time, not UTC
       {1'000'000'000, "JST-9", {2001, 9, 9, 10, 46, 40}},
-      {0, "UTC0", {1980, 1, 1, 0, 0, 0}},                    // before 1980: the first stamp
+      {0, "UTC0", {1980, 1, 1, 0, 0, 0}},  // before 1980: the first stamp
       {315'532'800, "UTC0", {1980, 1, 1, 0, 0, 0}},
       {315'532'799 + 86'400 * 366, "UTC0", {1980, 12, 31, 23, 59, 58}},
-      {4'354'819'200, "UTC0", {2107, 12, 31, 23, 59, 58}},   // after 2107: the last stamp
+      {4'354'819'200, "UTC0", {2107, 12, 31, 23, 59, 58}},  // after 2107: the last stamp
       {4'354'819'199, "UTC0", {2107, 12, 31, 23, 59, 58}},
   };
   for (const Case& c : cases) {

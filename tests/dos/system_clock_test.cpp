@@ -83,8 +83,7 @@ TEST(Calendar, SettableDatesAndValidTimes) {
   };
   // clang-format on
   for (const auto& c : dates) {
-    EXPECT_EQ(IsSettableDate(c.date), c.settable)
-        << c.date.year << "-" << c.date.month << "-" << c.date.day;
+    EXPECT_EQ(IsSettableDate(c.date), c.settable) << c.date.year << "-" << c.date.month << "-" << c.date.day;
   }
   // clang-format off
   const struct {
@@ -252,8 +251,7 @@ TEST_F(ClockTest, SettingTheDateKeepsTheTimeAndTheTimeKeepsTheDate) {
   dos::SetClockTime(12, 0, 0, 0);
   dos::SetClockDate(2024, 2, 29);
   ClockReading r = ReadClock();
-  EXPECT_EQ((std::array{r.year, r.month, r.day, r.hour, r.minute}),
-            (std::array<std::uint16_t, 5>{2024, 2, 29, 12, 0}));
+  EXPECT_EQ((std::array{r.year, r.month, r.day, r.hour, r.minute}), (std::array<std::uint16_t, 5>{2024, 2, 29, 12, 0}));
   dos::SetClockTime(23, 59, 58, 0);
   r = ReadClock();
   EXPECT_EQ((std::array{r.year, r.month, r.day, r.hour, r.minute, r.second}),
@@ -286,8 +284,14 @@ TEST_F(ClockTest, DatesAndTimesThatDoNotExistChangeNothing) {
 ClockReading HostDate() {
   const std::int64_t days = DayOf(HostLocalNow());
   const CalendarDate date = DateFromDays(days);
-  return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
-          static_cast<std::uint16_t>(date.day), 0, 0, 0, 0, 0};
+  return {static_cast<std::uint16_t>(date.year),
+          static_cast<std::uint16_t>(date.month),
+          static_cast<std::uint16_t>(date.day),
+          0,
+          0,
+          0,
+          0,
+          0};
 }
 
 // Whether the clock shows the host's date, before or after a midnight that passes meanwhile.
@@ -360,8 +364,7 @@ TEST_F(ClockTest, FlagsOutliveTheProgramThatSetThem) {
   EXPECT_FALSE(dos::GetVerifyChecking());
   dos::SetVerifyChecking(true);
   dos::SetBreakChecking(false);
-  EXPECT_EQ(InChild([] { return (dos::GetBreakChecking() ? 1 : 0) | (dos::GetVerifyChecking() ? 2 : 0); }),
-            2);
+  EXPECT_EQ(InChild([] { return (dos::GetBreakChecking() ? 1 : 0) | (dos::GetVerifyChecking() ? 2 : 0); }), 2);
 }
 
 // Changes made by programs at the same time are all kept: each read-modify-write holds the lock.
@@ -417,17 +420,20 @@ TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
       {"a link to nothing", [&] { std::filesystem::create_symlink(directory / "elsewhere", statePath_); }},
       {"a lock file that links to nothing",
        [&] { std::filesystem::create_symlink(directory / "elsewhere", directory / "state.lock"); }},
-      {"under a regular file", [&] {
+      {"under a regular file",
+       [&] {
          WriteStateFile("");
          setenv(std::string(kStateSetting).c_str(), (statePath_ / "state").c_str(), 1);
        }},
-      {"in a home where nothing can be made", [&] {
+      {"in a home where nothing can be made",
+       [&] {
          unsetenv(std::string(kStateSetting).c_str());
          unsetenv("XDG_RUNTIME_DIR");
          setenv("HOME", "/proc", 1);
        }},
   };
-  const std::optional<std::string> home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  const std::optional<std::string> home =
+      std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
   const std::optional<std::string> runtime =
       std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
   for (const auto& c : cases) {
@@ -482,8 +488,8 @@ TEST_F(ClockTest, AnOffsetOutOfRangeIsDamage) {
   const std::int64_t now = HostLocalNow();
   const std::int64_t to1800 = DaysFromDate({1800, 6, 1}) * kNanosPerDay - now;
   const std::int64_t to2122 = DaysFromDate({2122, 6, 1}) * kNanosPerDay - now;
-  for (const std::int64_t offset : {to1800, to2122, std::numeric_limits<std::int64_t>::max(),
-                                    std::numeric_limits<std::int64_t>::min()}) {
+  for (const std::int64_t offset :
+       {to1800, to2122, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
     SCOPED_TRACE(offset);
     WriteStateFile(FormatState({offset, true, false, {}}, HostBootId()));
     EXPECT_FALSE(dos::GetBreakChecking());

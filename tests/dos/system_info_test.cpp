@@ -48,11 +48,12 @@ TEST(EnvValue, TheFirstEntryOfTheUpperCasedName) {
       "ACCENTS=caf\xc3\xa9 \xc3\x84\xc3\x96\xc3\x9c \xc2\xbd",
       "MISSING=\xe2\x82\xac 5 \xe6\x97\xa5",
       "LATIN1=caf\xe9",
-      "WIDE=" + [] {
-        std::string accents;
-        for (int i = 0; i < 200; ++i) accents += "\xc3\xa9";
-        return accents;
-      }(),
+      "WIDE=" +
+          [] {
+            std::string accents;
+            for (int i = 0; i < 200; ++i) accents += "\xc3\xa9";
+            return accents;
+          }(),
   });
   const struct {
     std::string name;
@@ -69,7 +70,7 @@ TEST(EnvValue, TheFirstEntryOfTheUpperCasedName) {
       // Host text in code page 437, one character for one; "?" where that code page has none.
       {"ACCENTS", "caf\x82 \x8e\x99\x9a \xab"},
       {"MISSING", "? 5 ?"},
-      {"LATIN1", "caf\xe9"},  // not UTF-8: taken as code page 437 already
+      {"LATIN1", "caf\xe9"},               // not UTF-8: taken as code page 437 already
       {"WIDE", std::string(200, '\x82')},  // 400 bytes on the host, 200 characters here
   };
   for (const auto& c : cases) {
@@ -90,12 +91,8 @@ TEST(PathList, LeavesOutWhatWouldBreakTheList) {
     const char* host;
     const char* old;
   } cases[] = {
-      {"", ""},
-      {"a", "C:\\a"},
-      {"a:b", "C:\\a;C:\\b"},
-      {":a::b:", "C:\\a;C:\\b"},
-      {"a;b:c", "C:\\c"},
-      {"gone:c", "C:\\c"},
+      {"", ""},           {"a", "C:\\a"},      {"a:b", "C:\\a;C:\\b"}, {":a::b:", "C:\\a;C:\\b"},
+      {"a;b:c", "C:\\c"}, {"gone:c", "C:\\c"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dos::system::OldFormOfPathList(c.host, mapper), c.old) << c.host;
@@ -147,8 +144,7 @@ TEST(InterruptTable, CtrlCPointsToTheInstalledHandlerOnlyWhileOneIsInstalled) {
   handler.sa_handler = OwnInterruptHandler;
   sigemptyset(&handler.sa_mask);
   sigaction(SIGINT, &handler, &saved);
-  EXPECT_EQ(dos::GetInterruptVector(0x23),
-            rt::ImageOffset(reinterpret_cast<const void*>(&OwnInterruptHandler)));
+  EXPECT_EQ(dos::GetInterruptVector(0x23), rt::ImageOffset(reinterpret_cast<const void*>(&OwnInterruptHandler)));
   handler.sa_handler = SIG_DFL;
   sigaction(SIGINT, &handler, nullptr);
   EXPECT_EQ(dos::GetInterruptVector(0x23), 0u);

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,10 +44,12 @@ class RunProgramTest : public ::testing::Test {
     fs::create_directory(work / "subdir");
     MakeFile(work / "plain.txt", "#!/bin/sh\necho never\n", 0644);
     MakeFile(work / "text", "echo a script without its first line\n", 0755);
-    MakeFile(work / "badimage", "\x7f" "ELF but nothing a host could load", 0755);
+    MakeFile(work / "badimage",
+             "\x7f"
+             "ELF but nothing a host could load",
+             0755);
     MakeFile(work / "nointerp", "#!/no/such/interpreter\n", 0755);
-    MakeFile(work / "echoargs",
-             "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\"\nprintf '\\n'\nexit 3\n", 0755);
+    MakeFile(work / "echoargs", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\"\nprintf '\\n'\nexit 3\n", 0755);
   }
   void TearDown() override { fs::current_path(saved_); }
 
@@ -85,8 +87,8 @@ TEST_F(RunProgramTest, ProgramsThatCannotRunGiveTheOldSystemsCodes) {
       {"", 5},  // the current directory
       {"plain.txt", 5},
       {"text", 11},
-      {"badimage", 11},   // refused by exec itself
-      {"nointerp", 2},    // the interpreter is missing
+      {"badimage", 11},  // refused by exec itself
+      {"nointerp", 2},   // the interpreter is missing
   };
   for (const auto& c : cases) {
     dos::DosError = -1;
@@ -192,10 +194,10 @@ TEST(ChildTerminalType, TerminfoReadsTheEntryAsWritten) {
     capabilities.push_back(line.substr(1, line.find_first_of("=#,") - 1));
   }
   const std::vector<std::string> screen = {
-      "am",   "msgr", "colors", "cols",  "it",    "lines", "ncv",  "pairs", "bel",   "blink", "bold",  "clear",
-      "cr",   "cub",  "cub1",   "cud",   "cud1",  "cuf",   "cuf1", "cup",   "cuu",   "cuu1",  "ed",    "el",
-      "el1",  "il",   "il1",  "dl",   "dl1",  "home", "ht",     "ind",   "invis", "op",    "rc",   "rev",   "rmso",  "rmul",  "sc",    "setab",
-      "setaf", "sgr", "sgr0",   "smso",  "smul",  "u6",    "u7"};
+      "am",   "msgr", "colors", "cols",  "it",    "lines", "ncv",  "pairs", "bel",   "blink", "bold", "clear",
+      "cr",   "cub",  "cub1",   "cud",   "cud1",  "cuf",   "cuf1", "cup",   "cuu",   "cuu1",  "ed",   "el",
+      "el1",  "il",   "il1",    "dl",    "dl1",   "home",  "ht",   "ind",   "invis", "op",    "rc",   "rev",
+      "rmso", "rmul", "sc",     "setab", "setaf", "sgr",   "sgr0", "smso",  "smul",  "u6",    "u7"};
   for (const std::string& capability : capabilities) {
     const bool key = capability.starts_with("k");
     EXPECT_TRUE(key || std::find(screen.begin(), screen.end(), capability) != screen.end())
@@ -226,13 +228,13 @@ TEST(ScreenText, Utf8BecomesCodePage437) {
     std::string shown;
   } cases[] = {
       {{"plain\r\n"}, "plain\r\n"},
-      {{"\xc3\xa9t\xc3\xa9"}, "\x82t\x82"},        // é
+      {{"\xc3\xa9t\xc3\xa9"}, "\x82t\x82"},                // é
       {{"\xe2\x94", "\x80\xe2", "\x94\x82"}, "\xc4\xb3"},  // ─ │ split between pieces
-      {{"\xe2\x82\xac"}, "?"},                     // € is not in code page 437
-      {{"\x82 lone"}, "\x82 lone"},                // not UTF-8: taken as code page 437
-      {{"\xc0\xaf"}, "\xc0\xaf"},                  // an overlong form is not a character
-      {{"\xc3 x"}, "\xc3 x"},                      // a lead byte without its continuation
-      {{"end\xc3"}, "end\xc3"},                    // held back, then given back at the end
+      {{"\xe2\x82\xac"}, "?"},                             // € is not in code page 437
+      {{"\x82 lone"}, "\x82 lone"},                        // not UTF-8: taken as code page 437
+      {{"\xc0\xaf"}, "\xc0\xaf"},                          // an overlong form is not a character
+      {{"\xc3 x"}, "\xc3 x"},                              // a lead byte without its continuation
+      {{"end\xc3"}, "end\xc3"},                            // held back, then given back at the end
   };
   for (const auto& c : cases) {
     host::cp437::HostTextDecoder decoder;

@@ -12,9 +12,7 @@
 
 class MachineStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv(std::string(dos::system::kStateSetting).c_str(), statePath_.c_str(), 1);
-  }
+  void SetUp() override { setenv(std::string(dos::system::kStateSetting).c_str(), statePath_.c_str(), 1); }
   void TearDown() override { unsetenv(std::string(dos::system::kStateSetting).c_str()); }
 
   void WriteStateFile(const std::string& text) {

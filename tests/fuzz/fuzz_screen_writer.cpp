@@ -45,13 +45,10 @@ void Require(bool holds, const char* what) {
 }
 
 bool Holds(const Region& region, int column, int row) {
-  return column >= region.left && column <= region.right && row >= region.top &&
-         row <= region.bottom;
+  return column >= region.left && column <= region.right && row >= region.top && row <= region.bottom;
 }
 
-bool CursorIn(const Region& region) {
-  return Holds(region, Screen().cursorColumn, Screen().cursorRow);
-}
+bool CursorIn(const Region& region) { return Holds(region, Screen().cursorColumn, Screen().cursorRow); }
 
 // The cells outside a region, to compare before and after an operation that acts inside it.
 std::vector<Cell> Outside(const Region& region) {
@@ -78,12 +75,9 @@ void CheckWindowOnScreen() {
 }
 
 // Corners up to two beyond the screen, so that rejected windows come up often.
-std::uint8_t Corner(Input& input, int side) {
-  return static_cast<std::uint8_t>(input.Byte() % (side + 3));
-}
+std::uint8_t Corner(Input& input, int side) { return static_cast<std::uint8_t>(input.Byte() % (side + 3)); }
 
-void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& stdOut,
-          rt::ChannelDriver& console) {
+void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& stdOut, rt::ChannelDriver& console) {
   constexpr std::size_t kLongestText = 40;
   const Region window = crt::WindowRegion();
   const bool cursorInside = CursorIn(window);
@@ -94,14 +88,12 @@ void Step(Input& input, crt::ScreenGrid& grid, rt::ChannelDriver& stdOut,
       const std::uint8_t x1 = Corner(input, grid.columns()), y1 = Corner(input, grid.rows());
       const std::uint8_t x2 = Corner(input, grid.columns()), y2 = Corner(input, grid.rows());
       crt::SetWindow(x1, y1, x2, y2);
-      const bool taken = x1 >= 1 && x1 <= x2 && x2 <= grid.columns() && y1 >= 1 && y1 <= y2 &&
-                         y2 <= grid.rows();
+      const bool taken = x1 >= 1 && x1 <= x2 && x2 <= grid.columns() && y1 >= 1 && y1 <= y2 && y2 <= grid.rows();
       if (taken) {
         Require(grid.cursorColumn == x1 - 1 && grid.cursorRow == y1 - 1, "window's 1,1");
       } else {
         Require(crt::WindowRegion().left == window.left && crt::WindowRegion().top == window.top &&
-                    crt::WindowRegion().right == window.right &&
-                    crt::WindowRegion().bottom == window.bottom,
+                    crt::WindowRegion().right == window.right && crt::WindowRegion().bottom == window.bottom,
                 "a rejected window changes nothing");
       }
       break;
@@ -166,10 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   crt::SetUpScreen(columns, rows, true);
   crt::ScreenGrid& grid = Screen();
   int result = 0;
-  const std::unique_ptr<rt::ChannelDriver> stdOut =
-      crt::ScreenChannelOpener().Open(rt::ChannelMode::kOutput, result);
-  const std::unique_ptr<rt::ChannelDriver> console =
-      crt::ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
+  const std::unique_ptr<rt::ChannelDriver> stdOut = crt::ScreenChannelOpener().Open(rt::ChannelMode::kOutput, result);
+  const std::unique_ptr<rt::ChannelDriver> console = crt::ConsoleDeviceOpener().Open(rt::ChannelMode::kOutput, result);
   Require(stdOut != nullptr && console != nullptr, "both writers open");
   while (!input.empty()) Step(input, grid, *stdOut, *console);
   return 0;

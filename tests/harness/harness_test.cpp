@@ -1,4 +1,6 @@
 // The harness proved on its fixture program, through a real pseudo-terminal.
+#include "harness/harness.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -52,10 +53,9 @@ TEST_P(PaintedPicture, ReadsBackInPcTerms) {
   struct Expected {
     int column, row, cp437, attr;
   };
-  for (const Expected& e : {Expected{3, 2, 0xDA, 0x1E}, Expected{6, 2, 0xBF, 0x1E},
-                            Expected{3, 3, 0xB3, 0x1E}, Expected{4, 3, 'H', 0x4F},
-                            Expected{5, 3, 'i', 0x4F}, Expected{6, 3, 0xB3, 0x1E},
-                            Expected{6, 4, 0xD9, 0x1E}}) {
+  for (const Expected& e :
+       {Expected{3, 2, 0xDA, 0x1E}, Expected{6, 2, 0xBF, 0x1E}, Expected{3, 3, 0xB3, 0x1E}, Expected{4, 3, 'H', 0x4F},
+        Expected{5, 3, 'i', 0x4F}, Expected{6, 3, 0xB3, 0x1E}, Expected{6, 4, 0xD9, 0x1E}}) {
     const harness::Cell cell = screen.Cell(e.column, e.row);
     EXPECT_EQ(cell.cp437, e.cp437) << e.column << "," << e.row;
     EXPECT_EQ(cell.Attr(), e.attr) << e.column << "," << e.row;
@@ -79,8 +79,9 @@ TEST(Session, GlyphsAndStyles) {
   Session s(Fixture({"glyphs", "cursor", "1", "2", "styles"}));
   ASSERT_EQ(s.WaitExit(), Exited(0));
   const harness::Screen& screen = s.Screen();
-  EXPECT_EQ(screen.RowCp437(1), "\x01\x02\x03\x7F\x80\x81\x82\xE4\xF8\xFA\xFE\xFF? "
-                                "\xC4\xB3\xDA\xBF\xC0\xD9\xB0\xB1\xB2\xDB")
+  EXPECT_EQ(screen.RowCp437(1),
+            "\x01\x02\x03\x7F\x80\x81\x82\xE4\xF8\xFA\xFE\xFF? "
+            "\xC4\xB3\xDA\xBF\xC0\xD9\xB0\xB1\xB2\xDB")
       << screen.Dump();
   EXPECT_EQ(screen.Cell(13, 1).cp437, -1) << "€ is not in code page 437";
   const harness::Cell bold = screen.Cell(1, 2);
@@ -118,8 +119,7 @@ TEST(Session, TypedKeysArriveAsTheirBytes) {
     const int row = static_cast<int>(i) + 1;
     ASSERT_TRUE(s.WaitForTextOnRow("key?", row)) << s.Dump();
     s.Key(keys[i].first);
-    EXPECT_TRUE(s.WaitForTextOnRow(std::string("key? ") + keys[i].second, row))
-        << keys[i].first << "\n" << s.Dump();
+    EXPECT_TRUE(s.WaitForTextOnRow(std::string("key? ") + keys[i].second, row)) << keys[i].first << "\n" << s.Dump();
   }
   EXPECT_EQ(s.WaitExit(), Exited(0));
 }
@@ -216,19 +216,21 @@ TEST(Session, EnvironmentAndWorkingDirectory) {
   test_support::TempDir dir(kScratchPrefix);
   setenv("KALVINOR_SCREEN", "40x10", 1);
   setenv("HARNESS_GONE", "x", 1);
-  harness::Options options = Fixture({"env", "TERM", "env", "COLORTERM", "env", "LC_ALL", "env",
-                                      "KALVINOR_SCREEN", "env", "HARNESS_GONE", "env",
-                                      "HARNESS_ADDED", "pwd"});
+  harness::Options options = Fixture({"env", "TERM", "env", "COLORTERM", "env", "LC_ALL", "env", "KALVINOR_SCREEN",
+                                      "env", "HARNESS_GONE", "env", "HARNESS_ADDED", "pwd"});
   options.environment = {{"HARNESS_ADDED", "yes"}, {"HARNESS_GONE", std::nullopt}};
   options.workingDirectory = dir.path();
   Session s(options);
   ASSERT_EQ(s.WaitExit(), Exited(0));
   unsetenv("KALVINOR_SCREEN");
   unsetenv("HARNESS_GONE");
-  const std::vector<std::string> expected = {
-      "TERM=xterm-256color",   "COLORTERM=truecolor", "LC_ALL=C.UTF-8",
-      "KALVINOR_SCREEN unset", "HARNESS_GONE unset",  "HARNESS_ADDED=yes",
-      std::filesystem::canonical(dir.path()).string()};
+  const std::vector<std::string> expected = {"TERM=xterm-256color",
+                                             "COLORTERM=truecolor",
+                                             "LC_ALL=C.UTF-8",
+                                             "KALVINOR_SCREEN unset",
+                                             "HARNESS_GONE unset",
+                                             "HARNESS_ADDED=yes",
+                                             std::filesystem::canonical(dir.path()).string()};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(s.Screen().RowText(static_cast<int>(i) + 1), expected[i]) << s.Dump();
   }

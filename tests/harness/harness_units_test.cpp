@@ -48,8 +48,8 @@ TEST(KeyBytes, GivesXtermsBytes) {
 }
 
 TEST(KeyBytes, RejectsWhatXtermCannotSend) {
-  for (const char* name : {"", "F13", "Shift-", "Ctrl-1", "Shift-a", "Ctrl-Enter", "Shift-Esc",
-                           "Ctrl-Ctrl-A", "up", "ab"}) {
+  for (const char* name :
+       {"", "F13", "Shift-", "Ctrl-1", "Shift-a", "Ctrl-Enter", "Shift-Esc", "Ctrl-Ctrl-A", "up", "ab"}) {
     EXPECT_THROW(KeyBytes(name), std::invalid_argument) << '"' << name << '"';
   }
 }
@@ -85,16 +85,16 @@ struct ColourCase {
 
 TEST(ScreenColours, MapWhatTheTerminalWasToldToPcColours) {
   const std::vector<ColourCase> cases = {
-      {"", -1, -1, -1},                                    // the terminal's defaults
-      {"\x1b[31;44m", 4, 1, 1},                            // ANSI red, blue
-      {"\x1b[33;46m", 6, 3, 3},                            // ANSI yellow is brown, cyan
-      {"\x1b[91;107m", 12, 15, 9},                         // bright forms
-      {"\x1b[38;5;11;48;5;0m", 14, 0, 11},                 // 256-colour form of the ANSI 16
-      {"\x1b[38;5;130;48;5;19m", 6, 1, 130},               // cube, nearest VGA
-      {"\x1b[38;5;248;48;5;240m", 7, 8, 248},              // grey ramp
-      {"\x1b[38;2;170;85;0;48;2;0;0;170m", 6, 1, -1},      // exact VGA in 24 bits
-      {"\x1b[38;2;170;85;1;48;2;255;255;254m", -1, -1, -1}, // off the palette by one
-      {"\x1b[31m\x1b[39;49m", -1, -1, -1},                 // back to the defaults
+      {"", -1, -1, -1},                                      // the terminal's defaults
+      {"\x1b[31;44m", 4, 1, 1},                              // ANSI red, blue
+      {"\x1b[33;46m", 6, 3, 3},                              // ANSI yellow is brown, cyan
+      {"\x1b[91;107m", 12, 15, 9},                           // bright forms
+      {"\x1b[38;5;11;48;5;0m", 14, 0, 11},                   // 256-colour form of the ANSI 16
+      {"\x1b[38;5;130;48;5;19m", 6, 1, 130},                 // cube, nearest VGA
+      {"\x1b[38;5;248;48;5;240m", 7, 8, 248},                // grey ramp
+      {"\x1b[38;2;170;85;0;48;2;0;0;170m", 6, 1, -1},        // exact VGA in 24 bits
+      {"\x1b[38;2;170;85;1;48;2;255;255;254m", -1, -1, -1},  // off the palette by one
+      {"\x1b[31m\x1b[39;49m", -1, -1, -1},                   // back to the defaults
   };
   for (const ColourCase& c : cases) {
     harness::Screen screen(10, 2);
@@ -103,8 +103,7 @@ TEST(ScreenColours, MapWhatTheTerminalWasToldToPcColours) {
     EXPECT_EQ(cell.fg.pc, c.fgPc) << c.sgr + 1;
     EXPECT_EQ(cell.bg.pc, c.bgPc) << c.sgr + 1;
     EXPECT_EQ(cell.fg.index, c.fgIndex) << c.sgr + 1;
-    EXPECT_EQ(cell.fg.isDefault, c.fgPc == -1 && std::string(c.sgr).find("38;2") == std::string::npos)
-        << c.sgr + 1;
+    EXPECT_EQ(cell.fg.isDefault, c.fgPc == -1 && std::string(c.sgr).find("38;2") == std::string::npos) << c.sgr + 1;
   }
 }
 

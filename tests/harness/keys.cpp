@@ -24,32 +24,15 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {"F1", Form::kSs3Final, "P"},
-    {"F2", Form::kSs3Final, "Q"},
-    {"F3", Form::kSs3Final, "R"},
-    {"F4", Form::kSs3Final, "S"},
-    {"F5", Form::kCsiTilde, "15"},
-    {"F6", Form::kCsiTilde, "17"},
-    {"F7", Form::kCsiTilde, "18"},
-    {"F8", Form::kCsiTilde, "19"},
-    {"F9", Form::kCsiTilde, "20"},
-    {"F10", Form::kCsiTilde, "21"},
-    {"F11", Form::kCsiTilde, "23"},
-    {"F12", Form::kCsiTilde, "24"},
-    {"Up", Form::kCsiFinal, "A"},
-    {"Down", Form::kCsiFinal, "B"},
-    {"Right", Form::kCsiFinal, "C"},
-    {"Left", Form::kCsiFinal, "D"},
-    {"Home", Form::kCsiFinal, "H"},
-    {"End", Form::kCsiFinal, "F"},
-    {"Ins", Form::kCsiTilde, "2"},
-    {"Del", Form::kCsiTilde, "3"},
-    {"PgUp", Form::kCsiTilde, "5"},
-    {"PgDn", Form::kCsiTilde, "6"},
-    {"Esc", Form::kPlain, "\x1b"},
-    {"Enter", Form::kPlain, "\r"},
-    {"Tab", Form::kPlain, "\t"},
-    {"Backspace", Form::kPlain, "\x7f"},
+    {"F1", Form::kSs3Final, "P"},   {"F2", Form::kSs3Final, "Q"},        {"F3", Form::kSs3Final, "R"},
+    {"F4", Form::kSs3Final, "S"},   {"F5", Form::kCsiTilde, "15"},       {"F6", Form::kCsiTilde, "17"},
+    {"F7", Form::kCsiTilde, "18"},  {"F8", Form::kCsiTilde, "19"},       {"F9", Form::kCsiTilde, "20"},
+    {"F10", Form::kCsiTilde, "21"}, {"F11", Form::kCsiTilde, "23"},      {"F12", Form::kCsiTilde, "24"},
+    {"Up", Form::kCsiFinal, "A"},   {"Down", Form::kCsiFinal, "B"},      {"Right", Form::kCsiFinal, "C"},
+    {"Left", Form::kCsiFinal, "D"}, {"Home", Form::kCsiFinal, "H"},      {"End", Form::kCsiFinal, "F"},
+    {"Ins", Form::kCsiTilde, "2"},  {"Del", Form::kCsiTilde, "3"},       {"PgUp", Form::kCsiTilde, "5"},
+    {"PgDn", Form::kCsiTilde, "6"}, {"Esc", Form::kPlain, "\x1b"},       {"Enter", Form::kPlain, "\r"},
+    {"Tab", Form::kPlain, "\t"},    {"Backspace", Form::kPlain, "\x7f"},
 }};
 
 constexpr std::string_view kCtrlPunctuation = "@[\\]^_";
@@ -113,9 +96,9 @@ std::string KeyBytes(std::string_view name) {
   std::string_view rest = name;
   for (bool found = true; found;) {
     found = false;
-    for (auto [prefix, flag] : {std::pair{std::string_view("Shift-"), &mods.shift},
-                                std::pair{std::string_view("Ctrl-"), &mods.ctrl},
-                                std::pair{std::string_view("Alt-"), &mods.alt}}) {
+    for (auto [prefix, flag] :
+         {std::pair{std::string_view("Shift-"), &mods.shift}, std::pair{std::string_view("Ctrl-"), &mods.ctrl},
+          std::pair{std::string_view("Alt-"), &mods.alt}}) {
       if (rest.size() > prefix.size() && rest.starts_with(prefix) && !*flag) {
         *flag = true;
         rest.remove_prefix(prefix.size());

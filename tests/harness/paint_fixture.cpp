@@ -73,8 +73,7 @@ std::string Sgr(Depth depth, int pc, bool background) {
              std::to_string(c.green) + ";" + std::to_string(c.blue) + "m";
     case Depth::kXterm256:
       return "\x1b[" + std::string(background ? "48" : "38") + ";5;" +
-             std::to_string(16 + 36 * CubeLevel(c.red) + 6 * CubeLevel(c.green) + CubeLevel(c.blue)) +
-             "m";
+             std::to_string(16 + 36 * CubeLevel(c.red) + 6 * CubeLevel(c.green) + CubeLevel(c.blue)) + "m";
     case Depth::kAnsi16: {
       const int base = (background ? 40 : 30) + (pc >= 8 ? 60 : 0);
       return "\x1b[" + std::to_string(base + kAnsiFromPc[static_cast<std::size_t>(pc & 7)]) + "m";
@@ -85,9 +84,7 @@ std::string Sgr(Depth depth, int pc, bool background) {
 
 std::string Colours(Depth depth, int fg, int bg) { return Sgr(depth, fg, false) + Sgr(depth, bg, true); }
 
-std::string MoveTo(int column, int row) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
+std::string MoveTo(int column, int row) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
 
 // A box in yellow on blue from column 3, row 2, with "Hi" in white on red inside; then on row 6
 // the letters a to p in PC colours 0 to 15, each on background (colour + 1) mod 8.
@@ -103,9 +100,7 @@ void Paint(Depth depth) {
 
 void Glyphs() { Out(MoveTo(1, 1) + "☺☻♥⌂ÇüéΣ°·■\u00a0€ ─│┌┐└┘░▒▓█"); }
 
-void Styles() {
-  Out("\x1b[1mB\x1b[0m\x1b[5mK\x1b[0m\x1b[7mR\x1b[0mD\x1b[38;2;1;2;3mX\x1b[0m");
-}
+void Styles() { Out("\x1b[1mB\x1b[0m\x1b[5mK\x1b[0m\x1b[7mR\x1b[0mD\x1b[38;2;1;2;3mX\x1b[0m"); }
 
 volatile sig_atomic_t resized = 0;
 void OnResize(int) { resized = 1; }
@@ -158,7 +153,8 @@ void Key() {
 void CopyStdin() {
   char buffer[4096];
   ssize_t n;
-  while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) Out(std::string_view(buffer, static_cast<std::size_t>(n)));
+  while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0)
+    Out(std::string_view(buffer, static_cast<std::size_t>(n)));
 }
 
 void Env(const char* name) {
@@ -206,7 +202,8 @@ constexpr std::array<Command, 20> kCommands = {{
     {"styles", [](Words&) { Styles(); }},
     {"title", [](Words&) { Out("\x1b]0;fixture\x07"); }},
     {"bell", [](Words& w) { Out(std::string(static_cast<std::size_t>(w.NextNumber()), '\a')); }},
-    {"cursor", [](Words& w) {
+    {"cursor",
+     [](Words& w) {
        const int column = w.NextNumber();
        Out(MoveTo(column, w.NextNumber()));
      }},
@@ -221,7 +218,8 @@ constexpr std::array<Command, 20> kCommands = {{
     {"wait-resize", [](Words&) { WaitResize(); }},
     {"env", [](Words& w) { Env(w.Next()); }},
     {"pwd", [](Words&) { Pwd(); }},
-    {"wait", [](Words&) {
+    {"wait",
+     [](Words&) {
        for (;;) pause();
      }},
 }};
@@ -233,8 +231,8 @@ int main(int argc, char** argv) {
   while (words.More()) {
     const std::string_view name = words.Next();
     if (name == "exit") return words.NextNumber();
-    const auto* command = std::find_if(kCommands.begin(), kCommands.end(),
-                                       [name](const Command& c) { return c.name == name; });
+    const auto* command =
+        std::find_if(kCommands.begin(), kCommands.end(), [name](const Command& c) { return c.name == name; });
     if (command == kCommands.end()) {
       std::fprintf(stderr, "unknown command %s\n", std::string(name).c_str());
       return 2;

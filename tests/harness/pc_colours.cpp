@@ -31,8 +31,8 @@ int NearestVga(Rgb colour) {
   int bestDistance = std::numeric_limits<int>::max();
   for (int pc = 0; pc < static_cast<int>(kVgaPalette.size()); ++pc) {
     const Rgb& vga = kVgaPalette[static_cast<std::size_t>(pc)];
-    const int distance = Square(colour.red - vga.red) + Square(colour.green - vga.green) +
-                         Square(colour.blue - vga.blue);
+    const int distance =
+        Square(colour.red - vga.red) + Square(colour.green - vga.green) + Square(colour.blue - vga.blue);
     if (distance < bestDistance) {
       best = pc;
       bestDistance = distance;
@@ -56,8 +56,7 @@ Rgb XtermIndexRgb(int index) {
   }
   if (index < kGreyStart) {
     const int cube = index - kCubeStart;
-    return {kCubeLevels[static_cast<std::size_t>(cube / 36)],
-            kCubeLevels[static_cast<std::size_t>(cube / 6 % 6)],
+    return {kCubeLevels[static_cast<std::size_t>(cube / 36)], kCubeLevels[static_cast<std::size_t>(cube / 6 % 6)],
             kCubeLevels[static_cast<std::size_t>(cube % 6)]};
   }
   const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - kGreyStart));

@@ -122,9 +122,8 @@ void Screen::Resize(int columns, int rows) {
 
 void Screen::CheckPlace(int column, int row) const {
   if (column < 1 || column > columns_ || row < 1 || row > rows_) {
-    throw std::out_of_range("no cell at column " + std::to_string(column) + ", row " +
-                            std::to_string(row) + " of a " + std::to_string(columns_) + "x" +
-                            std::to_string(rows_) + " screen");
+    throw std::out_of_range("no cell at column " + std::to_string(column) + ", row " + std::to_string(row) + " of a " +
+                            std::to_string(columns_) + "x" + std::to_string(rows_) + " screen");
   }
 }
 
@@ -208,9 +207,8 @@ Position Screen::Cursor() const {
 
 std::string Screen::Dump() const {
   std::ostringstream out;
-  out << "screen " << columns_ << "x" << rows_ << ", cursor at " << Cursor()
-      << (cursorVisible_ ? " shown" : " hidden") << ", " << bells_ << " bells"
-      << (altScreen_ ? ", alternate screen" : "") << "\n";
+  out << "screen " << columns_ << "x" << rows_ << ", cursor at " << Cursor() << (cursorVisible_ ? " shown" : " hidden")
+      << ", " << bells_ << " bells" << (altScreen_ ? ", alternate screen" : "") << "\n";
   for (int r = 1; r <= rows_; ++r) out << std::setw(2) << r << "|" << RowText(r) << "\n";
   const std::string uncoloured = "1-" + std::to_string(columns_) + ":--";
   for (int first = 1, last = 1; first <= rows_; first = last + 1) {

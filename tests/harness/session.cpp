@@ -61,12 +61,10 @@ struct StartFailure {
   int error;
 };
 enum StartStep { kTakeTerminal, kChangeDirectory, kRun };
-constexpr std::array<const char*, 3> kStepNames = {"make the terminal its own",
-                                                   "change to the working directory", "run it"};
+constexpr std::array<const char*, 3> kStepNames = {"make the terminal its own", "change to the working directory",
+                                                   "run it"};
 
-[[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 std::vector<std::string> BuildEnvironment(const Options& options) {
   std::map<std::string, std::string> vars;
@@ -104,8 +102,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // An open file for a redirection, closed when the session has started.
 class Redirection {
  public:
-  Redirection(const std::optional<std::filesystem::path>& path, int flags, int target)
-      : target_(target) {
+  Redirection(const std::optional<std::filesystem::path>& path, int flags, int target) : target_(target) {
     if (!path) return;
     fd_ = open(path->c_str(), flags | O_CLOEXEC, 0644);
     if (fd_ < 0) Fail("cannot open " + path->string());
@@ -177,9 +174,7 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-int Milliseconds(Duration wait) {
-  return static_cast<int>(std::clamp<Duration::rep>(wait.count(), 0, 1'000'000));
-}
+int Milliseconds(Duration wait) { return static_cast<int>(std::clamp<Duration::rep>(wait.count(), 0, 1'000'000)); }
 
 }  // namespace
 
@@ -199,8 +194,7 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
 
 std::string TtyModes::ToString() const {
   std::ostringstream out;
-  out << std::hex << value.c_iflag << ':' << value.c_oflag << ':' << value.c_cflag << ':'
-      << value.c_lflag;
+  out << std::hex << value.c_iflag << ':' << value.c_oflag << ':' << value.c_cflag << ':' << value.c_lflag;
   for (const cc_t cc : value.c_cc) out << ':' << static_cast<unsigned>(cc);
   return out.str();
 }
@@ -261,8 +255,7 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
     Reap(0);
     close(master_);
     errno = failure.error;
-    Fail("cannot " + std::string(kStepNames.at(static_cast<std::size_t>(failure.step))) + " for " +
-         options.program);
+    Fail("cannot " + std::string(kStepNames.at(static_cast<std::size_t>(failure.step))) + " for " + options.program);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   answer_ = options.answer;
@@ -346,8 +339,7 @@ bool Session::WaitForText(std::string_view text, Duration timeout) {
 }
 
 bool Session::WaitForTextOnRow(std::string_view text, int row, Duration timeout) {
-  return WaitFor([text, row](const harness::Screen& s) { return s.Find(text, row).has_value(); },
-                 timeout);
+  return WaitFor([text, row](const harness::Screen& s) { return s.Find(text, row).has_value(); }, timeout);
 }
 
 bool Session::WaitQuiet(Duration quiet, Duration timeout) {

@@ -80,8 +80,7 @@ class Session {
 
   // Reads the program's output until `done` holds for the screen; false when it does not hold
   // within the timeout, or the program has ended and closed the terminal without it holding.
-  bool WaitFor(const std::function<bool(const harness::Screen&)>& done,
-               Duration timeout = kDefaultTimeout);
+  bool WaitFor(const std::function<bool(const harness::Screen&)>& done, Duration timeout = kDefaultTimeout);
   // Until the text shows anywhere on the screen, or on the given row.
   bool WaitForText(std::string_view text, Duration timeout = kDefaultTimeout);
   bool WaitForTextOnRow(std::string_view text, int row, Duration timeout = kDefaultTimeout);

@@ -2,9 +2,8 @@
 #include "platform/host/read_all.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <string>

@@ -35,7 +35,9 @@ TEST(DecodeUtf8, GivesTheCharacterOrSaysWhatIsWrong) {
       {"\xf0\x8f\xbf\xbf", Kind::kInvalid, 1, 0},  // overlong in four bytes
       {"\xed\xa0\x80", Kind::kInvalid, 1, 0},      // a surrogate
       {"\xf4\x90\x80\x80", Kind::kInvalid, 1, 0},  // beyond U+10FFFF
-      {"\xe2\x96" "A", Kind::kInvalid, 2, 0},      // cut short: the byte that cut it is not taken
+      {"\xe2\x96"
+       "A",
+       Kind::kInvalid, 2, 0},  // cut short: the byte that cut it is not taken
       {"\xf0\x9f\x98\xc3", Kind::kInvalid, 3, 0},
   };
   for (const StartRow& row : rows) {

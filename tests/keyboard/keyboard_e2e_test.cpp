@@ -57,9 +57,7 @@ TEST_P(KeyboardE2eTest, TheTerminalsKeyStringsArriveAsThePcsCodes) {
     SCOPED_TRACE("typed: " + crt::keyboard::Printable(press.bytes));
     session_->Type(press.bytes);
     ASSERT_TRUE(session_->WaitQuiet()) << session_->Dump();
-    EXPECT_EQ(session_->Screen().Text(kEchoColumn, kPromptRow, Cells(press.echo)),
-              press.echo)
-        << session_->Dump();
+    EXPECT_EQ(session_->Screen().Text(kEchoColumn, kPromptRow, Cells(press.echo)), press.echo) << session_->Dump();
   }
   session_->Type("0");
   ASSERT_TRUE(session_->WaitForTextOnRow(" select... ", 10)) << session_->Dump();
@@ -72,23 +70,22 @@ void PrintTo(const TerminalPresses& terminal, std::ostream* out) { *out << termi
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, KeyboardE2eTest,
-    testing::Values(
-        TerminalPresses{"linux",
-                        {{"\033[[A", ">> ;  <59>  "},       // F1
-                         {"\033[25~", ">> V  <86>  "},      // Shift-F3
-                         {"\033[1~", ">> G  <71>  "},       // Home
-                         {"\033\t", ">> ☼  <15>  "},       // Shift-Tab, known from terminfo only
-                         {"\033[[B\033[4~", ">> O  <79>  "}}},  // F2 and End typed together
-        TerminalPresses{"rxvt-unicode",
-                        {{"\033[11~", ">> ;  <59>  "},       // F1
-                         {"\033Od", ">> s  <115>  "},        // Ctrl-Left
-                         {"\033\033[12~", ">> i  <105>  "},  // Alt-F2
-                         {"\033[7^", ">> w  <119>  "}}},     // Ctrl-Home
-        TerminalPresses{"xterm-256color",
-                        {{"\033[1;5F", ">> u  <117>  "},     // Ctrl-End
-                         {"\033[21;2~", ">> ]  <93>  "},     // Shift-F10
-                         {"\033[99~z", "z  <122>  "},        // an unknown sequence, then z
-                         {"\xc3\xa9", "\xc3\xa9  <130>  "}}}),  // e acute, in code page 437
+    testing::Values(TerminalPresses{"linux",
+                                    {{"\033[[A", ">> ;  <59>  "},           // F1
+                                     {"\033[25~", ">> V  <86>  "},          // Shift-F3
+                                     {"\033[1~", ">> G  <71>  "},           // Home
+                                     {"\033\t", ">> ☼  <15>  "},            // Shift-Tab, known from terminfo only
+                                     {"\033[[B\033[4~", ">> O  <79>  "}}},  // F2 and End typed together
+                    TerminalPresses{"rxvt-unicode",
+                                    {{"\033[11~", ">> ;  <59>  "},       // F1
+                                     {"\033Od", ">> s  <115>  "},        // Ctrl-Left
+                                     {"\033\033[12~", ">> i  <105>  "},  // Alt-F2
+                                     {"\033[7^", ">> w  <119>  "}}},     // Ctrl-Home
+                    TerminalPresses{"xterm-256color",
+                                    {{"\033[1;5F", ">> u  <117>  "},        // Ctrl-End
+                                     {"\033[21;2~", ">> ]  <93>  "},        // Shift-F10
+                                     {"\033[99~z", "z  <122>  "},           // an unknown sequence, then z
+                                     {"\xc3\xa9", "\xc3\xa9  <130>  "}}}),  // e acute, in code page 437
     [](const testing::TestParamInfo<TerminalPresses>& test) { return crt::keyboard::TestNameOf(test.param.term); });
 
 }  // namespace

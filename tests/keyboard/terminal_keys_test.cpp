@@ -145,14 +145,14 @@ TEST_P(TerminalKeysTest, ModifiedCursorAndEditingKeysDecode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, TerminalKeysTest,
-    testing::Values(Terminal{"xterm", kXtermBlocks}, Terminal{"xterm-256color", kXtermBlocks},
-                    Terminal{"linux", kLinuxBlocks}, Terminal{"screen", kScreenBlocks},
-                    Terminal{"screen-256color", kScreenBlocks}, Terminal{"tmux", kXtermBlocks},
-                    Terminal{"tmux-256color", kXtermBlocks}, Terminal{"rxvt", kRxvtBlocks},
-                    Terminal{"rxvt-unicode", kRxvtBlocks}, Terminal{"rxvt-unicode-256color", kRxvtBlocks}),
-    TestName);
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest,
+                         testing::Values(Terminal{"xterm", kXtermBlocks}, Terminal{"xterm-256color", kXtermBlocks},
+                                         Terminal{"linux", kLinuxBlocks}, Terminal{"screen", kScreenBlocks},
+                                         Terminal{"screen-256color", kScreenBlocks}, Terminal{"tmux", kXtermBlocks},
+                                         Terminal{"tmux-256color", kXtermBlocks}, Terminal{"rxvt", kRxvtBlocks},
+                                         Terminal{"rxvt-unicode", kRxvtBlocks},
+                                         Terminal{"rxvt-unicode-256color", kRxvtBlocks}),
+                         TestName);
 
 TEST(TerminalKeysOf, LeavesTheCurrentTerminalAsItWas) {
   const Entry xterm("xterm");

@@ -13,14 +13,13 @@ namespace {
 
 using CrtTestsTest = ProgramTest;
 
-constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kBrown = 6, kLightGrey = 7,
-              kLightGreen = 10, kWhite = 15;
+constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kBrown = 6, kLightGrey = 7, kLightGreen = 10,
+              kWhite = 15;
 
 // The CRT test menu's items and prompt, which the menu draws again over what a test left.
-const std::vector<std::string> kCrtItems = {" 0: return",      " 1: screen test",
-                                            " 2: window test", " 3: scroll test",
-                                            " 4: ascii characters", " 8: cursor test",
-                                            " 9: sound test", " select... "};
+const std::vector<std::string> kCrtItems = {" 0: return",      " 1: screen test",      " 2: window test",
+                                            " 3: scroll test", " 4: ascii characters", " 8: cursor test",
+                                            " 9: sound test",  " select... "};
 
 // Starts the program, opens the CRT test menu and runs one of its tests to its end.
 void RunCrtTest(CrtTestsTest& test, const harness::Options& options, char item, int selectRow = 22) {
@@ -48,7 +47,8 @@ TEST_F(CrtTestsTest, ScreenTestNumbersRulerAndReport) {
 TEST_F(CrtTestsTest, ScreenTestOnAWideTallScreen) {
   RunCrtTest(*this, Options(132, 50), '1', 47);
   EXPECT_EQ(Row(3), "12345678901234567890123456789012345678901234567890123456789012345678901234567890")
-      << "the ruler covers columns 1 to 80\n" << Dump();
+      << "the ruler covers columns 1 to 80\n"
+      << Dump();
   EXPECT_EQ(Row(35), "35 screen:  132 * 50   window: 0,0 .. 131,49");
   EXPECT_EQ(Row(38), "38 cursorPos=  1 38   inputPiping=FALSE   outputPiping=FALSE");
   EXPECT_EQ(Row(48), "48");
@@ -228,9 +228,8 @@ TEST_F(CrtTestsTest, CursorTestPromptsEchoesAndBells) {
   int step = 0;
   for (const auto& s : kSteps) {
     ++step;
-    ASSERT_TRUE(session->WaitFor([&](const harness::Screen& screen) {
-      return screen.Text(1, 22, 33) == s.prompt;
-    })) << Dump();
+    ASSERT_TRUE(session->WaitFor([&](const harness::Screen& screen) { return screen.Text(1, 22, 33) == s.prompt; }))
+        << Dump();
     ASSERT_TRUE(session->WaitQuiet());
     EXPECT_EQ(session->BellCount(), bells + step);
     EXPECT_EQ(Screen().Cursor(), (harness::Position{34, 22}));
@@ -242,8 +241,7 @@ TEST_F(CrtTestsTest, CursorTestPromptsEchoesAndBells) {
     })) << Dump();
   }
   ASSERT_TRUE(session->WaitQuiet());
-  EXPECT_EQ(Row(22), " select... rt mode,    press key c  <99>  >") << "F1's longer echo shows its tail\n"
-                                                               << Dump();
+  EXPECT_EQ(Row(22), " select... rt mode,    press key c  <99>  >") << "F1's longer echo shows its tail\n" << Dump();
 }
 
 TEST_F(CrtTestsTest, SoundTestTakesAQuarterSecondAndWritesNothing) {
@@ -291,8 +289,9 @@ TEST_F(CrtTestsTest, RedirectedOutputTakesTheTestsTexts) {
   ASSERT_EQ(session->WaitExit(), harness::Exited(0));
 
   std::string expected = "1  <49>  2  <50>  ";
-  expected += "starting window test...window test\r\nwindowline2line3line4 LowVideo HighVideo NormVideo"
-              "blinktext at 40,24 I am back";
+  expected +=
+      "starting window test...window test\r\nwindowline2line3line4 LowVideo HighVideo NormVideo"
+      "blinktext at 40,24 I am back";
   expected += "3  <51>  scroll test (with delay)\r\n";
   for (int i = 1; i <= 20; ++i) {
     char line[16];

@@ -65,8 +65,8 @@ std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int 
 // Seconds between a date line's moment and now.
 double SecondsFromNow(const std::string& line) {
   int day, month, year, hour, minute, second, hundredths;
-  if (std::sscanf(line.c_str(), "system date: %d.%d.%d %d:%d:%d,%d", &day, &month, &year, &hour,
-                  &minute, &second, &hundredths) != 7) {
+  if (std::sscanf(line.c_str(), "system date: %d.%d.%d %d:%d:%d,%d", &day, &month, &year, &hour, &minute, &second,
+                  &hundredths) != 7) {
     return 1e9;
   }
   return std::difftime(std::time(nullptr), LocalMoment(year, month, day, hour, minute, second));
@@ -96,7 +96,8 @@ TEST_F(DosTestsTest, InfoTestRowsAndFlags) {
   EXPECT_LT(std::abs(SecondsFromNow(Row(6))), 5) << Row(6);
   EXPECT_EQ(Row(7), "system date: 11.11.1999   1: 2: 3, 4");
   EXPECT_LT(std::abs(SecondsFromNow(Row(8))), 5) << Row(8);
-  EXPECT_TRUE(std::regex_match(Row(6), std::regex("system date: [ 0-9]{2}\\.[ 0-9]{2}\\.[0-9]{4}  [ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2},[ 0-9]{2}")))
+  EXPECT_TRUE(std::regex_match(
+      Row(6), std::regex("system date: [ 0-9]{2}\\.[ 0-9]{2}\\.[0-9]{4}  [ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2},[ 0-9]{2}")))
       << Row(6);
   EXPECT_EQ(Row(9), "");
   EXPECT_EQ(Row(10), "Ctrl-Break Checking: yes");
@@ -271,11 +272,15 @@ TEST_F(DosTestsTest, FileNameTestInARedirectedFileHasLoneLineFeeds) {
   Press("0");
   session->Type("0");
   ASSERT_EQ(session->WaitExit(), harness::Exited(0));
-  const std::string expected = "2  <50>  3  <51>  --- FSplit test---\r\nD:      \r\nD:\\   filename   \r\n"
-                               "D:\\path\\path\\   filename   .ext\r\n\n--- FSearch test---\r\n"
-                               "   XCOPY.EXE not found\r\n    SORT.EXE not found\r\n COMMAND.COM not found\r\n"
-                               "\n--- FExpand test---\r\n.    -->  " + dosWork + "\\WORK\r\n\\    -->  C:\\\r\n"
-                               "..\\  -->  " + dosWork + "\r\n0  <48>  0  <48>  ";
+  const std::string expected =
+      "2  <50>  3  <51>  --- FSplit test---\r\nD:      \r\nD:\\   filename   \r\n"
+      "D:\\path\\path\\   filename   .ext\r\n\n--- FSearch test---\r\n"
+      "   XCOPY.EXE not found\r\n    SORT.EXE not found\r\n COMMAND.COM not found\r\n"
+      "\n--- FExpand test---\r\n.    -->  " +
+      dosWork +
+      "\\WORK\r\n\\    -->  C:\\\r\n"
+      "..\\  -->  " +
+      dosWork + "\r\n0  <48>  0  <48>  ";
   EXPECT_EQ(ReadFile(work / "out.txt"), expected);
 }
 
@@ -303,7 +308,9 @@ TEST_F(DosTestsTest, FileFindTestColumns) {
   EXPECT_EQ(Row(3), "---FindFile test---");
   EXPECT_EQ(Row(4), "");
   EXPECT_EQ(Row(5), "FindFirst/FindNext: \\*.*");
-  const std::regex entry("[ A-Z0-9._~!#$%&'()@^{}`-]{0,11}[^ ]   [0-9]{4}-[ 1][0-9]-[ 1-3][0-9]  [ 12][0-9]:[ 0-5][0-9]:[ 0-5][02468]    [R.][H.][S.][V.][D.][A.]   err=[0-9]+");
+  const std::regex entry(
+      "[ A-Z0-9._~!#$%&'()@^{}`-]{0,11}[^ ]   [0-9]{4}-[ 1][0-9]-[ 1-3][0-9]  [ 12][0-9]:[ 0-5][0-9]:[ 0-5][02468]    "
+      "[R.][H.][S.][V.][D.][A.]   err=[0-9]+");
   int row = 6;
   while (Row(row) != "" && row < 40) {
     EXPECT_TRUE(std::regex_match(Row(row), entry)) << Row(row);

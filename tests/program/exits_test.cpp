@@ -1,7 +1,7 @@
 // The program's ends, end to end: every way out writes out what standard output holds, gives the
 // terminal back and never hangs, and a failing channel never ends the program.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -36,8 +36,16 @@ TEST_F(MenusTest, MainMenuRowsAndColours) {
   const struct {
     int row;
     const char* text;
-  } kRows[] = {{2, ""}, {3, ""}, {4, " 0: quit"}, {5, ""}, {6, " 1: test CRT unit"}, {7, ""},
-               {8, " 2: test DOS unit"}, {9, ""}, {10, " select..."}, {11, ""}};
+  } kRows[] = {{2, ""},
+               {3, ""},
+               {4, " 0: quit"},
+               {5, ""},
+               {6, " 1: test CRT unit"},
+               {7, ""},
+               {8, " 2: test DOS unit"},
+               {9, ""},
+               {10, " select..."},
+               {11, ""}};
   for (const auto& expected : kRows) {
     EXPECT_EQ(Row(expected.row), expected.text) << "row " << expected.row << "\n" << Dump();
   }
@@ -53,12 +61,14 @@ struct TestMenuCase {
 };
 
 constexpr TestMenuCase kTestMenus[] = {
-    {'1', "--- CRT-Test ---",
-     {" 0: return", " 1: screen test", " 2: window test", " 3: scroll test", " 4: ascii characters",
-      " 8: cursor test", " 9: sound test"}},
-    {'2', "--- DOS-Test ---",
-     {" 0: return", " 1: info test", " 2: environment test", " 3: file name test",
-      " 4: file find test", " 5: execution test", " 6: interrupt test"}},
+    {'1',
+     "--- CRT-Test ---",
+     {" 0: return", " 1: screen test", " 2: window test", " 3: scroll test", " 4: ascii characters", " 8: cursor test",
+      " 9: sound test"}},
+    {'2',
+     "--- DOS-Test ---",
+     {" 0: return", " 1: info test", " 2: environment test", " 3: file name test", " 4: file find test",
+      " 5: execution test", " 6: interrupt test"}},
 };
 
 // The header on row 1 and the items from `firstItemRow`, on a screen of the given size.

@@ -79,8 +79,7 @@ void ProgramTest::WaitForMainMenu() {
 void ProgramTest::EnterMenu(char key, int selectRow) {
   session->Type(std::string(1, key));
   ASSERT_TRUE(session->WaitFor([&](const harness::Screen& screen) {
-    return screen.RowText(1).find(key == '1' ? "--- CRT-Test ---" : "--- DOS-Test ---") !=
-               std::string::npos &&
+    return screen.RowText(1).find(key == '1' ? "--- CRT-Test ---" : "--- DOS-Test ---") != std::string::npos &&
            screen.Text(1, selectRow, 11) == " select... ";
   })) << Dump();
   ASSERT_TRUE(session->WaitQuiet()) << Dump();
@@ -91,7 +90,7 @@ void ProgramTest::WaitForAnswer(std::size_t outputBefore) {
   // bytes of the answer, then for the end of it. A key whose answer changes nothing on the screen
   // sends nothing, and only costs the short wait.
   session->WaitFor([&](const harness::Screen&) { return session->Output().size() > outputBefore; },
-                    harness::kDefaultTimeout / 5);
+                   harness::kDefaultTimeout / 5);
   ASSERT_TRUE(session->WaitQuiet()) << Dump();
 }
 

@@ -188,7 +188,7 @@ TEST_F(TerminalAnswersTest, XtermKeyboardModesTurnedOnAndGivenBack) {
   const std::size_t on = Output().find("\x1b[?1036h\x1b[>4;2m");
   ASSERT_NE(on, std::string::npos) << Printable(Output());
   EXPECT_EQ(Output().find("\x1b[?2026h"), std::string::npos);  // xterm 379 has no mode 2026
-  Press("\x1b[27;3;127~");  // Alt-Backspace under modifyOtherKeys
+  Press("\x1b[27;3;127~");                                     // Alt-Backspace under modifyOtherKeys
   Press("0");
   EXPECT_EQ(session->WaitExit(), harness::Exited(0));
   EXPECT_GT(Output().rfind("\x1b[>4m\x1b[?1036l"), on);

@@ -25,8 +25,8 @@ constexpr harness::Duration kPollSlice(20);
 
 // Variables that would point the programs at the test runner's own terminal or display, or pick
 // colours for them, instead of what each test sets up.
-constexpr std::string_view kDropped[] = {"DISPLAY", "WAYLAND_DISPLAY", "TERM", "COLORTERM",
-                                         "NO_COLOR", "LINES", "COLUMNS", "TMUX", "STY"};
+constexpr std::string_view kDropped[] = {"DISPLAY", "WAYLAND_DISPLAY", "TERM", "COLORTERM", "NO_COLOR",
+                                         "LINES",   "COLUMNS",         "TMUX", "STY"};
 constexpr std::string_view kSettingsPrefix = "KALVINOR_";
 
 std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
@@ -44,8 +44,7 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 
 // Spawns the program in a new process group with the given descriptors in place of 0, 1, 2 and
 // (when not -1) 3.
-pid_t Spawn(const Arguments& arguments, const Environment& environment, int out, int err,
-            int extraFd) {
+pid_t Spawn(const Arguments& arguments, const Environment& environment, int out, int err, int extraFd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -54,8 +53,7 @@ pid_t Spawn(const Arguments& arguments, const Environment& environment, int out,
   if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attributes, 0);
   sigset_t none;
   sigemptyset(&none);
@@ -64,8 +62,8 @@ pid_t Spawn(const Arguments& arguments, const Environment& environment, int out,
   sigfillset(&all);
   posix_spawnattr_setsigdefault(&attributes, &all);
   pid_t pid = -1;
-  const int error = posix_spawnp(&pid, arguments.front().c_str(), &actions, &attributes,
-                                 Pointers(arguments).data(), Pointers(environment).data());
+  const int error = posix_spawnp(&pid, arguments.front().c_str(), &actions, &attributes, Pointers(arguments).data(),
+                                 Pointers(environment).data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) Fail("cannot start " + arguments.front(), error);
@@ -97,8 +95,8 @@ Environment With(Environment base, const std::string& name, const std::string& v
   return base;
 }
 
-Child::Child(const Arguments& arguments, const Environment& environment,
-             const std::filesystem::path& log, int extraFd) {
+Child::Child(const Arguments& arguments, const Environment& environment, const std::filesystem::path& log,
+             int extraFd) {
   const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (logFd < 0) Fail("cannot open " + log.string(), errno);
   try {
@@ -124,8 +122,7 @@ bool Child::Running() {
   return !reaped_;
 }
 
-CommandResult Run(const Arguments& arguments, const Environment& environment,
-                  harness::Duration timeout) {
+CommandResult Run(const Arguments& arguments, const Environment& environment, harness::Duration timeout) {
   int output[2];
   if (pipe2(output, O_CLOEXEC) != 0) Fail("cannot make a pipe", errno);
   pid_t pid = -1;

@@ -12,7 +12,7 @@
 
 namespace realterm {
 
-using Arguments = std::vector<std::string>;  // argv, the program's name first
+using Arguments = std::vector<std::string>;    // argv, the program's name first
 using Environment = std::vector<std::string>;  // NAME=value
 
 // This process's environment without the program's settings (KALVINOR_*) and without what would
@@ -26,8 +26,7 @@ class Child {
   // Starts the program, found along PATH, with standard input from /dev/null and standard output
   // and error appended to `log`; `extraFd`, when not -1, is passed on as descriptor 3. Throws
   // std::runtime_error when it cannot start.
-  Child(const Arguments& arguments, const Environment& environment,
-        const std::filesystem::path& log, int extraFd = -1);
+  Child(const Arguments& arguments, const Environment& environment, const std::filesystem::path& log, int extraFd = -1);
   // Ends the program's whole process group and reaps the program.
   ~Child();
   Child(const Child&) = delete;
@@ -48,8 +47,7 @@ struct CommandResult {
 };
 
 // Runs a program to its end, at most `timeout`, and collects its standard output.
-CommandResult Run(const Arguments& arguments, const Environment& environment,
-                  harness::Duration timeout);
+CommandResult Run(const Arguments& arguments, const Environment& environment, harness::Duration timeout);
 
 // Asks `condition` every few milliseconds until it holds; false when it still fails at the
 // timeout.

@@ -35,19 +35,17 @@ std::string Contents(const std::filesystem::path& path) {
 }  // namespace
 
 Environment TerminalEnvironment(const std::filesystem::path& workDirectory) {
-  return With(With(CleanEnvironment(), "LC_ALL", "C.UTF-8"), "XDG_CONFIG_HOME",
-              (workDirectory / "config").string());
+  return With(With(CleanEnvironment(), "LC_ALL", "C.UTF-8"), "XDG_CONFIG_HOME", (workDirectory / "config").string());
 }
 
 ProgramInTerminal::ProgramInTerminal(const VirtualDisplay& display, Emulator emulator,
                                      const std::filesystem::path& program, StandardOutput output,
-                                     const Environment& environment,
-                                     const std::filesystem::path& workDirectory)
+                                     const Environment& environment, const std::filesystem::path& workDirectory)
     : directory_(workDirectory), output_(output) {
   const bool redirected = output == StandardOutput::kRedirected;
   window_.emplace(display, emulator,
-                  Arguments{"/bin/sh", "-c", redirected ? kRedirectedRunner : kTerminalRunner,
-                            "sh", program.string(), directory_.string(), TERMINAL_TAP_PATH},
+                  Arguments{"/bin/sh", "-c", redirected ? kRedirectedRunner : kTerminalRunner, "sh", program.string(),
+                            directory_.string(), TERMINAL_TAP_PATH},
                   environment, directory_ / "terminal.log");
 }
 

@@ -30,9 +30,8 @@ Environment TerminalEnvironment(const std::filesystem::path& workDirectory);
 class ProgramInTerminal {
  public:
   // `environment` is the terminal's and so the program's, DISPLAY aside.
-  ProgramInTerminal(const VirtualDisplay& display, Emulator emulator,
-                    const std::filesystem::path& program, StandardOutput output,
-                    const Environment& environment, const std::filesystem::path& workDirectory);
+  ProgramInTerminal(const VirtualDisplay& display, Emulator emulator, const std::filesystem::path& program,
+                    StandardOutput output, const Environment& environment, const std::filesystem::path& workDirectory);
 
   TerminalWindow& Window() { return *window_; }
 

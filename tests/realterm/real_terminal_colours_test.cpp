@@ -61,18 +61,14 @@ TEST_P(RealTerminalColoursTest, TheMenuHeaderAndTheScrollTestShowTheVgaColours) 
 
   program_->Window().Press("1");
   program_->Window().Press("3");
-  ASSERT_TRUE(WaitUntil([&] { return program_->Output().find("line 20") != std::string::npos; },
-                        kDrawLimit))
+  ASSERT_TRUE(WaitUntil([&] { return program_->Output().find("line 20") != std::string::npos; }, kDrawLimit))
       << program_->Output();
   const harness::Rgb brown = harness::kVgaPalette[kBrown];
-  EXPECT_EQ(HexColour(WaitForCell(kOuterWindowColumn, kOuterWindowRow, brown, kDrawLimit)),
-            HexColour(brown));
+  EXPECT_EQ(HexColour(WaitForCell(kOuterWindowColumn, kOuterWindowRow, brown, kDrawLimit)), HexColour(brown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalColoursTest, testing::ValuesIn(kEmulators),
-                         [](const testing::TestParamInfo<EmulatorInfo>& test) {
-                           return std::string(test.param.name);
-                         });
+                         [](const testing::TestParamInfo<EmulatorInfo>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace realterm

@@ -82,8 +82,8 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
     display_.emplace(work_.path() / "display.log");
     Environment environment = With(TerminalEnvironment(work_.path()), "KALVINOR_SPEAKER", "off");
     environment = With(environment, "KALVINOR_STATE", work_.Path("machine-state"));
-    program_.emplace(*display_, std::get<0>(GetParam()).id, KALVINOR_PROGRAM_PATH,
-                     std::get<1>(GetParam()), environment, work_.path());
+    program_.emplace(*display_, std::get<0>(GetParam()).id, KALVINOR_PROGRAM_PATH, std::get<1>(GetParam()), environment,
+                     work_.path());
     ASSERT_TRUE(WaitForProgram()) << program_->Window().Log();
   }
 
@@ -95,9 +95,8 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
     menu_ = Menu::kMain;
     read_ = program_->Output().size();  // all that the runs before wrote
     if (!Redirected()) {
-      const bool shown = WaitUntil(
-          [&] { return program_->NextRunStarted() && Shows(kPrompt, 1, kMainPromptRow); },
-          kStartLimit);
+      const bool shown =
+          WaitUntil([&] { return program_->NextRunStarted() && Shows(kPrompt, 1, kMainPromptRow); }, kStartLimit);
       program_->Window().Press("1");
       menu_ = Menu::kCrt;
       return shown && WaitUntil([&] { return Shows(kPrompt, 1, kCrtPromptRow); }, kEchoLimit);
@@ -111,8 +110,7 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
         kStartLimit);
     WaitUntil([] { return false; }, kStragglerWait);
     const std::string output = program_->Output();
-    EXPECT_EQ(Printable(Without(output.substr(read_), kMarkerEcho)), "")
-        << "what came before the first key";
+    EXPECT_EQ(Printable(Without(output.substr(read_), kMarkerEcho)), "") << "what came before the first key";
     read_ = output.size();
     return answers;
   }
@@ -218,15 +216,14 @@ TEST_P(RealTerminalKeysTest, EveryKeyThatTheTerminalSendsArrivesAsThePcsCode) {
   EXPECT_EQ(program_->Exits(), (std::vector<int>{0, 255}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, RealTerminalKeysTest,
-    testing::Combine(testing::ValuesIn(kEmulators),
-                     testing::Values(StandardOutput::kRedirected, StandardOutput::kTerminal)),
-    [](const testing::TestParamInfo<Param>& test) {
-      return std::string(std::get<0>(test.param).name) +
-             (std::get<1>(test.param) == StandardOutput::kRedirected ? "_redirected"
-                                                                    : "_on_the_screen");
-    });
+INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalKeysTest,
+                         testing::Combine(testing::ValuesIn(kEmulators),
+                                          testing::Values(StandardOutput::kRedirected, StandardOutput::kTerminal)),
+                         [](const testing::TestParamInfo<Param>& test) {
+                           return std::string(std::get<0>(test.param).name) +
+                                  (std::get<1>(test.param) == StandardOutput::kRedirected ? "_redirected"
+                                                                                          : "_on_the_screen");
+                         });
 
 }  // namespace
 }  // namespace realterm

@@ -23,8 +23,8 @@ class RealTerminalModesTest : public testing::TestWithParam<EmulatorInfo> {
   void SetUp() override {
     display_.emplace(work_.path() / "display.log");
     Environment environment = With(TerminalEnvironment(work_.path()), "KALVINOR_SPEAKER", "off");
-    program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH, StandardOutput::kTerminal,
-                     environment, work_.path());
+    program_.emplace(*display_, GetParam().id, KALVINOR_PROGRAM_PATH, StandardOutput::kTerminal, environment,
+                     work_.path());
   }
 
   // Until the main menu of the run that has `ends` runs before it waits for a key.
@@ -78,9 +78,7 @@ TEST_P(RealTerminalModesTest, TheTerminalsModesAreAsFoundAfterEveryWayOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalModesTest, testing::ValuesIn(kEmulators),
-                         [](const testing::TestParamInfo<EmulatorInfo>& test) {
-                           return std::string(test.param.name);
-                         });
+                         [](const testing::TestParamInfo<EmulatorInfo>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace realterm

@@ -13,8 +13,8 @@ std::optional<Screenshot> Screenshot::FromPpm(std::string_view data) {
   int width = 0;
   int height = 0;
   int maximum = 0;
-  if (!(header >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 ||
-      width <= 0 || height <= 0) {
+  if (!(header >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 || width <= 0 ||
+      height <= 0) {
     return std::nullopt;
   }
   const auto start = static_cast<std::size_t>(header.tellg()) + 1;  // one blank after the maximum
@@ -29,8 +29,8 @@ std::optional<Screenshot> Screenshot::FromPpm(std::string_view data) {
 }
 
 harness::Rgb Screenshot::At(int x, int y) const {
-  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                          static_cast<std::size_t>(x)) * 3;
+  const std::size_t at =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3;
   return {pixels_[at], pixels_[at + 1], pixels_[at + 2]};
 }
 
@@ -54,8 +54,7 @@ std::optional<Screenshot::Grid> Screenshot::GridFromFirstRow(int columns, int ro
   if (right - left + 1 < width_ * 9 / 10 || bottom - top + 1 > height_ / rows + 2) {
     return std::nullopt;
   }
-  return Grid{static_cast<double>(left), static_cast<double>(top), cellWidth,
-              static_cast<double>(bottom - top + 1)};
+  return Grid{static_cast<double>(left), static_cast<double>(top), cellWidth, static_cast<double>(bottom - top + 1)};
 }
 
 harness::Rgb Screenshot::CellBackground(const Grid& grid, int column, int row) const {
@@ -75,8 +74,7 @@ harness::Rgb Screenshot::CellBackground(const Grid& grid, int column, int row) c
     if (it->second > best->second) best = it;
   }
   const auto [red, green, blue] = best->first;
-  return {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-          static_cast<std::uint8_t>(blue)};
+  return {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue)};
 }
 
 std::string HexColour(harness::Rgb colour) {

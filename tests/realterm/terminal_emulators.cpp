@@ -22,15 +22,33 @@ Arguments EmulatorCommand(Emulator emulator, const std::string& title, const Arg
     case Emulator::kKitty:
       // No configuration file: its defaults. X11 rather than Wayland, drawn by Mesa's software
       // OpenGL; the command follows the options.
-      out = {"kitty", "--config", "NONE", "-o", "linux_display_server=x11",
-             "-o", "initial_window_width=80c", "-o", "initial_window_height=25c",
-             "-o", "remember_window_size=no", "--title", title};
+      out = {"kitty",
+             "--config",
+             "NONE",
+             "-o",
+             "linux_display_server=x11",
+             "-o",
+             "initial_window_width=80c",
+             "-o",
+             "initial_window_height=25c",
+             "-o",
+             "remember_window_size=no",
+             "--title",
+             title};
       break;
     case Emulator::kXfce4Terminal:
       // A window of its own process, not one of a running instance's; nothing but the terminal
       // in it.
-      out = {"xfce4-terminal", "--disable-server", "--hide-menubar", "--hide-toolbar",
-             "--hide-scrollbar", "--geometry", "80x25", "--title", title, "-x"};
+      out = {"xfce4-terminal",
+             "--disable-server",
+             "--hide-menubar",
+             "--hide-toolbar",
+             "--hide-scrollbar",
+             "--geometry",
+             "80x25",
+             "--title",
+             title,
+             "-x"};
       break;
     case Emulator::kSt:
       out = {"st", "-g", "80x25", "-t", title, "-e"};

@@ -15,7 +15,7 @@ inline constexpr int kEmulatorCount = 5;
 
 struct EmulatorInfo {
   Emulator id;
-  std::string_view name;  // as in test names and messages
+  std::string_view name;     // as in test names and messages
   std::string_view package;  // the Debian package that brings it
 };
 extern const std::array<EmulatorInfo, kEmulatorCount> kEmulators;

@@ -9,7 +9,7 @@ namespace {
 constexpr PcKey Char(int code) { return {false, code}; }
 constexpr PcKey Ext(int code) { return {true, code}; }
 
-constexpr TerminalSends S{};                  // sends it distinctly
+constexpr TerminalSends S{};                    // sends it distinctly
 constexpr TerminalSends K{Passing::kKept, {}};  // keeps it
 constexpr TerminalSends Same(std::string_view other) { return {Passing::kSameAs, other}; }
 
@@ -22,10 +22,10 @@ constexpr TerminalSends Same(std::string_view other) { return {Passing::kSameAs,
 // opens its help on F1 (and stops taking keys), goes full screen on F11, opens its menu on
 // Shift-F10, scrolls with Shift and Home, End, PgUp, PgDn, pastes with Shift-Ins, copies with
 // Ctrl-Ins and zooms out with Ctrl-minus; st pastes with Shift-Ins, sends Home, PgUp, End, PgDn,
-// Ins and Del with Alt (and Home with Ctrl) as the keys alone, and Ctrl-minus as minus. rxvt-unicode sends Shift-F1 and Shift-F2 as F11 and
-// F12; rxvt-unicode and xfce4-terminal send Ctrl-Tab, Ctrl-Enter and Ctrl-Backspace as Tab,
-// Enter and Ctrl-H. xterm sends Ctrl-Backspace as BS, which with modifyOtherKeys (Ctrl-H a
-// sequence) no other key sends, so the program takes it as Ctrl-Backspace there.
+// Ins and Del with Alt (and Home with Ctrl) as the keys alone, and Ctrl-minus as minus. rxvt-unicode sends Shift-F1 and
+// Shift-F2 as F11 and F12; rxvt-unicode and xfce4-terminal send Ctrl-Tab, Ctrl-Enter and Ctrl-Backspace as Tab, Enter
+// and Ctrl-H. xterm sends Ctrl-Backspace as BS, which with modifyOtherKeys (Ctrl-H a sequence) no other key sends, so
+// the program takes it as Ctrl-Backspace there.
 // clang-format off
 constexpr KeyRow kTable[] = {
     // key                 PC code     xterm urxvt kitty xfce4-terminal st
@@ -191,8 +191,8 @@ constexpr KeyRow kTable[] = {
 // clang-format on
 
 const KeyRow& RowOf(std::string_view key) {
-  const auto* row = std::find_if(std::begin(kTable), std::end(kTable),
-                                 [&](const KeyRow& candidate) { return candidate.key == key; });
+  const auto* row =
+      std::find_if(std::begin(kTable), std::end(kTable), [&](const KeyRow& candidate) { return candidate.key == key; });
   if (row == std::end(kTable)) throw std::logic_error("no such key in the table");
   return *row;
 }

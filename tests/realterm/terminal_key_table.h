@@ -2,9 +2,9 @@
 // Which terminal sends which key, under the keyboard modes that the program asks each terminal
 // for (the kitty keyboard protocol's "disambiguate" in kitty; "meta sends escape" and
 // modifyOtherKeys 2 in xterm; rxvt-unicode and xfce4-terminal send the same with or without
-// them; keypad transmit mode in all, st's editing keys among them), found by logging what each terminal itself sends (scripts/log-terminal-keys.sh); and the
-// code that the PC's enhanced keyboard BIOS gives for the key. The README's table "Which
-// terminal sends which key" says the same.
+// them; keypad transmit mode in all, st's editing keys among them), found by logging what each terminal itself sends
+// (scripts/log-terminal-keys.sh); and the code that the PC's enhanced keyboard BIOS gives for the key. The README's
+// table "Which terminal sends which key" says the same.
 #include <array>
 #include <span>
 #include <string>

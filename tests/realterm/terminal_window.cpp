@@ -13,15 +13,12 @@ namespace {
 constexpr harness::Duration kShowLimit(30'000 * harness::kSlowdown);
 constexpr harness::Duration kCommandLimit(10'000);
 
-std::string Unique(std::string_view name) {
-  return "kalvinor-" + std::string(name) + "-" + std::to_string(getpid());
-}
+std::string Unique(std::string_view name) { return "kalvinor-" + std::string(name) + "-" + std::to_string(getpid()); }
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(const VirtualDisplay& display, Emulator emulator,
-                               const Arguments& command, const Environment& environment,
-                               const std::filesystem::path& log)
+TerminalWindow::TerminalWindow(const VirtualDisplay& display, Emulator emulator, const Arguments& command,
+                               const Environment& environment, const std::filesystem::path& log)
     : environment_(display.On(environment)), log_(log) {
   const std::string title = Unique(kEmulators[static_cast<int>(emulator)].name);
   terminal_ = std::make_unique<Child>(EmulatorCommand(emulator, title, command), environment_, log);
@@ -29,8 +26,7 @@ TerminalWindow::TerminalWindow(const VirtualDisplay& display, Emulator emulator,
   const bool shown = WaitUntil(
       [&] {
         const CommandResult found =
-            Run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, environment_,
-                kCommandLimit);
+            Run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, environment_, kCommandLimit);
         std::istringstream ids(found.output);
         return static_cast<bool>(ids >> window_);
       },
@@ -42,8 +38,7 @@ TerminalWindow::TerminalWindow(const VirtualDisplay& display, Emulator emulator,
 void TerminalWindow::Press(const std::string& key) { Xdotool({"key", "--clearmodifiers", key}); }
 
 std::optional<Screenshot> TerminalWindow::Take() {
-  const CommandResult shot =
-      Run({"import", "-window", window_, "-depth", "8", "ppm:-"}, environment_, kCommandLimit);
+  const CommandResult shot = Run({"import", "-window", window_, "-depth", "8", "ppm:-"}, environment_, kCommandLimit);
   if (!shot.finished || shot.exitCode != 0) return std::nullopt;
   return Screenshot::FromPpm(shot.output);
 }

@@ -15,8 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Large enough for an 80×25 window of any of the terminals at its default font.
-const Arguments kServer = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24",
-                           "-nolisten", "tcp", "-noreset"};
+const Arguments kServer = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"};
 constexpr harness::Duration kStartLimit(15'000);
 
 std::string Contents(const std::filesystem::path& path) {

@@ -1,10 +1,10 @@
 // Checked arithmetic inside the receivers' ranges: the boundaries give the plain result. The
 // failing side stops the program and is run in a process of its own (runtime_stop_test.cpp).
+#include "platform/runtime/checks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "platform/runtime/checks.h"
 
 namespace rt {
 namespace {

@@ -65,7 +65,8 @@ const Way kWays[] = {
     {"tobyte", [] { result = rt::ToByte(number); }},
     {"tobyte-negative", [] { result = rt::ToByte(-number); }},
     {"toint16", [] { result = rt::ToInt16(number * 128); }},
-    {"halt", [] {
+    {"halt",
+     [] {
        rt::WriteLn(rt::StdOut, "line");
        rt::Write(rt::StdOut, "held");
        rt::Halt(3);

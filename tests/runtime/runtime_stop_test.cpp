@@ -1,12 +1,11 @@
 // The ends of a program on the run-time library, run in a real process of their own: the run-time
 // stop's message and exit code, the normal end, and the signals. Each way out must restore.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>

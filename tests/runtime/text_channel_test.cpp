@@ -1,17 +1,17 @@
 // Text channels: the shared pending code, the codes the library sets, the buffering of devices
 // and disk files, the devices "NUL" and "CON", and the standard handles.
+#include "platform/runtime/text_channel.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/dos/host_files.h"
 #include "platform/runtime/error_codes.h"
 #include "platform/runtime/host_hooks.h"
-#include "platform/runtime/text_channel.h"
 #include "platform/runtime/write.h"
 #include "tests/runtime/capture_opener.h"
 #include "tests/support/temp_dir.h"

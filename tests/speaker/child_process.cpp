@@ -105,7 +105,7 @@ std::string ReadText(const std::string& path) {
 }
 
 std::optional<std::vector<std::string>> ReadLinesUntil(int fd, const std::string& prefix,
-                                                      std::chrono::milliseconds timeout) {
+                                                       std::chrono::milliseconds timeout) {
   std::vector<std::string> lines;
   const auto deadline = Clock::now() + timeout;
   std::string line;

@@ -51,6 +51,6 @@ std::string ReadText(const std::string& path);
 // Reads lines from fd up to one that starts with prefix: all of them, that one last; nullopt
 // when none comes within the timeout.
 std::optional<std::vector<std::string>> ReadLinesUntil(int fd, const std::string& prefix,
-                                                      std::chrono::milliseconds timeout);
+                                                       std::chrono::milliseconds timeout);
 
 }  // namespace speaker_test

@@ -31,8 +31,8 @@ struct Run {
 };
 
 // Splits one sounding stretch [begin, end) into tones.
-void SplitStretch(std::span<const std::int16_t> samples, std::int16_t threshold, std::int64_t begin,
-                  std::int64_t end, std::vector<Segment>& out) {
+void SplitStretch(std::span<const std::int16_t> samples, std::int16_t threshold, std::int64_t begin, std::int64_t end,
+                  std::vector<Segment>& out) {
   std::vector<std::int64_t> edges{begin};
   int sign = Sign(samples[static_cast<std::size_t>(begin)], threshold);
   for (std::int64_t i = begin + 1; i < end; ++i) {
@@ -126,8 +126,7 @@ std::string Describe(const std::vector<Segment>& segments) {
     text << (s.sounding ? "  tone    " : "  silence ") << "at " << Seconds(s.start) * 1000 << " ms, "
          << Seconds(s.length) * 1000 << " ms";
     if (s.sounding) {
-      text << ", " << s.frequencyHz << " Hz, half-periods " << s.shortestHalfPeriod << ".."
-           << s.longestHalfPeriod;
+      text << ", " << s.frequencyHz << " Hz, half-periods " << s.shortestHalfPeriod << ".." << s.longestHalfPeriod;
     }
     text << "\n";
   }
@@ -150,8 +149,7 @@ std::string CheckTones(const std::vector<Segment>& segments, const ToneSequence&
     }
     const double wantS = expected.lengthsS[t];
     if (std::abs(Seconds(tone.length) - wantS) > expected.lengthToleranceS) {
-      problems << "tone " << t + 1 << ": " << Seconds(tone.length) * 1000 << " ms, want " << wantS * 1000
-               << " ms\n";
+      problems << "tone " << t + 1 << ": " << Seconds(tone.length) * 1000 << " ms, want " << wantS * 1000 << " ms\n";
     }
   }
   if (problems.str().empty()) {

@@ -32,7 +32,7 @@ std::vector<Segment> Segments(std::span<const std::int16_t> samples, std::int16_
 
 struct ToneSequence {
   std::vector<double> frequenciesHz;
-  std::vector<double> lengthsS;  // one per tone
+  std::vector<double> lengthsS;      // one per tone
   double frequencyTolerance = 0.01;  // relative
   double lengthToleranceS = 0.010;
   double trailingSilenceS = 0.050;  // at least this much after the last tone

@@ -26,9 +26,8 @@ TEST(DivisorFor, IsThePcsIntegerDivisionAndIgnoresWhatDoesNotFitSixteenBits) {
     std::uint16_t hz;
     std::uint16_t divisor;
   };
-  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{18, 0}, Case{19, 62799}, Case{220, 5423},
-                        Case{440, 2711}, Case{660, 1807}, Case{880, 1355}, Case{1100, 1084},
-                        Case{65535, 18}}) {
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{18, 0}, Case{19, 62799}, Case{220, 5423}, Case{440, 2711},
+                        Case{660, 1807}, Case{880, 1355}, Case{1100, 1084}, Case{65535, 18}}) {
     EXPECT_EQ(DivisorFor(c.hz), c.divisor) << "hz " << c.hz;
   }
 }

@@ -18,8 +18,8 @@ std::uint32_t U32(const std::vector<char>& bytes, std::size_t at) {
   return v;
 }
 std::uint16_t U16(const std::vector<char>& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                << 8);
 }
 bool Tag(const std::vector<char>& bytes, std::size_t at, const char* tag) {
   return std::memcmp(&bytes[at], tag, 4) == 0;
@@ -49,8 +49,8 @@ std::optional<std::vector<std::int16_t>> ReadWav(const std::string& path, std::s
   }
   const std::uint32_t data = U32(bytes, 40);
   if (U32(bytes, 4) != data + 36 || data % 2 != 0 || data > bytes.size() - kHeaderSize) {
-    error = "sizes disagree: RIFF " + std::to_string(U32(bytes, 4)) + ", data " + std::to_string(data) +
-            ", file " + std::to_string(bytes.size());
+    error = "sizes disagree: RIFF " + std::to_string(U32(bytes, 4)) + ", data " + std::to_string(data) + ", file " +
+            std::to_string(bytes.size());
     return std::nullopt;
   }
   std::vector<std::int16_t> samples(data / 2);

@@ -35,8 +35,7 @@ TempDir::TempDir(std::string_view prefix) {
   std::string name = pattern;  // mkdtemp fills in the random part, or spoils it when it fails
   if (mkdtemp(name.data()) == nullptr) {
     const int error = errno;
-    throw std::runtime_error("cannot make a temporary directory " + pattern + ": " +
-                             std::strerror(error));
+    throw std::runtime_error("cannot make a temporary directory " + pattern + ": " + std::strerror(error));
   }
   path_ = name;
 }

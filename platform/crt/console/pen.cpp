@@ -75,13 +75,19 @@ void PenTable::AppendChange(Pen& current, const Pen& target, std::string& out) c
 void PenTable::AppendField(PenField field, int value, std::string& out) const {
   const auto appendSwitch = [&](Switch sgr) { AppendNumber(value != 0 ? sgr.on : sgr.off, out); };
   switch (field) {
-    case kBlink: return appendSwitch(kBlinkSgr);
-    case kBold: return appendSwitch(kBoldSgr);
-    case kUnderline: return appendSwitch(kUnderlineSgr);
-    case kReverse: return appendSwitch(kReverseSgr);
+    case kBlink:
+      return appendSwitch(kBlinkSgr);
+    case kBold:
+      return appendSwitch(kBoldSgr);
+    case kUnderline:
+      return appendSwitch(kUnderlineSgr);
+    case kReverse:
+      return appendSwitch(kReverseSgr);
     case kForeground:
-    case kBackground: break;
-    case kPenFieldCount: return;
+    case kBackground:
+      break;
+    case kPenFieldCount:
+      return;
   }
   const bool foreground = field == kForeground;
   switch (depth_) {
@@ -110,7 +116,8 @@ void PenTable::AppendField(PenField field, int value, std::string& out) const {
       AppendNumber(base + ansi % kBrightAnsi, out);
       return;
     }
-    case ColorDepth::kNone: return;
+    case ColorDepth::kNone:
+      return;
   }
 }
 

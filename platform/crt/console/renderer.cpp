@@ -16,17 +16,17 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kBackspace = '\b';
-constexpr char kCursorUp = 'A';        // CUU
-constexpr char kCursorDown = 'B';      // CUD
-constexpr char kCursorForward = 'C';   // CUF
-constexpr char kCursorBack = 'D';      // CUB
-constexpr char kCursorPosition = 'H';  // CUP
-constexpr char kRepeat = 'b';          // REP: the last glyph again, n times
-constexpr char kEraseCharacters = 'X'; // ECH: n cells blank from the cursor, which stays
+constexpr char kCursorUp = 'A';         // CUU
+constexpr char kCursorDown = 'B';       // CUD
+constexpr char kCursorForward = 'C';    // CUF
+constexpr char kCursorBack = 'D';       // CUB
+constexpr char kCursorPosition = 'H';   // CUP
+constexpr char kRepeat = 'b';           // REP: the last glyph again, n times
+constexpr char kEraseCharacters = 'X';  // ECH: n cells blank from the cursor, which stays
 // Moving a region: its margins set, line feeds at its bottom or reverse indexes at its top, the
 // margins set back. Setting or resetting margins homes the cursor.
-constexpr char kTopBottomMargins = 'r';  // DECSTBM
-constexpr char kLeftRightMargins = 's';  // DECSLRM, while DECLRMM is set
+constexpr char kTopBottomMargins = 'r';                        // DECSTBM
+constexpr char kLeftRightMargins = 's';                        // DECSLRM, while DECLRMM is set
 constexpr std::string_view kLeftRightMarginsOn = "\x1b[?69h";  // DECLRMM
 constexpr std::string_view kLeftRightMarginsOff = "\x1b[?69l";
 constexpr std::string_view kWholeWidth = "\x1b[s";   // DECSLRM with no margins
@@ -90,9 +90,7 @@ bool Renderer::ShowsAs(const Shown& shown, Cell cell) const {
 }
 
 // Whether writing the shown cell again with the current pen leaves it as it is.
-bool Renderer::PenShowsAs(const Shown& shown) const {
-  return shown.known && pen_ == pens_.pen(shown.cell.attr);
-}
+bool Renderer::PenShowsAs(const Shown& shown) const { return shown.known && pen_ == pens_.pen(shown.cell.attr); }
 
 void Renderer::Render(ScreenGrid& grid, std::string& out) {
   if (grid.columns() != columns_ || grid.rows() != rows_) {
@@ -150,8 +148,7 @@ bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last, s
     if (column >= tail && !eraseWeighed) {
       eraseWeighed = true;
       const int differing = Differing(grid, row, column, last, kCellsWorthAnErase);
-      const int differingBelow =
-          BlankRowsBelowFit(grid, row, cell) ? DifferingBelow(grid, row) : 0;
+      const int differingBelow = BlankRowsBelowFit(grid, row, cell) ? DifferingBelow(grid, row) : 0;
       if (differingBelow > 0 && differing + differingBelow >= kCellsWorthAnErase) {
         Erase(grid, column, row, kEraseToScreenEnd, out);
         return true;
@@ -217,16 +214,14 @@ int Renderer::SameLooksRun(const ScreenGrid& grid, int column, int row, int last
 // Moves the rows that the grid scrolled on the terminal too, where the terminal can move that
 // region and doing so costs fewer bytes than drawing what the scroll changed. Returns the region
 // moved.
-std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& grid,
-                                                             std::string& out) {
+std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& grid, std::string& out) {
   const std::optional<ScreenGrid::Scroll> scroll = grid.scrolled();
   if (!scroll || scroll->lines == 0) return std::nullopt;
   const int height = scroll->bottom - scroll->top + 1;
   const int lines = scroll->lines < 0 ? -scroll->lines : scroll->lines;
   const bool wholeWidth = scroll->left == 0 && scroll->right == terminal_.columns - 1;
   const bool fits = scroll->right < terminal_.columns && scroll->bottom < terminal_.rows;
-  if (!fits || lines >= height || !options_.scrollRegion ||
-      !(wholeWidth || options_.leftRightMargins)) {
+  if (!fits || lines >= height || !options_.scrollRegion || !(wholeWidth || options_.leftRightMargins)) {
     return std::nullopt;
   }
   // The rows that the move brings in are erased in the pen in force: the new rows' own, where
@@ -255,8 +250,7 @@ std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& g
   }
   moving += kWholeHeight;
 
-  const int costAfter = static_cast<int>(moving.size()) +
-                         DifferingAfterMove(grid, *scroll, scroll->lines, broughtIn);
+  const int costAfter = static_cast<int>(moving.size()) + DifferingAfterMove(grid, *scroll, scroll->lines, broughtIn);
   if (costAfter >= DifferingAfterMove(grid, *scroll, 0, broughtIn)) return std::nullopt;
   out += moving;
   pen_ = pen;
@@ -269,8 +263,8 @@ std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& g
 
 // The cells of the region that would differ from the grid once the terminal has moved its rows
 // up by `lines` (down when negative), bringing in rows that show as `broughtIn`.
-int Renderer::DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region,
-                                 int lines, const Shown& broughtIn) {
+int Renderer::DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region, int lines,
+                                 const Shown& broughtIn) {
   int differing = 0;
   for (int y = region.top; y <= region.bottom; ++y) {
     const int from = y + lines;
@@ -331,8 +325,7 @@ int Renderer::BlankRowsStart(const ScreenGrid& grid) const {
   if (!options_.eraseFills || columns_ < terminal_.columns || rows_ < rows) return rows;
   const Pen& fill = pens_.pen(grid.at(0, rows - 1).attr);
   int start = rows;
-  while (start > 0 && BlankTailStart(grid, start - 1) == 0 &&
-         pens_.pen(grid.at(0, start - 1).attr) == fill) {
+  while (start > 0 && BlankTailStart(grid, start - 1) == 0 && pens_.pen(grid.at(0, start - 1).attr) == fill) {
     --start;
   }
   return start;
@@ -350,8 +343,7 @@ int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
   int start = std::min(grid.tailStart(row), edge);
   while (start > 0) {
     const Cell before = grid.at(start - 1, row);
-    if (!glyphs_.blank(before.ch) || !pens_.erasable(before.attr) ||
-        pens_.pen(before.attr) != fill) {
+    if (!glyphs_.blank(before.ch) || !pens_.erasable(before.attr) || pens_.pen(before.attr) != fill) {
       break;
     }
     --start;
@@ -359,8 +351,7 @@ int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
   return start;
 }
 
-void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string_view erase,
-                     std::string& out) {
+void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string_view erase, std::string& out) {
   MoveTo(column, row, out);
   pens_.AppendChange(pen_, pens_.pen(grid.at(column, row).attr), out);
   out += erase;
@@ -404,7 +395,9 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
     if (1 + vertical + HorizontalCost(0, column, row) < best) way = Way::kFromLineStart;
   }
   switch (way) {
-    case Way::kPosition: AppendPosition(column, row, out); break;
+    case Way::kPosition:
+      AppendPosition(column, row, out);
+      break;
     case Way::kFromHere:
       AppendVertical(row - cursorRow_, out);
       AppendHorizontal(cursorColumn_, column, row, out);

@@ -74,8 +74,7 @@ class Renderer {
   void Write(Cell cell, int column, int row, std::string& out);
 
   std::optional<ScreenGrid::Scroll> MoveScrolledRows(const ScreenGrid& grid, std::string& out);
-  int DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region, int lines,
-                         const Shown& broughtIn);
+  int DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region, int lines, const Shown& broughtIn);
   void ShiftFront(const ScreenGrid::Scroll& region, const Shown& broughtIn);
 
   void MoveTo(int column, int row, std::string& out);

@@ -76,8 +76,8 @@ SetupOrError ResolveSetup(const HostFacts& facts) {
     const std::optional<Size> size = ParseScreenSetting(facts.screenSetting);
     if (!size) {
       return {std::nullopt, "KALVINOR_SCREEN=" + std::string(facts.screenSetting) +
-                                ": expected COLSxROWS, for example " + std::to_string(machine::kDefaultColumns) +
-                                "x" + std::to_string(machine::kDefaultRows) + ", each from " +
+                                ": expected COLSxROWS, for example " + std::to_string(machine::kDefaultColumns) + "x" +
+                                std::to_string(machine::kDefaultRows) + ", each from " +
                                 std::to_string(machine::kMinScreenSide) + " to " +
                                 std::to_string(machine::kMaxScreenSide)};
     }
@@ -86,8 +86,8 @@ SetupOrError ResolveSetup(const HostFacts& facts) {
   if (facts.colorSetting != nullptr) {
     const std::optional<ColorDepth> depth = ParseColorSetting(facts.colorSetting);
     if (!depth) {
-      return {std::nullopt, "KALVINOR_COLOR=" + std::string(facts.colorSetting) +
-                                ": expected truecolor, 256, 16 or none"};
+      return {std::nullopt,
+              "KALVINOR_COLOR=" + std::string(facts.colorSetting) + ": expected truecolor, 256, 16 or none"};
     }
     setup.depth = *depth;
   }

@@ -19,12 +19,12 @@ inline constexpr Size kDefaultSize{machine::kDefaultColumns, machine::kDefaultRo
 struct HostFacts {
   const char* screenSetting = nullptr;  // KALVINOR_SCREEN
   const char* colorSetting = nullptr;   // KALVINOR_COLOR
-  const char* colorterm = nullptr;       // COLORTERM
+  const char* colorterm = nullptr;      // COLORTERM
   const char* noColor = nullptr;        // NO_COLOR
   int terminfoColors = -1;              // terminfo "colors", -1 when unknown
-  bool terminfoDirectColor = false;    // terminfo "RGB" or "Tc"
-  bool terminalDirectColor = false;    // the terminal confirmed 24-bit colour when asked
-  Size terminal{0, 0};                   // the terminal's size, 0 when unknown
+  bool terminfoDirectColor = false;     // terminfo "RGB" or "Tc"
+  bool terminalDirectColor = false;     // the terminal confirmed 24-bit colour when asked
+  Size terminal{0, 0};                  // the terminal's size, 0 when unknown
 };
 
 struct Setup {

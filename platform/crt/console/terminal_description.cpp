@@ -19,14 +19,13 @@ constexpr unsigned kXtermSecondaryId = 41;
 // that changes it (xterm and mlterm by default), and on xterm whatever it reports. VTE reports
 // "meta sends escape" as set, always, and has no modifyOtherKeys.
 bool UsesXtermKeyboardModes(const TerminalReport& report) {
-  const bool xterm = report.version.starts_with(kXtermVersion) ||
-                     (report.secondary && report.secondary->id == kXtermSecondaryId);
+  const bool xterm =
+      report.version.starts_with(kXtermVersion) || (report.secondary && report.secondary->id == kXtermSecondaryId);
   return report.metaSendsEscape == ModeState::kReset || (xterm && CanChange(report.metaSendsEscape));
 }
 
 bool TurnsMetaOn(const TerminalDescription& terminal) {
-  return terminal.keyboard == KeyboardProtocol::kXtermModifiers &&
-         terminal.metaSendsEscapeFound == ModeState::kReset;
+  return terminal.keyboard == KeyboardProtocol::kXtermModifiers && terminal.metaSendsEscapeFound == ModeState::kReset;
 }
 
 }  // namespace

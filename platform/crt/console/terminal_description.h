@@ -22,9 +22,9 @@ struct TerminalDescription {
   bool utf8 = false;
   bool eraseFills = false;          // erasing fills with the current background (terminfo bce)
   bool synchronizedOutput = false;  // mode 2026: an update shows at once, whole
-  bool leftRightMargins = false;   // DECLRMM can be set: a window scrolls within its columns
-  bool repeatsAscii = false;       // REP proven for ASCII characters
-  bool repeatsGlyphs = false;      // and for the other glyphs
+  bool leftRightMargins = false;    // DECLRMM can be set: a window scrolls within its columns
+  bool repeatsAscii = false;        // REP proven for ASCII characters
+  bool repeatsGlyphs = false;       // and for the other glyphs
   // Keypad transmit mode, terminfo smkx and rmkx: on while the program has the keyboard, as in a
   // curses program, so that the keys send what the entry's key strings say (st sends other
   // strings for Insert and Delete without it).

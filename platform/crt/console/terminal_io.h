@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt/console/terminal_size.h"
 #include "platform/crt/console/terminal_query.h"
+#include "platform/crt/console/terminal_size.h"
 #include "platform/host/terminfo.h"
 
 namespace crt::console {
@@ -23,7 +23,7 @@ termios RawModes(const termios& found);
 Size TerminalSize(int fd);
 
 struct TerminfoFacts {
-  int colors = -1;             // terminfo "colors", -1 when there is no entry
+  int colors = -1;            // terminfo "colors", -1 when there is no entry
   bool eraseFills = false;    // terminfo "bce": erasing fills with the current background
   bool eraseRuns = false;     // "ech": erasing a run of cells
   bool scrollRegion = false;  // "csr": scrolling between a top and a bottom margin

@@ -12,18 +12,18 @@ constexpr char kEsc = '\x1b';
 constexpr char kBel = '\a';
 
 // The queries, each with the reply that it asks for.
-constexpr std::string_view kVersionQuery = "\x1b[>0q";          // XTVERSION: DCS > | text ST
-constexpr std::string_view kSecondaryQuery = "\x1b[>c";         // DA2: CSI > id ; version ; x c
-constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u";     // CSI ? flags u
-constexpr std::string_view kModeQueries =                       // DECRQM: CSI ? mode ; state $ y
-    "\x1b[?2026$p"                                              // synchronized output
-    "\x1b[?1036$p"                                              // meta sends escape
-    "\x1b[?69$p";                                               // DECLRMM, left and right margins
+constexpr std::string_view kVersionQuery = "\x1b[>0q";       // XTVERSION: DCS > | text ST
+constexpr std::string_view kSecondaryQuery = "\x1b[>c";      // DA2: CSI > id ; version ; x c
+constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u";  // CSI ? flags u
+constexpr std::string_view kModeQueries =                    // DECRQM: CSI ? mode ; state $ y
+    "\x1b[?2026$p"                                           // synchronized output
+    "\x1b[?1036$p"                                           // meta sends escape
+    "\x1b[?69$p";                                            // DECLRMM, left and right margins
 // A 24-bit background set, read back with DECRQSS (DCS 1 $ r SGR ST) and reset: a terminal that
 // shows 24-bit colour echoes the colour, one that maps it to its palette gives the index.
 constexpr std::string_view kDirectColorQuery = "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m";
 constexpr std::string_view kRgbCapabilityQuery = "\x1bP+q524742\x1b\\";  // XTGETTCAP "RGB"
-constexpr std::string_view kPrimaryQuery = "\x1b[c";            // DA1, which closes the batch
+constexpr std::string_view kPrimaryQuery = "\x1b[c";                     // DA1, which closes the batch
 
 // REP proven: a glyph written at the start of the probe row and repeated once, then a cursor
 // position report (DSR 6: CSI row ; column R), which finds the cursor on the third column where

@@ -32,21 +32,21 @@ enum class ModeState {
 bool CanChange(ModeState state);
 
 struct SecondaryAttributes {
-  unsigned id = 0;       // the terminal's type (xterm 41, rxvt-unicode 85, VTE 65)
+  unsigned id = 0;  // the terminal's type (xterm 41, rxvt-unicode 85, VTE 65)
   unsigned version = 0;
 };
 
 // What the replies said.
 struct TerminalReport {
-  bool answered = false;            // the primary attributes came: every reply before them too
-  std::string version = {};         // XTVERSION's text, e.g. "XTerm(379)"
+  bool answered = false;     // the primary attributes came: every reply before them too
+  std::string version = {};  // XTVERSION's text, e.g. "XTerm(379)"
   std::optional<SecondaryAttributes> secondary = {};
-  bool sgrDirectColor = false;    // DECRQSS read the 24-bit colour back as it was set
-  bool rgbCapability = false;      // XTGETTCAP knows RGB
-  bool kittyKeyboard = false;      // the kitty keyboard protocol's flags were reported
+  bool sgrDirectColor = false;                             // DECRQSS read the 24-bit colour back as it was set
+  bool rgbCapability = false;                              // XTGETTCAP knows RGB
+  bool kittyKeyboard = false;                              // the kitty keyboard protocol's flags were reported
   ModeState synchronizedOutput = ModeState::kNotReported;  // mode 2026
-  ModeState metaSendsEscape = ModeState::kNotReported;    // mode 1036
-  ModeState leftRightMargins = ModeState::kNotReported;   // mode 69, DECLRMM
+  ModeState metaSendsEscape = ModeState::kNotReported;     // mode 1036
+  ModeState leftRightMargins = ModeState::kNotReported;    // mode 69, DECLRMM
   // REP proven by where the cursor went after one repeat: of an ASCII character, and of a
   // box-drawing glyph. A terminal that sends no position report proves neither.
   bool repeatsAscii = false;

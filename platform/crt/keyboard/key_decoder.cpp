@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/host/cp437.h"
 #include "platform/crt/keyboard/key_sequences.h"
+#include "platform/host/cp437.h"
 
 namespace crt::keyboard {
 
@@ -103,9 +103,7 @@ Decoded KeyDecoder::TimePassed() {
   return std::move(step).Finish();
 }
 
-bool KeyDecoder::Pending() const {
-  return skipping_ || inString_ || utf8_.Pending() || !sequence_.empty();
-}
+bool KeyDecoder::Pending() const { return skipping_ || inString_ || utf8_.Pending() || !sequence_.empty(); }
 
 std::size_t KeyDecoder::PendingBytes() const { return sequence_.size(); }
 

@@ -60,8 +60,8 @@ class KeyDecoder {
 
   TerminalKeys terminalKeys_;
   bool bsIsCtrlBackspace_;
-  std::string sequence_;  // the bytes of a pending sequence, from its Esc
-  bool skipping_ = false;  // in a sequence too long to keep, or opened by C1, up to its final byte
+  std::string sequence_;       // the bytes of a pending sequence, from its Esc
+  bool skipping_ = false;      // in a sequence too long to keep, or opened by C1, up to its final byte
   bool inString_ = false;      // in a control string, up to its terminator
   bool stringEscape_ = false;  // in it, just after an Esc: ST if a backslash follows
   Utf8Decoder utf8_;

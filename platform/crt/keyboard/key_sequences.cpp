@@ -1,6 +1,7 @@
 #include "platform/crt/keyboard/key_sequences.h"
 
 #include <algorithm>
+
 #include "platform/host/control_sequence.h"
 
 namespace crt::keyboard {
@@ -140,8 +141,8 @@ constexpr char kLinuxFunctionKey = '[';  // the Linux console's F1-F5: ESC [ [ A
 constexpr unsigned kLinuxF1Number = 11;  // folded into the rxvt form, CSI 11~ to CSI 15~
 constexpr char kX10Mouse = 'M';          // CSI M and three bytes: a mouse report, no key
 constexpr std::size_t kX10MouseBytes = 3;
-constexpr char kKittyFinal = 'u';        // kitty (and xterm's formatOtherKeys): CSI key;mod u
-constexpr char kCursorReportFinal = 'R';  // CPR: CSI row ; column R, as F3 with modifiers
+constexpr char kKittyFinal = 'u';          // kitty (and xterm's formatOtherKeys): CSI key;mod u
+constexpr char kCursorReportFinal = 'R';   // CPR: CSI row ; column R, as F3 with modifiers
 constexpr unsigned kModifyOtherKeys = 27;  // xterm's modifyOtherKeys: CSI 27;mod;key~
 constexpr unsigned kMaxNumber = 0x10FFFF;  // a character's code at most
 // kitty counts up to eight modifiers; the PC knows the lowest four (Shift, Alt, Ctrl, Meta),
@@ -254,7 +255,8 @@ std::optional<KeyPress> CsiPress(std::string_view parameters, char final) {
   }
   // A cursor position report of the first cell, dvtm's answer to any report request, may come
   // after start-up has stopped waiting: no key, since F3 never spells out the modifier 1.
-  if (final == kCursorReportFinal && fields->FieldCount() == 2 && fields->FieldOr(0, 0) == 1 && fields->FieldOr(1, 0) == 1) {
+  if (final == kCursorReportFinal && fields->FieldCount() == 2 && fields->FieldOr(0, 0) == 1 &&
+      fields->FieldOr(1, 0) == 1) {
     return std::nullopt;
   }
   std::optional<Folded> folded = NumberAndModifier(*fields, final, false);
@@ -315,9 +317,7 @@ SequenceMatch MatchSs3(std::string_view body) {
 
 }  // namespace
 
-bool OpensSequence(char byteAfterEsc) {
-  return byteAfterEsc == kCsi || byteAfterEsc == kSs3 || byteAfterEsc == kEsc;
-}
+bool OpensSequence(char byteAfterEsc) { return byteAfterEsc == kCsi || byteAfterEsc == kSs3 || byteAfterEsc == kEsc; }
 
 SequenceMatch MatchSequence(std::string_view bytes) {
   const std::string_view body = bytes.substr(2);
@@ -339,8 +339,8 @@ SequenceMatch MatchSequence(std::string_view bytes) {
 
 bool OpensString(char byteAfterEsc) {
   // ECMA-48: OSC, DCS, APC, PM and SOS, which terminal replies and reports use.
-  return byteAfterEsc == ']' || byteAfterEsc == 'P' || byteAfterEsc == '_' ||
-         byteAfterEsc == '^' || byteAfterEsc == 'X';
+  return byteAfterEsc == ']' || byteAfterEsc == 'P' || byteAfterEsc == '_' || byteAfterEsc == '^' ||
+         byteAfterEsc == 'X';
 }
 
 std::optional<char> SevenBitFormOf(char32_t c1Control) {

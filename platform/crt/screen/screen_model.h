@@ -11,9 +11,7 @@
 namespace crt {
 
 // A window corner as windowMin and windowMax hold it: low byte column, high byte row, 0-based.
-constexpr std::uint16_t WindowCorner(int column, int row) {
-  return static_cast<std::uint16_t>(column | (row << 8));
-}
+constexpr std::uint16_t WindowCorner(int column, int row) { return static_cast<std::uint16_t>(column | (row << 8)); }
 
 // Sets the model up on a new grid of the given size, each side clamped to the limits, without
 // opening a terminal: cursor at the top-left corner, the window the whole screen, normAttr and
@@ -29,7 +27,7 @@ Region WindowRegion();
 TextLayout WindowLayout();
 
 struct OutputHooks {
-  void (*bell)();           // code 7 written to either channel
+  void (*bell)();         // code 7 written to either channel
   void (*updateIfDue)();  // after each piece of text: keeps long output flowing
 };
 // Both hooks do nothing until the facility's set-up points them at the console.

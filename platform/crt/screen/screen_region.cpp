@@ -7,9 +7,7 @@ Cell Blank(std::uint8_t attr) { return Cell{' ', attr}; }
 
 }  // namespace
 
-Region WholeGrid(const ScreenGrid& grid) {
-  return Region{0, 0, grid.columns() - 1, grid.rows() - 1};
-}
+Region WholeGrid(const ScreenGrid& grid) { return Region{0, 0, grid.columns() - 1, grid.rows() - 1}; }
 
 void ClearRegion(ScreenGrid& grid, Region region, std::uint8_t attr) {
   for (int row = region.top; row <= region.bottom; ++row) {

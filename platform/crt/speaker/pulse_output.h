@@ -43,7 +43,7 @@ class PulseOutput final : public ToneOutput {
   const std::unique_ptr<ToneOutput> fallback_;
   std::mutex mutex_;
   State state_ = State::kIdle;
-  std::uint16_t divisor_ = 0;  // the tone asked for last, 0 for silence: for the fallback
+  std::uint16_t divisor_ = 0;      // the tone asked for last, 0 for silence: for the fallback
   PulseStream* stream_ = nullptr;  // while the audio thread plays, for waking it
   ChangeQueue changes_;
 };

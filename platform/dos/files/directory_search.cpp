@@ -32,7 +32,7 @@ constexpr std::size_t kLabelNameLength = 8;
 
 // What a search keeps between calls, in the record's 21 bytes of search state.
 struct SearchState {
-  std::uint8_t mark;  // kSearchMark while the search is under way: a zeroed record is a fresh one
+  std::uint8_t mark;        // kSearchMark while the search is under way: a zeroed record is a fresh one
   std::uint16_t directory;  // index in the table of searched directories
   std::uint32_t position;   // the next slot of the directory to look at
   files::SearchForm pattern;
@@ -201,8 +201,7 @@ void Continue(files::Lookups& lookups, SearchState state, FindRecord& record) {
 // The code of a search directory that cannot be searched: the old system's "path not found" for a
 // drive that does not exist too.
 std::int16_t SearchFailure(int resolveError) {
-  return static_cast<std::int16_t>(resolveError == rt::kAccessDenied ? rt::kAccessDenied
-                                                                        : rt::kPathNotFound);
+  return static_cast<std::int16_t>(resolveError == rt::kAccessDenied ? rt::kAccessDenied : rt::kPathNotFound);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/dos/files/dos_names.h"
 
-#include "platform/host/host_text.h"
-
 #include <algorithm>
 #include <array>
+
+#include "platform/host/host_text.h"
 
 namespace dos::files {
 
@@ -128,7 +128,8 @@ struct PcName {
 };
 
 PcName PcNameOf(std::string_view hostName) {
-  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) < kFirstHighCode; })) {
+  if (std::all_of(hostName.begin(), hostName.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < kFirstHighCode; })) {
     return {std::string(hostName), true};
   }
   host::cp437::HostTextDecoder decoder(kReplacement);

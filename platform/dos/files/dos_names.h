@@ -29,9 +29,9 @@ bool IsShortName(std::string_view name);
 
 // The old-system names of a directory's host names, in the order given (which must be host-name
 // order, so that the result is the same for the same contents on every run), in code page 437.
-// A host name that is a short name in the PC's characters shows upper-cased; any other name, and the later of two short names that differ only in case, gets an
-// alias such as "LONGNA~1.TXT" that collides with no short name and no earlier alias.
-// When `positions` is given, it receives each old-system name with its place in the list.
+// A host name that is a short name in the PC's characters shows upper-cased; any other name, and the later of two short
+// names that differ only in case, gets an alias such as "LONGNA~1.TXT" that collides with no short name and no earlier
+// alias. When `positions` is given, it receives each old-system name with its place in the list.
 std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHostNames,
                                         NameTable* positions = nullptr);
 

@@ -26,8 +26,7 @@ std::vector<std::string> CurrentOldDirectory(files::Lookups& lookups, char drive
 
 }  // namespace
 
-void FSplit(std::string_view path, rt::ShortString<67>& dir, rt::ShortString<8>& name,
-            rt::ShortString<4>& ext) {
+void FSplit(std::string_view path, rt::ShortString<67>& dir, rt::ShortString<8>& name, rt::ShortString<4>& ext) {
   const std::size_t lastSeparator = path.find_last_of("\\:");
   const std::size_t nameStart = lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1;
   dir = path.substr(0, nameStart);

@@ -12,9 +12,7 @@ constexpr std::size_t kFewestSlots = 16;
 
 std::size_t SlotsFor(std::size_t names) { return std::bit_ceil(std::max(kFewestSlots, 2 * names)); }
 
-std::uint32_t HashOf(std::string_view name) {
-  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
-}
+std::uint32_t HashOf(std::string_view name) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(name)); }
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 namespace dos::files {
 
 struct OldPath {
-  char drive;         // upper-case letter; the current drive when none is given
-  bool rooted;        // starts with "\" or "/" after the drive
+  char drive;                           // upper-case letter; the current drive when none is given
+  bool rooted;                          // starts with "\" or "/" after the drive
   std::vector<std::string> components;  // as given, empty ones left out
 };
 

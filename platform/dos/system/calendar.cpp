@@ -37,8 +37,7 @@ CalendarDate DateFromDays(std::int64_t days) {
   const std::int64_t shifted = days + kDaysFromYearZeroTo1970;
   const std::int64_t era = FloorDiv(shifted, kDaysPerEra);
   const std::int64_t dayOfEra = shifted - era * kDaysPerEra;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
   const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
   const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
@@ -54,13 +53,12 @@ int DayOfWeek(std::int64_t days) {
 
 bool IsSettableDate(CalendarDate date) {
   return date.year >= kFirstSettableYear && date.year <= kLastSettableYear && date.month >= 1 &&
-         date.month <= kMonthsPerYear && date.day >= 1 &&
-         date.day <= DaysInMonth(date.year, date.month);
+         date.month <= kMonthsPerYear && date.day >= 1 && date.day <= DaysInMonth(date.year, date.month);
 }
 
 bool IsValidTime(TimeOfDay time) {
-  return time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60 &&
-         time.second >= 0 && time.second < 60 && time.hundredths >= 0 && time.hundredths < 100;
+  return time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60 && time.second >= 0 &&
+         time.second < 60 && time.hundredths >= 0 && time.hundredths < 100;
 }
 
 std::int64_t DayOf(std::int64_t moment) { return FloorDiv(moment, kNanosPerDay); }
@@ -68,8 +66,8 @@ std::int64_t DayOf(std::int64_t moment) { return FloorDiv(moment, kNanosPerDay);
 TimeOfDay TimeOf(std::int64_t moment) {
   const std::int64_t hundredths = (moment - DayOf(moment) * kNanosPerDay) / kNanosPerHundredth;
   const std::int64_t seconds = hundredths / 100;
-  return {static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-          static_cast<int>(seconds % 60), static_cast<int>(hundredths % 100)};
+  return {static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
+          static_cast<int>(hundredths % 100)};
 }
 
 std::int64_t MomentOf(std::int64_t days, TimeOfDay time) {

@@ -19,7 +19,9 @@ constexpr char kSaveCursor = '7';
 constexpr char kRestoreCursor = '8';
 constexpr int kCursorReport = 6;
 
-std::uint8_t WindowColumns() { return static_cast<std::uint8_t>((crt::windowMax & 0xFF) - (crt::windowMin & 0xFF) + 1); }
+std::uint8_t WindowColumns() {
+  return static_cast<std::uint8_t>((crt::windowMax & 0xFF) - (crt::windowMin & 0xFF) + 1);
+}
 std::uint8_t WindowRows() { return static_cast<std::uint8_t>((crt::windowMax >> 8) - (crt::windowMin >> 8) + 1); }
 
 std::uint8_t Clamp(int value, std::uint8_t last) { return static_cast<std::uint8_t>(std::clamp(value, 1, int{last})); }
@@ -113,19 +115,33 @@ void ChildConsole::Control(char final) {
   const std::uint8_t rows = WindowRows();
   switch (final) {
     case 'H':
-    case 'f': crt::MoveCursor(Clamp(Parameter(1, 1), columns), Clamp(Parameter(0, 1), rows)); break;
-    case 'A': crt::MoveCursor(static_cast<std::uint8_t>(column), Clamp(row - Parameter(0, 1), rows)); break;
-    case 'B': crt::MoveCursor(static_cast<std::uint8_t>(column), Clamp(row + Parameter(0, 1), rows)); break;
-    case 'C': crt::MoveCursor(Clamp(column + Parameter(0, 1), columns), static_cast<std::uint8_t>(row)); break;
-    case 'D': crt::MoveCursor(Clamp(column - Parameter(0, 1), columns), static_cast<std::uint8_t>(row)); break;
+    case 'f':
+      crt::MoveCursor(Clamp(Parameter(1, 1), columns), Clamp(Parameter(0, 1), rows));
+      break;
+    case 'A':
+      crt::MoveCursor(static_cast<std::uint8_t>(column), Clamp(row - Parameter(0, 1), rows));
+      break;
+    case 'B':
+      crt::MoveCursor(static_cast<std::uint8_t>(column), Clamp(row + Parameter(0, 1), rows));
+      break;
+    case 'C':
+      crt::MoveCursor(Clamp(column + Parameter(0, 1), columns), static_cast<std::uint8_t>(row));
+      break;
+    case 'D':
+      crt::MoveCursor(Clamp(column - Parameter(0, 1), columns), static_cast<std::uint8_t>(row));
+      break;
     case 'L':
       for (int n = std::min(Parameter(0, 1), int{rows}); n > 0; --n) crt::InsertLine();
       break;
     case 'M':
       for (int n = std::min(Parameter(0, 1), int{rows}); n > 0; --n) crt::DeleteLine();
       break;
-    case 'J': EraseInDisplay(values_.empty() ? 0 : values_[0]); break;
-    case 'K': EraseInLine(values_.empty() ? 0 : values_[0]); break;
+    case 'J':
+      EraseInDisplay(values_.empty() ? 0 : values_[0]);
+      break;
+    case 'K':
+      EraseInLine(values_.empty() ? 0 : values_[0]);
+      break;
     case 'm':
       SelectGraphicRendition(parameters, crt::normAttr, rendition_);
       crt::textAttr = AttributeOf(rendition_);
@@ -134,13 +150,17 @@ void ChildConsole::Control(char final) {
       savedColumn_ = static_cast<std::uint8_t>(column);
       savedRow_ = static_cast<std::uint8_t>(row);
       break;
-    case 'u': crt::MoveCursor(Clamp(savedColumn_, columns), Clamp(savedRow_, rows)); break;
+    case 'u':
+      crt::MoveCursor(Clamp(savedColumn_, columns), Clamp(savedRow_, rows));
+      break;
     case 'n':
       if (Parameter(0, 0) == kCursorReport) {
-        answer_ += std::string(1, kEscape) + kControlIntroducer + std::to_string(row) + ';' + std::to_string(column) + 'R';
+        answer_ +=
+            std::string(1, kEscape) + kControlIntroducer + std::to_string(row) + ';' + std::to_string(column) + 'R';
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -38,8 +38,7 @@ struct PseudoTerminal {
 std::optional<PseudoTerminal> OpenPseudoTerminal(int columns, int rows) {
   PseudoTerminal terminal;
   terminal.master.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!terminal.master.valid() || grantpt(terminal.master.get()) != 0 ||
-      unlockpt(terminal.master.get()) != 0) {
+  if (!terminal.master.valid() || grantpt(terminal.master.get()) != 0 || unlockpt(terminal.master.get()) != 0) {
     return std::nullopt;
   }
   std::array<char, 128> name{};
@@ -77,8 +76,8 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
 }
 
 // Between fork and exec: only async-signal-safe calls. Reports exec's errno through the pipe.
-[[noreturn]] void BecomeChild(const char* path, char* const argv[], char* const envp[],
-                              int terminal, int standardOutput, int errorPipe) {
+[[noreturn]] void BecomeChild(const char* path, char* const argv[], char* const envp[], int terminal,
+                              int standardOutput, int errorPipe) {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &byDefault, nullptr);
@@ -156,8 +155,8 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
     };
     const short terminalEvents = static_cast<short>(POLLIN | (backlog.empty() ? 0 : POLLOUT));
     const pollfd* const output = watch(terminalOpen, master, terminalEvents);
-    const pollfd* const keyInput = watch(keyboardOpen && backlog.size() < kLargestKeyBacklog,
-                                      terminal.keyboardFd, POLLIN);
+    const pollfd* const keyInput =
+        watch(keyboardOpen && backlog.size() < kLargestKeyBacklog, terminal.keyboardFd, POLLIN);
     watch(childEnd.valid(), childEnd.get(), POLLIN);
     const pollfd* const giveUp = watch(terminal.giveUpFd >= 0, terminal.giveUpFd, POLLIN);
     const int timeout = childEnd.valid() ? -1 : kExitPollMilliseconds;
@@ -178,11 +177,9 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
   if (terminalOpen) ShowAvailable(master, terminal, backlog);
 }
 
-
 }  // namespace
 
-int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments,
-             const ChildTerminal& terminal) {
+int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments, const ChildTerminal& terminal) {
   std::optional<PseudoTerminal> pseudoTerminal = OpenPseudoTerminal(terminal.columns, terminal.rows);
   if (!pseudoTerminal) return rt::kNotEnoughMemory;
   std::array<int, 2> errorPipe{};
@@ -199,8 +196,8 @@ int RunChild(const std::string& hostPath, const std::vector<std::string>& argume
   const pid_t child = fork();
   if (child < 0) return files::CodeOfErrno(errno);
   if (child == 0) {
-    BecomeChild(hostPath.c_str(), argvPointers.data(), environmentPointers.data(),
-                pseudoTerminal->slave.get(), terminal.standardOutputFd, errorWriter.get());
+    BecomeChild(hostPath.c_str(), argvPointers.data(), environmentPointers.data(), pseudoTerminal->slave.get(),
+                terminal.standardOutputFd, errorWriter.get());
   }
   errorWriter.Reset();
   pseudoTerminal->slave.Reset();

@@ -33,7 +33,6 @@ struct ChildTerminal {
 // directory. Returns once the
 // child has ended and its terminal output has been shown: 0, or the old system's code when the
 // program could not be started (8 for no memory or process, else the code of exec's errno).
-int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments,
-             const ChildTerminal& terminal);
+int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments, const ChildTerminal& terminal);
 
 }  // namespace dos::system

@@ -39,7 +39,12 @@ struct Text {
 // What the screen acts on: the cursor wraps at the right edge and moves without disturbing the
 // colours; 8 colours, the PC's in another order; underline shows as a colour, so not with them.
 constexpr Flag kFlags[] = {{"am"}, {"msgr"}};
-constexpr Number kNumbers[] = {{"cols", machine::kDefaultColumns}, {"lines", machine::kDefaultRows}, {"it", 8}, {"colors", 8}, {"pairs", 64}, {"ncv", 2}};
+constexpr Number kNumbers[] = {{"cols", machine::kDefaultColumns},
+                               {"lines", machine::kDefaultRows},
+                               {"it", 8},
+                               {"colors", 8},
+                               {"pairs", 64},
+                               {"ncv", 2}};
 constexpr Text kTexts[] = {
     {"bel", "\a"},
     {"cr", "\r"},
@@ -142,8 +147,8 @@ std::string CompiledTerminalEntry() {
     table.append(text.value).push_back('\0');
   }
   std::string entry;
-  for (const std::size_t count : {std::size_t{kLegacyMagic}, names.size() + 1, flags.size(), numbers.size(),
-                                  offsets.size(), table.size()}) {
+  for (const std::size_t count :
+       {std::size_t{kLegacyMagic}, names.size() + 1, flags.size(), numbers.size(), offsets.size(), table.size()}) {
     PutShort(entry, static_cast<std::int16_t>(count));
   }
   entry.append(names).push_back('\0');
@@ -158,7 +163,8 @@ bool ProvideTerminalEntry(const std::string& terminfoDirectory) {
   const std::string letterDirectory = terminfoDirectory + "/" + kChildTerminalType.front();
   const std::string path = letterDirectory + "/" + std::string(kChildTerminalType);
   const std::string entry = CompiledTerminalEntry();
-  if (const host::UniqueFd existing(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)); existing.valid()) {
+  if (const host::UniqueFd existing(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      existing.valid()) {
     if (host::ReadAll(existing.get(), entry.size() + 1) == entry) return true;  // one byte more: a longer file differs
   }
   mkdir(terminfoDirectory.c_str(), kPrivateDirectory);

@@ -62,8 +62,7 @@ void SetMachineClock(Target target) {
 
 }  // namespace
 
-void GetClockDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day,
-                  std::uint16_t& dayOfWeek) {
+void GetClockDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day, std::uint16_t& dayOfWeek) {
   const std::int64_t days = system::DayOf(MachineNow());
   const CalendarDate date = system::DateFromDays(days);
   year = Word(date.year);
@@ -81,8 +80,7 @@ void SetClockDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
   });
 }
 
-void GetClockTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
-                  std::uint16_t& hundredths) {
+void GetClockTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second, std::uint16_t& hundredths) {
   const TimeOfDay time = system::TimeOf(MachineNow());
   hour = Word(time.hour);
   minute = Word(time.minute);
@@ -90,12 +88,10 @@ void GetClockTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& sec
   hundredths = Word(time.hundredths);
 }
 
-void SetClockTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
-                  std::uint16_t hundredths) {
+void SetClockTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second, std::uint16_t hundredths) {
   const TimeOfDay time{hour, minute, second, hundredths};
   if (!system::IsValidTime(time)) return;
-  SetMachineClock(
-      [&time](std::int64_t now) { return system::MomentOf(system::DayOf(now), time); });
+  SetMachineClock([&time](std::int64_t now) { return system::MomentOf(system::DayOf(now), time); });
 }
 
 TemporaryClockSettings::TemporaryClockSettings() { ++TemporaryScopes(); }

@@ -142,8 +142,7 @@ std::string HomeDirectory() {
 
 // Makes the directories on the way to a file that are missing, private to the user.
 void MakeParentDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     mkdir(path.substr(0, slash).c_str(), kPrivateDirectory);
   }
 }
@@ -234,9 +233,12 @@ std::optional<MachineState> StateOfFile(const std::string& path, std::string_vie
   if (bootId.empty()) return std::nullopt;
   std::string text;
   switch (ReadSmallFile(path, text)) {
-    case FileText::kMissing: return MachineState{};
-    case FileText::kUnreadable: return std::nullopt;
-    case FileText::kRead: break;
+    case FileText::kMissing:
+      return MachineState{};
+    case FileText::kUnreadable:
+      return std::nullopt;
+    case FileText::kRead:
+      break;
   }
   std::optional<MachineState> state = ParseState(text, bootId);
   if (!state) return MachineState{};
@@ -329,8 +331,7 @@ std::string HostBootId() {
 }
 
 std::string StateFilePath() {
-  if (const char* setting = std::getenv(std::string(kStateSetting).c_str());
-      setting != nullptr && *setting != '\0') {
+  if (const char* setting = std::getenv(std::string(kStateSetting).c_str()); setting != nullptr && *setting != '\0') {
     return setting;
   }
   std::string base;

@@ -18,7 +18,9 @@ namespace dos::system {
 namespace {
 
 // The first bytes of the two kinds of file that the host runs.
-constexpr std::string_view kImageMagic = "\x7f" "ELF";
+constexpr std::string_view kImageMagic =
+    "\x7f"
+    "ELF";
 constexpr std::string_view kScriptMagic = "#!";
 constexpr std::size_t kLongestMagic = std::max(kImageMagic.size(), kScriptMagic.size());
 

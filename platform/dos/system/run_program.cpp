@@ -90,9 +90,7 @@ class ScreenSink {
 
 // The resolver's codes as a program load reports them: a drive that does not exist is a path
 // that cannot be found.
-int LoadErrorOf(int resolveError) {
-  return resolveError == rt::kInvalidDrive ? rt::kPathNotFound : resolveError;
-}
+int LoadErrorOf(int resolveError) { return resolveError == rt::kInvalidDrive ? rt::kPathNotFound : resolveError; }
 
 int RunResolved(const std::string& hostPath, std::string_view tail, crt::ScreenLoan& screen) {
   const bool redirected = StandardOutputRedirected();
@@ -127,8 +125,6 @@ int Run(std::string_view path, std::string_view tail) {
 
 }  // namespace
 
-void RunProgram(std::string_view path, std::string_view tail) {
-  DosError = static_cast<std::int16_t>(Run(path, tail));
-}
+void RunProgram(std::string_view path, std::string_view tail) { DosError = static_cast<std::int16_t>(Run(path, tail)); }
 
 }  // namespace dos
