@@ -135,6 +135,26 @@ TEST(ScreenText, RowsFindAndBounds) {
   EXPECT_THAT(screen.Dump(), testing::HasSubstr("attributes of rows 1-2: 1-2:1E 3-6:--\n"));
 }
 
+// A terminal's output comes in pieces cut anywhere, inside a character too. A character that
+// ends a run of text begun in ASCII, cut at each of its bytes, shows whole once its rest comes,
+// and the run after it stays in its place.
+TEST(ScreenText, ACharacterCutBetweenPiecesShowsWhole) {
+  for (const std::string glyph : {"é", "═", "\xF0\x9D\x84\x9E"}) {
+    const std::string bytes = "x " + glyph + "\x1b[1;6Hy";
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      harness::Screen screen(8, 2);
+      screen.Feed(bytes.substr(0, cut));
+      screen.Feed(bytes.substr(cut));
+      EXPECT_EQ(screen.RowText(1), "x " + glyph + "  y") << glyph << " cut after byte " << cut;
+    }
+  }
+  harness::Screen screen(8, 2);
+  screen.Feed("x \xE2\x95");
+  EXPECT_EQ(screen.RowText(1), "x") << "half a character shows nothing yet";
+  screen.Feed("\x90");
+  EXPECT_EQ(screen.RowText(1), "x ═");
+}
+
 TEST(ScreenText, AlternateScreenHidesWhatWasThere) {
   harness::Screen screen(10, 2);
   screen.Feed("main\x1b[?1049h");

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "harness/cp437.h"
 #include "harness/pc_colours.h"
@@ -23,6 +24,20 @@ constexpr int kHighestBackground = 7;
 
 // libvterm marks the second cell of a double-width character with this value.
 constexpr std::uint32_t kWideContinuation = 0xFFFFFFFF;
+
+// How many bytes at the end of `bytes` begin a UTF-8 character that they do not finish: a lead
+// byte and fewer continuation bytes than it announces. 0 when the bytes end on a whole
+// character, and after bytes that no character begins with.
+std::size_t UnfinishedCharacter(std::string_view bytes) {
+  constexpr std::size_t kLongestCharacter = 4;
+  for (std::size_t back = 1; back <= kLongestCharacter && back <= bytes.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    const std::size_t length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
 
 VTermColor ToVterm(Rgb colour) {
   VTermColor out;
@@ -107,8 +122,20 @@ Screen::Screen(int columns, int rows)
 
 Screen::~Screen() { vterm_free(vt_); }
 
+// A terminal's output comes in pieces that may end inside a character. libvterm 0.1 decodes a
+// run of text that begins with an ASCII byte in the UTF-8 decoder of its G0 set, and a run that
+// begins with a byte of a multibyte character in another UTF-8 decoder, each keeping its own
+// state between writes: a character begun at the end of one piece, in a run that began with
+// ASCII, is then taken up by the other decoder, so both its halves show as U+FFFD, and the first
+// decoder puts one more U+FFFD before the next run of text that begins with ASCII, shifting
+// that row. So the end of a piece that begins a character is kept back and written with the
+// next piece, and libvterm is given whole characters alone.
 void Screen::Feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  std::string whole = std::exchange(unfinished_, {});
+  whole.append(bytes);
+  const std::size_t kept = UnfinishedCharacter(whole);
+  unfinished_ = whole.substr(whole.size() - kept);
+  vterm_input_write(vt_, whole.data(), whole.size() - kept);
   vterm_screen_flush_damage(screen_);
 }
 

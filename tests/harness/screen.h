@@ -53,7 +53,8 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  // Parses bytes that a program wrote to the terminal.
+  // Parses bytes that a program wrote to the terminal, in pieces cut anywhere, as they came: a
+  // character cut in two shows once its second part has come.
   void Feed(std::string_view bytes);
   // Where the terminal's answers to queries (cursor position report and the like) go; without
   // one they are dropped.
@@ -105,6 +106,7 @@ class Screen {
   bool altScreen_ = false;
   int bells_ = 0;
   std::function<void(std::string_view)> reply_;
+  std::string unfinished_;  // the start of a character that the last piece cut, kept for the next
 };
 
 }  // namespace harness
