@@ -92,6 +92,7 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   const TerminalReport& report = answers.report;
   facts.terminalDirectColor =
       report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report, term != nullptr ? term : "");
+  facts.terminalIndexedColor = report.sgrIndexedColor;
   setup_ = *ResolveSetup(facts).setup;
   const bool eraseFills = terminfo.eraseFills && !KnownToEraseInDefaultColours(report, std::getenv("DVTM") != nullptr);
   description_ = Describe(report, setup_.depth, LocaleIsUtf8(), eraseFills);

@@ -42,6 +42,9 @@ constexpr std::string_view kCautiousTerminals[] = {"linux", "vt1", "vt2", "scree
 
 // The answers that say a terminal shows a 24-bit colour as it was set.
 constexpr std::string_view kDirectColorEchoes[] = {"48:2::1:2:3", "48:2:1:2:3", "48;2;1;2;3"};
+// ... and those that say it keeps the nearest of the 256-colour palette instead (mlterm 3.9 echoes
+// 48;5;16), so that it shows those colours.
+constexpr std::string_view kIndexedColorEchoes[] = {"48:5:", "48;5;"};
 constexpr std::string_view kRgbCapabilityReply = "1+r524742";
 constexpr std::string_view kVersionReply = ">|";
 constexpr std::string_view kSgrReply = "1$r";
@@ -247,6 +250,9 @@ void ReplyScanner::EndDcsReply() {
   } else if (text.starts_with(kSgrReply)) {
     for (const std::string_view echo : kDirectColorEchoes) {
       if (text.find(echo) != std::string_view::npos) report_.sgrDirectColor = true;
+    }
+    for (const std::string_view echo : kIndexedColorEchoes) {
+      if (text.find(echo) != std::string_view::npos) report_.sgrIndexedColor = true;
     }
   } else if (text.starts_with(kRgbCapabilityReply)) {
     report_.rgbCapability = true;

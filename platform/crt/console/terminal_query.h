@@ -42,6 +42,7 @@ struct TerminalReport {
   std::string version = {};  // XTVERSION's text, e.g. "XTerm(379)"
   std::optional<SecondaryAttributes> secondary = {};
   bool sgrDirectColor = false;                             // DECRQSS read the 24-bit colour back as it was set
+  bool sgrIndexedColor = false;                            // ... or as an index of the 256-colour palette
   bool rgbCapability = false;                              // XTGETTCAP knows RGB
   bool kittyKeyboard = false;                              // the kitty keyboard protocol's flags were reported
   ModeState synchronizedOutput = ModeState::kNotReported;  // mode 2026
