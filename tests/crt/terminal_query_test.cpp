@@ -319,6 +319,13 @@ TEST(KnownTerminals, ThoseThatNameThemselvesAsShowingDirectColour) {
   }
 }
 
+// PuTTY alone sends Ctrl with the cursor keys as CSI A to D.
+TEST(KnownTerminals, PuttySendsCtrlCursorKeysAsCsi) {
+  EXPECT_TRUE(KnownToSendCtrlCursorKeysAsCsi({.secondary = SecondaryAttributes{0, 136}}));
+  EXPECT_FALSE(KnownToSendCtrlCursorKeysAsCsi({.secondary = SecondaryAttributes{0, 276}}));  // xterm.js
+  EXPECT_FALSE(KnownToSendCtrlCursorKeysAsCsi({}));
+}
+
 // GNU screen and dvtm erase in their default colours whatever TERM they give.
 TEST(KnownTerminals, GnuScreenAndDvtmEraseInTheirDefaultColours) {
   EXPECT_TRUE(KnownToEraseInDefaultColours({.secondary = SecondaryAttributes{83, 40900}}, false));

@@ -96,6 +96,7 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   setup_ = *ResolveSetup(facts).setup;
   const bool eraseFills = terminfo.eraseFills && !KnownToEraseInDefaultColours(report, std::getenv("DVTM") != nullptr);
   description_ = Describe(report, setup_.depth, LocaleIsUtf8(), eraseFills);
+  description_.ctrlCursorKeysAsCsi = KnownToSendCtrlCursorKeysAsCsi(report);
   description_.keypadOn = terminfo.keypadOn;
   description_.keypadOff = terminfo.keypadOff;
   const termios& raw = signals::RawModes();

@@ -16,6 +16,9 @@ struct SecondaryIdentity {
   unsigned lastVersion = std::numeric_limits<unsigned>::max();
 };
 
+// PuTTY's answer to DA2, the same in every release: 0;136;0.
+constexpr SecondaryIdentity kPutty{0, 136, 136};
+
 // A terminal as it names itself: by the start of its XTVERSION text, or by its DA2.
 struct KnownTerminal {
   std::string_view versionPrefix;  // empty: not told by XTVERSION
@@ -32,7 +35,7 @@ constexpr KnownTerminal kDirectColorTerminals[] = {
     {"", SecondaryIdentity{65, 3600},
      "VTE (GNOME Terminal, xfce4-terminal): 24-bit colour since 0.36; 0.70.6 answers DA2 65;7006;1 "
      "and no XTVERSION"},
-    {"", SecondaryIdentity{0, 136, 136},
+    {"", kPutty,
      "PuTTY (pterm): 0.78 shows SGR 38;2 exactly and answers DA2 0;136;0, a fixed "
      "number of its own, DA1 ?6c and the position reports, nothing else of the batch, and sets "
      "TERM=xterm"},
@@ -68,11 +71,14 @@ constexpr KnownTerm kDirectColorTerms[] = {
 // erases so too, answers neither DA1 nor DA2, and sets DVTM to its version in its windows.
 constexpr unsigned kGnuScreenSecondaryId = 83;
 
+bool Is(const SecondaryIdentity& known, const TerminalReport& report) {
+  return report.secondary && report.secondary->id == known.id && report.secondary->version >= known.firstVersion &&
+         report.secondary->version <= known.lastVersion;
+}
+
 bool Names(const KnownTerminal& known, const TerminalReport& report) {
   if (!known.versionPrefix.empty() && report.version.starts_with(known.versionPrefix)) return true;
-  return known.secondary && report.secondary && report.secondary->id == known.secondary->id &&
-         report.secondary->version >= known.secondary->firstVersion &&
-         report.secondary->version <= known.secondary->lastVersion;
+  return known.secondary && Is(*known.secondary, report);
 }
 
 }  // namespace
@@ -90,5 +96,7 @@ bool KnownToShowDirectColor(const TerminalReport& report, std::string_view term)
 bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow) {
   return dvtmWindow || (report.secondary && report.secondary->id == kGnuScreenSecondaryId);
 }
+
+bool KnownToSendCtrlCursorKeysAsCsi(const TerminalReport& report) { return Is(kPutty, report); }
 
 }  // namespace crt::console

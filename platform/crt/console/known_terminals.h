@@ -16,4 +16,8 @@ bool KnownToShowDirectColor(const TerminalReport& report, std::string_view term)
 // in the current background (bce).
 bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow);
 
+// True when the answers name PuTTY, which in keypad transmit mode sends the cursor keys as SS3
+// A to D and, with Ctrl, as CSI A to D, the plain keys' strings outside that mode.
+bool KnownToSendCtrlCursorKeysAsCsi(const TerminalReport& report);
+
 }  // namespace crt::console

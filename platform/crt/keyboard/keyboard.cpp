@@ -36,11 +36,18 @@ bool SignalKey(Key key) {
   return true;
 }
 
+// The terminal's own key strings: its entry's, and what it is known to send beyond them.
+TerminalKeys KeysOf(const console::Console& console) {
+  TerminalKeys keys = TerminalKeysOf(console.TerminalEntry());
+  if (console.CtrlCursorKeysAsCsi()) AddCtrlCursorKeysAsCsi(keys);
+  return keys;
+}
+
 }  // namespace
 
 char ReadKey(console::Console& console) {
   static ConsoleBytes bytes(console);
-  static KeyReader reader(bytes, TerminalKeysOf(console.TerminalEntry()), SignalKey, console.BsIsCtrlBackspace());
+  static KeyReader reader(bytes, KeysOf(console), SignalKey, console.BsIsCtrlBackspace());
   return static_cast<char>(reader.Read());
 }
 
