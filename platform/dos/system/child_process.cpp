@@ -16,6 +16,7 @@
 #include "platform/dos/files/host_error.h"
 #include "platform/dos/system/child_terminal_type.h"
 #include "platform/dos/system/machine_state.h"
+#include "platform/host/exec_arguments.h"
 #include "platform/host/unique_fd.h"
 #include "platform/runtime/error_codes.h"
 
@@ -65,14 +66,6 @@ std::vector<std::string> ChildEnvironment() {
   environment.emplace_back("TERM=" + std::string(described ? kChildTerminalType : kPlainTerminalType));
   if (described) environment.emplace_back("TERMINFO=" + terminfo);
   return environment;
-}
-
-// argv and envp as execve takes them: pointers into the strings, ended by a null pointer.
-std::vector<char*> PointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 // Between fork and exec: only async-signal-safe calls. Reports exec's errno through the pipe.
@@ -190,8 +183,8 @@ int RunChild(const std::string& hostPath, const std::vector<std::string>& argume
   std::vector<std::string> argv = arguments;
   argv.insert(argv.begin(), hostPath);
   std::vector<std::string> environment = ChildEnvironment();
-  const std::vector<char*> argvPointers = PointersTo(argv);
-  const std::vector<char*> environmentPointers = PointersTo(environment);
+  const std::vector<char*> argvPointers = host::ExecVector(argv);
+  const std::vector<char*> environmentPointers = host::ExecVector(environment);
 
   const pid_t child = fork();
   if (child < 0) return files::CodeOfErrno(errno);
