@@ -12,7 +12,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include "harness/poll_until.h"
 
