@@ -4,10 +4,14 @@
 BUILD ?= build/release
 PREFIX ?= /usr/local
 
-.PHONY: run test check build install package deps
+.PHONY: run test check build install package deps test-deps
 
+# What building and running need; the tests add their own set.
 deps:
 	@bash scripts/install-deps.sh
+
+test-deps:
+	@bash scripts/install-deps.sh tests
 
 $(BUILD)/build.ninja: CMakeLists.txt
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVINOR_BENCH=OFF >/dev/null
@@ -18,11 +22,11 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@$(BUILD)/kalvinor
 
-test: deps
+test: test-deps
 	@bash scripts/run-tests.sh
 
 # The unit and pseudo-terminal tests of the release build: a minute or so.
-check: deps $(BUILD)/build.ninja
+check: test-deps $(BUILD)/build.ninja
 	@cmake --build $(BUILD)
 	@cd $(BUILD) && ctest -L 'unit|terminal' -j "$$(nproc)" --output-on-failure
 
