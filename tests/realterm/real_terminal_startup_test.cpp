@@ -1,8 +1,8 @@
 // Nothing of the start-up queries shows in a real terminal: the window, photographed on a cleared
-// screen before the program starts and again as soon as the queries have reached the terminal
-// (before the program's first frame, which would draw over anything they left), differs at most in
-// one cell, the cursor's. A terminal that prints what it does not parse of a query (a DCS body,
-// the last byte of a mode query) shows it as a run of cells.
+// screen with the cursor hidden before the program starts and again as soon as the queries have
+// reached the terminal (before the program's first frame, which would draw over anything they
+// left), shows the same pixels. A terminal that prints what it does not parse of a query (a DCS
+// body, the last byte of a mode query) shows it there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,8 +26,6 @@ struct Box {
   int top = 0;
   int right = -1;  // inclusive
   int bottom = -1;
-  int Width() const { return right - left + 1; }
-  int Height() const { return bottom - top + 1; }
 };
 
 Box Differing(const Screenshot& before, const Screenshot& after) {
@@ -74,10 +72,11 @@ TEST_P(RealTerminalStartupTest, NothingOfTheQueriesShows) {
   ASSERT_EQ(queried->Width(), cleared->Width());
   ASSERT_EQ(queried->Height(), cleared->Height());
 
-  // A cell is no larger than the window's share of it; the cursor is one.
+  // The cursor is hidden in both: any pixel that differs is something that the queries left.
   const Box box = Differing(*cleared, *queried);
-  EXPECT_LE(box.Width(), cleared->Width() / kColumns) << "pixels differ from x " << box.left << " to " << box.right;
-  EXPECT_LE(box.Height(), cleared->Height() / kRows) << "pixels differ from y " << box.top << " to " << box.bottom;
+  EXPECT_LT(box.right, box.left) << "pixels differ from (" << box.left << ", " << box.top << ") to (" << box.right
+                                 << ", " << box.bottom << "), cells of " << cleared->Width() / kColumns << " × "
+                                 << cleared->Height() / kRows << " pixels";
 
   // And the program goes on to its menu.
   EXPECT_TRUE(WaitUntil(

@@ -42,12 +42,15 @@ constexpr std::string_view kModeQueries = "\033[?1036$p\033[?2026$p\033[?1$p\033
 constexpr auto kAnswerLimit = std::chrono::seconds(3);
 
 // Where DIR/hold exists, the tap stops twice for a test to photograph the terminal: on a cleared
-// screen before the program starts, and as soon as it has passed on the program's start-up
-// queries (up to the primary device attributes request that closes them), before anything the
-// program writes after them. At each stop it creates DIR/NAME.held and goes on once the test has
-// created DIR/NAME.go; the terminal's answers still reach the program meanwhile.
+// screen before the program starts, and as soon as it has passed on the write that holds the
+// program's start-up queries (the primary device attributes request among them), before anything
+// the program writes after it. At each stop it creates DIR/NAME.held and goes on once the test has
+// created DIR/NAME.go; the terminal's answers still reach the program meanwhile. The cursor is
+// hidden from the first stop until after the second, so that the two pictures differ in nothing
+// where the queries show nothing.
 constexpr std::string_view kQueriesEnd = "\033[c";
-constexpr std::string_view kClearScreen = "\033[H\033[2J";
+constexpr std::string_view kClearScreen = "\033[H\033[2J\033[?25l";  // and the cursor hidden
+constexpr std::string_view kShowCursor = "\033[?25h";
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -91,10 +94,10 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 }
 
 // Passes bytes both ways until the program's side of the pseudo-terminal is closed; where
-// `stopAfterQueries`, stops passing the program's output on once its start-up queries have gone.
+// `stopAfterQueries`, stops reading the program's output once what it wrote with its start-up
+// queries, in the same write, has gone.
 void Relay(int master, std::ofstream& screen, const std::string& directory, bool stopAfterQueries) {
   std::string written;  // what the program wrote until its queries' end
-  std::string held;     // what it wrote after them during the stop
   bool holding = false;
   const auto pass = [&](std::string_view bytes) {
     WriteAll(1, bytes.data(), bytes.size());
@@ -108,7 +111,7 @@ void Relay(int master, std::ofstream& screen, const std::string& directory, bool
     }
     if (holding && Exists(directory + "/queries.go")) {
       holding = false;
-      pass(std::exchange(held, {}));
+      WriteAll(1, kShowCursor.data(), kShowCursor.size());
     }
     pollfd ready[2] = {{0, POLLIN, 0}, {master, static_cast<short>(holding ? 0 : POLLIN), 0}};
     if (poll(ready, 2, holding ? 10 : -1) < 0) continue;  // a resize
@@ -121,22 +124,16 @@ void Relay(int master, std::ofstream& screen, const std::string& directory, bool
     const ssize_t got = read(master, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
-    std::string_view bytes(chunk, static_cast<std::size_t>(got));
+    const std::string_view bytes(chunk, static_cast<std::size_t>(got));
+    pass(bytes);
     if (stopAfterQueries) {
-      const std::size_t before = written.size();
       written.append(bytes);
-      const std::size_t end = written.find(kQueriesEnd);
-      if (end != std::string::npos) {
-        const std::size_t passed = end + kQueriesEnd.size() - before;
-        pass(bytes.substr(0, passed));
-        held = bytes.substr(passed);
+      if (written.find(kQueriesEnd) != std::string::npos) {
         stopAfterQueries = false;
         holding = true;
         std::ofstream(directory + "/queries.held");
-        continue;
       }
     }
-    pass(bytes);
   }
 }
 
