@@ -1,6 +1,7 @@
 #pragma once
 // The run-time library's start-up, its ends and the run-time stop.
 #include <cstdint>
+#include <string_view>
 
 namespace rt {
 
@@ -34,6 +35,16 @@ std::uint32_t ImageOffset(const void* address);
 void RequestEnd(int signal);
 // Readable once an end has been asked for.
 int EndRequestFd();
+// The end for what stops the program at start, before the terminal is touched (no terminal, a
+// setting that cannot be read): "kalvinor: MESSAGE" and a line end on standard error, then the end
+// of Halt with exit code 1.
+[[noreturn]] void FailToStart(std::string_view message);
+
+// What the program could not do as it was set up to and went on without, said once on every way
+// out, signals included: "kalvinor: MESSAGE" and a line end on standard error, after the terminal
+// has been restored, where it is read. Only the first notice is kept, cut to a line of 255 bytes.
+void NoticeAtEnd(std::string_view message);
+
 // Returns at once unless an end has been asked for; never during an end already under way.
 void EndIfRequested();
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host/write_all.h"
@@ -118,6 +119,12 @@ void InitRuntime() {
 void Halt(int code) {
   Finish();
   _exit(code);
+}
+
+void FailToStart(std::string_view message) {
+  const std::string line = "kalvinor: " + std::string(message) + "\n";
+  host::WriteAllWaiting(STDERR_FILENO, line, -1, nullptr);
+  Halt(1);
 }
 
 void RunError(int code, const void* place) {
