@@ -2,7 +2,7 @@
 // size and the redirections, and runs the main menu.
 #include "frame/menus.h"
 #include "frame/platform_start.h"
-#include "frame/program.h"
+#include "frame/core/program.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/checks.h"
 #include "platform/runtime/runtime.h"
