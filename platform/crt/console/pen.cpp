@@ -44,7 +44,8 @@ Pen MonoPen(int attr) {
 
 }  // namespace
 
-PenTable::PenTable(ColorDepth depth) : depth_(depth), pens_{}, xtermColors_{} {
+PenTable::PenTable(ColorDepth depth, BrightForeground bright)
+    : depth_(depth), bright_(depth == ColorDepth::k16 ? bright : BrightForeground::kAixterm), pens_{}, xtermColors_{} {
   // Only the 256-colour depth names its colours by index, and searching for them is a good part of
   // start-up.
   for (std::size_t color = 0; depth == ColorDepth::k256 && color < xtermColors_.size(); ++color) {
@@ -53,6 +54,9 @@ PenTable::PenTable(ColorDepth depth) : depth_(depth), pens_{}, xtermColors_{} {
   for (std::size_t attr = 0; attr < pens_.size(); ++attr) {
     const int value = static_cast<int>(attr);
     pens_[attr] = depth == ColorDepth::kNone ? MonoPen(value) : ColorPen(value);
+    // Where bold is what brightens, the pen keeps it as the terminal does, so that a dim colour
+    // after a bright one ends it.
+    if (bright_ == BrightForeground::kBold) pens_[attr][kBold] = (value & machine::kIntensityBit) != 0;
   }
 }
 
@@ -108,9 +112,10 @@ void PenTable::AppendField(PenField field, int value, std::string& out) const {
       AppendNumber(xtermColors_[static_cast<std::size_t>(value)], out);
       return;
     case ColorDepth::k16: {
-      // SGR 30-37 / 40-47, and aixterm's bright 90-97 / 100-107.
+      // SGR 30-37 / 40-47, and aixterm's bright 90-97 / 100-107; where bold brightens, a bright
+      // foreground is 30-37 under the pen's bold.
       const int ansi = AnsiColor(value);
-      const bool bright = ansi >= kBrightAnsi;
+      const bool bright = ansi >= kBrightAnsi && (!foreground || bright_ == BrightForeground::kAixterm);
       const int base = foreground ? (bright ? kAnsiBrightForeground : kAnsiForeground)
                                   : (bright ? kAnsiBrightBackground : kAnsiBackground);
       AppendNumber(base + ansi % kBrightAnsi, out);
