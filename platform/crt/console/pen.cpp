@@ -42,21 +42,26 @@ Pen MonoPen(int attr) {
   return pen;
 }
 
+// Where bold is what brightens, the pen holds what the terminal holds: the colour without its
+// intensity, and bold for it, so that a dim colour after a bright one ends the bold.
+Pen BoldBrightPen(int attr) {
+  Pen pen = ColorPen(attr & ~machine::kIntensityBit);
+  pen[kBold] = (attr & machine::kIntensityBit) != 0;
+  return pen;
+}
+
 }  // namespace
 
-PenTable::PenTable(ColorDepth depth, BrightForeground bright)
-    : depth_(depth), bright_(depth == ColorDepth::k16 ? bright : BrightForeground::kAixterm), pens_{}, xtermColors_{} {
+PenTable::PenTable(ColorDepth depth, BrightForeground bright) : depth_(depth), pens_{}, xtermColors_{} {
   // Only the 256-colour depth names its colours by index, and searching for them is a good part of
   // start-up.
   for (std::size_t color = 0; depth == ColorDepth::k256 && color < xtermColors_.size(); ++color) {
     xtermColors_[color] = NearestXtermColor(kVgaPalette[color]);
   }
+  const bool brightByBold = depth == ColorDepth::k16 && bright == BrightForeground::kBold;
   for (std::size_t attr = 0; attr < pens_.size(); ++attr) {
     const int value = static_cast<int>(attr);
-    pens_[attr] = depth == ColorDepth::kNone ? MonoPen(value) : ColorPen(value);
-    // Where bold is what brightens, the pen keeps it as the terminal does, so that a dim colour
-    // after a bright one ends it.
-    if (bright_ == BrightForeground::kBold) pens_[attr][kBold] = (value & machine::kIntensityBit) != 0;
+    pens_[attr] = depth == ColorDepth::kNone ? MonoPen(value) : brightByBold ? BoldBrightPen(value) : ColorPen(value);
   }
 }
 
@@ -112,10 +117,9 @@ void PenTable::AppendField(PenField field, int value, std::string& out) const {
       AppendNumber(xtermColors_[static_cast<std::size_t>(value)], out);
       return;
     case ColorDepth::k16: {
-      // SGR 30-37 / 40-47, and aixterm's bright 90-97 / 100-107; where bold brightens, a bright
-      // foreground is 30-37 under the pen's bold.
+      // SGR 30-37 / 40-47, and aixterm's bright 90-97 / 100-107.
       const int ansi = AnsiColor(value);
-      const bool bright = ansi >= kBrightAnsi && (!foreground || bright_ == BrightForeground::kAixterm);
+      const bool bright = ansi >= kBrightAnsi;
       const int base = foreground ? (bright ? kAnsiBrightForeground : kAnsiForeground)
                                   : (bright ? kAnsiBrightBackground : kAnsiBackground);
       AppendNumber(base + ansi % kBrightAnsi, out);

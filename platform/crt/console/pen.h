@@ -40,7 +40,6 @@ class PenTable {
   void AppendField(PenField field, int value, std::string& out) const;
 
   ColorDepth depth_;
-  BrightForeground bright_;
   std::array<Pen, 256> pens_;
   std::array<int, 16> xtermColors_;  // the 256-colour index of each PC colour, in that depth
 };
