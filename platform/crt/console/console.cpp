@@ -104,9 +104,11 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   // Raw mode took the keyboard, with nothing to turn on yet: what turns it on now goes out with
   // the first update, in its write.
   startupKeyboard_ = keyboardOn;
+  const BrightForeground bright =
+      KnownToBrightenByBold(report, term != nullptr ? term : "") ? BrightForeground::kBold : BrightForeground::kAixterm;
   renderer_.emplace(RenderOptions{description_.depth, description_.utf8, description_.eraseFills, terminfo.eraseRuns,
                                   description_.repeatsAscii, description_.repeatsGlyphs, terminfo.scrollRegion,
-                                  description_.leftRightMargins},
+                                  description_.leftRightMargins, bright},
                     CurrentTerminalSize());
   // After the queries' wait: the first menu is drawn within one flush interval, so it goes out
   // whole with the first wait.
