@@ -15,6 +15,13 @@ void InitRuntime();
 // facilities took over and ends the process with the code.
 [[noreturn]] void Halt(int code);
 
+// Ends as Halt does, then writes the line and a line end to standard error, on the terminal as the
+// shell has it again: for a failure of the program's own that no old-system code describes.
+[[noreturn]] void HaltSaying(int code, std::string_view line);
+// HaltSaying with exit code 1 and the line "kalvinor: MESSAGE": for what stops the program at
+// start, before the terminal is touched (no terminal, a setting that cannot be read).
+[[noreturn]] void FailToStart(std::string_view message);
+
 // The run-time stop: ends as Halt does (channels written out and closed, the final update, the
 // restore), writing "Runtime error NNN at SSSS:OOOO." and a line end as the direct console output
 // does: at the cursor through the console device when standard output is the console as
@@ -35,10 +42,6 @@ std::uint32_t ImageOffset(const void* address);
 void RequestEnd(int signal);
 // Readable once an end has been asked for.
 int EndRequestFd();
-// The end for what stops the program at start, before the terminal is touched (no terminal, a
-// setting that cannot be read): "kalvinor: MESSAGE" and a line end on standard error, then the end
-// of Halt with exit code 1.
-[[noreturn]] void FailToStart(std::string_view message);
 
 // What the program could not do as it was set up to and went on without, said once on every way
 // out, signals included: "kalvinor: MESSAGE" and a line end on standard error, after the terminal

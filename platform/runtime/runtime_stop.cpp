@@ -22,6 +22,7 @@ namespace rt {
 namespace {
 
 constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
 constexpr int kStandardHandles = 3;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
@@ -121,11 +122,14 @@ void Halt(int code) {
   _exit(code);
 }
 
-void FailToStart(std::string_view message) {
-  const std::string line = "kalvinor: " + std::string(message) + "\n";
-  host::WriteAllWaiting(STDERR_FILENO, line, -1, nullptr);
-  Halt(1);
+void HaltSaying(int code, std::string_view line) {
+  Finish();
+  host::WriteAllWaiting(kStandardError, line, -1, nullptr);
+  host::WriteAllWaiting(kStandardError, "\n", -1, nullptr);
+  _exit(code);
 }
+
+void FailToStart(std::string_view message) { HaltSaying(1, "kalvinor: " + std::string(message)); }
 
 void RunError(int code, const void* place) {
   const StopMessage message(code, ImageOffset(place));

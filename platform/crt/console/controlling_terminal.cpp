@@ -36,9 +36,10 @@ void EndUnlessWaitWentOn(WaitOutcome outcome) {
     case WaitEnd::kTimedOut:
       return;
     case WaitEnd::kHungUp:
-    case WaitEnd::kFailed:
       rt::RequestEnd(SIGHUP);
       break;
+    case WaitEnd::kFailed:
+      Fail(std::string("the terminal can no longer be watched: ") + std::strerror(outcome.error));
     case WaitEnd::kInterrupted:
       break;
   }

@@ -197,11 +197,13 @@ void ReplyScanner::PassOn() {
 
 void ReplyScanner::EndCsiReply(char final) {
   // A field that is missing or not a number counts as 0.
-  const host::ControlParameters reply = host::ControlParameters::Read(std::exchange(held_, {}).substr(2));
+  const std::string body = std::exchange(held_, {}).substr(2);
+  const host::ControlParameters reply = host::ControlParameters::Read(body);
   state_ = State::kIdle;
   const char kind = reply.marker();
   if (kind == '?' && final == 'c') {
     report_.answered = true;
+    report_.primary = body.substr(1);
   } else if (kind == '>' && final == 'c') {
     report_.secondary = SecondaryAttributes{reply.FieldOr(0, 0), reply.FieldOr(1, 0)};
   } else if (kind == '?' && final == 'u') {
