@@ -26,7 +26,7 @@ console::Console& FacilityConsole() {
 void InitCrt() {
   console::Console& console = FacilityConsole();
   // The speaker setting is checked before the terminal is touched, as the console checks its own.
-  if (const std::optional<std::string> error = speaker::SettingError()) rt::FailToStart(*error);
+  if (const std::optional<std::string> error = speaker::SettingError()) rt::FailSaying(*error);
   console::OpenOnControllingTerminal(console);
   speaker::UseConsole(console.InputFd());
   const console::Size size = console.StartupSize();

@@ -18,9 +18,10 @@ void InitRuntime();
 // Ends as Halt does, then writes the line and a line end to standard error, on the terminal as the
 // shell has it again: for a failure of the program's own that no old-system code describes.
 [[noreturn]] void HaltSaying(int code, std::string_view line);
-// HaltSaying with exit code 1 and the line "kalvinor: MESSAGE": for what stops the program at
-// start, before the terminal is touched (no terminal, a setting that cannot be read).
-[[noreturn]] void FailToStart(std::string_view message);
+// HaltSaying with exit code 1 and the line "kalvinor: MESSAGE": for what stops the program before
+// it can run (no terminal, a setting that cannot be read) or while it runs (a terminal that can no
+// longer be watched).
+[[noreturn]] void FailSaying(std::string_view message);
 
 // The run-time stop: ends as Halt does (channels written out and closed, the final update, the
 // restore), writing "Runtime error NNN at SSSS:OOOO." and a line end as the direct console output

@@ -129,7 +129,7 @@ void HaltSaying(int code, std::string_view line) {
   _exit(code);
 }
 
-void FailToStart(std::string_view message) { HaltSaying(1, "kalvinor: " + std::string(message)); }
+void FailSaying(std::string_view message) { HaltSaying(1, "kalvinor: " + std::string(message)); }
 
 void RunError(int code, const void* place) {
   const StopMessage message(code, ImageOffset(place));

@@ -22,12 +22,12 @@ void OpenOnControllingTerminal(Console& console) {
   // Its own open file description: not blocking there leaves the shell's descriptors as they are.
   host::UniqueFd terminal(open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!terminal.valid())
-    rt::FailToStart(std::string("no terminal to run on: ") + kTerminalPath + ": " + std::strerror(errno));
+    rt::FailSaying(std::string("no terminal to run on: ") + kTerminalPath + ": " + std::strerror(errno));
   ConsoleCallbacks callbacks;
   callbacks.endRequestFd = rt::EndRequestFd();
   callbacks.endIfRequested = [](void*) { rt::EndIfRequested(); };
   callbacks.hungUp = [](void*) { rt::RequestEnd(SIGHUP); };
-  if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) rt::FailToStart(*error);
+  if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) rt::FailSaying(*error);
 }
 
 void EndUnlessWaitWentOn(WaitOutcome outcome) {
@@ -39,7 +39,7 @@ void EndUnlessWaitWentOn(WaitOutcome outcome) {
       rt::RequestEnd(SIGHUP);
       break;
     case WaitEnd::kFailed:
-      Fail(std::string("the terminal can no longer be watched: ") + std::strerror(outcome.error));
+      rt::FailSaying(std::string("the terminal can no longer be watched: ") + std::strerror(outcome.error));
     case WaitEnd::kInterrupted:
       break;
   }

@@ -79,7 +79,7 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
 void CheckDriveSetting() {
   const std::optional<std::string_view> setting = host::ReadSetting(files::kDriveMapSetting);
   if (!setting) return;
-  if (const std::optional<std::string> error = files::DriveMapError(*setting)) rt::FailToStart(*error);
+  if (const std::optional<std::string> error = files::DriveMapError(*setting)) rt::FailSaying(*error);
 }
 
 }  // namespace dos

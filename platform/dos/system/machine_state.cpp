@@ -52,7 +52,6 @@ constexpr int kLastClockYear = 2099;
 constexpr std::size_t kMostTemporarySettings = 512;
 constexpr std::size_t kLargestStateFile = 65536;
 constexpr mode_t kPrivateFile = 0600;
-constexpr mode_t kPrivateDirectory = 0700;
 
 // The keys of the file's lines after the header, in their order.
 constexpr std::string_view kBootIdKey = "boot-id";
