@@ -71,9 +71,8 @@ StampParts UnpackStamp(std::uint32_t stamp) {
 
 std::uint32_t GetFileStamp(const rt::TextChannel& channel) {
   // A match of the search under way, just opened to be read: the search's status of it stands.
-  const files::FoundFile* opened = channel.mode == rt::ChannelMode::kInput
-                                       ? files::FacilityLookups().searches.TakeOpened(channel.handle)
-                                       : nullptr;
+  const files::FoundFile* opened =
+      channel.mode == rt::ChannelMode::kInput ? files::FacilityLookups().searches.TakeOpened(channel.handle) : nullptr;
   struct stat info {};
   if (opened != nullptr) info = opened->info;
   // Character devices (the console, a terminal, NUL) and sockets have no stamp to report; a pipe
