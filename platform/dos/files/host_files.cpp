@@ -4,17 +4,21 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/files/dos_names.h"
+#include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/host_error.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/lookup_context.h"
 #include "platform/dos/files/path_at.h"
 #include "platform/host/host_text.h"
+#include "platform/host/setting.h"
 #include "platform/runtime/error_codes.h"
+#include "platform/runtime/runtime.h"
 
 namespace dos {
 
@@ -73,6 +77,12 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
                                       : lookups.attributes.Of(files::HostFileAtPath(resolved.host), resolved.info);
   if ((attributes & ReadOnly) != 0) return Fail(rt::kAccessDenied, result);
   return OpenDescriptor(resolved.host, O_WRONLY | O_TRUNC, rt::kFileNotFound, result);
+}
+
+void CheckDriveSetting() {
+  const std::optional<std::string_view> setting = host::ReadSetting(files::kDriveMapSetting);
+  if (!setting) return;
+  if (const std::optional<std::string> error = files::DriveMapError(*setting)) rt::FailSaying(*error);
 }
 
 }  // namespace dos
