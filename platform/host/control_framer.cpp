@@ -13,7 +13,7 @@ constexpr std::uint8_t kBel = 0x07;  // ends an OSC as xterm has it; taken for e
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kFirstC1 = 0x80;
 constexpr std::uint8_t kLastC1 = 0x9F;
-constexpr std::uint8_t kC1Offset = 0x40;     // a C1 control is Esc and its code less 0x40
+constexpr std::uint8_t kC1Offset = 0x40;          // a C1 control is Esc and its code less 0x40
 constexpr std::uint8_t kStringTerminator = 0x9C;  // ST, as Esc backslash
 constexpr char kBackslash = '\\';
 constexpr char kSs3 = 'O';
@@ -34,6 +34,28 @@ int ContinuationsAfter(std::uint8_t byte) {
 }
 
 }  // namespace
+
+char IntroducerOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kEscape:
+      return 0;
+    case ControlKind::kCsi:
+      return '[';
+    case ControlKind::kSs3:
+      return kSs3;
+    case ControlKind::kDcs:
+      return 'P';
+    case ControlKind::kOsc:
+      return ']';
+    case ControlKind::kSos:
+      return 'X';
+    case ControlKind::kPm:
+      return '^';
+    case ControlKind::kApc:
+      return '_';
+  }
+  return 0;
+}
 
 ControlFramer::Place ControlFramer::place() const {
   switch (state_) {

@@ -29,6 +29,10 @@ enum class ControlKind : std::uint8_t {
   kApc,
 };
 
+// The byte that follows Esc to open a sequence or string of the kind (the 7-bit form of its C1
+// introducer): '[' for CSI, 'P' for DCS, ... ; 0 for an escape sequence.
+char IntroducerOf(ControlKind kind);
+
 // A finished sequence. Its views last until the framer takes its next byte.
 struct ControlSequence {
   ControlKind kind = ControlKind::kEscape;
@@ -40,7 +44,9 @@ struct ControlSequence {
 
   // The parameters read into fields and sub-fields (control_sequence.h).
   ControlParameters Fields() const { return ControlParameters::Read(parameters); }
-  bool IsString() const { return kind != ControlKind::kEscape && kind != ControlKind::kCsi && kind != ControlKind::kSs3; }
+  bool IsString() const {
+    return kind != ControlKind::kEscape && kind != ControlKind::kCsi && kind != ControlKind::kSs3;
+  }
 };
 
 class ControlFramer {

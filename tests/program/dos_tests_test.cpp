@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -460,7 +460,6 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
   EXPECT_EQ(Row(row + 6), "  DosError=$0000");
   EXPECT_EQ(Screen().Cell(3, row + 6).Attr(), 0x07) << "the program's own colours after the child";
 }
-
 
 // What a child prints that is no text shows nothing and costs no memory: control strings of every
 // kind, save and restore of the cursor after a private sequence, a parameter list of 40 MB.

@@ -87,7 +87,7 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   const char* term = std::getenv("TERM");
   const StartupAnswers answers =
       AskTerminal(terminal_.get(), QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()),
-                  kQueryWaitMs);
+                  static_cast<unsigned>(facts.terminal.rows), kQueryWaitMs);
   input_.Push(answers.typed);
   const TerminalReport& report = answers.report;
   facts.terminalDirectColor =

@@ -24,7 +24,6 @@ std::uint8_t WindowRows() { return static_cast<std::uint8_t>((crt::windowMax >> 
 
 std::uint8_t Clamp(int value, std::uint8_t last) { return static_cast<std::uint8_t>(std::clamp(value, 1, int{last})); }
 
-
 }  // namespace
 
 ChildConsole::ChildConsole(std::function<void(std::string_view)> showText)
@@ -147,7 +146,6 @@ void ChildConsole::Control(char final, const host::ControlParameters& parameters
       break;
   }
 }
-
 
 void ChildConsole::SaveCursor() {
   savedColumn_ = static_cast<std::uint8_t>(crt::CursorColumn());
