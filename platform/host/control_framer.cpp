@@ -108,7 +108,7 @@ ControlFramer::Step ControlFramer::Feed(std::uint8_t byte) {
       return Feed(byte);
     default:
       if (byte == kEsc) return EndByEscape();
-      if (c1 && byte == kStringTerminator) {
+      if (c1 && openedByC1_ && byte == kStringTerminator) {
         state_ = State::kGround;
         return FinishString();
       }
@@ -146,7 +146,10 @@ ControlFramer::Step ControlFramer::C1(std::uint8_t byte) {
   utf8Continuations_ = 0;
   const char sevenBit = static_cast<char>(byte - kC1Offset);
   const Step opened = Introduce(sevenBit);
-  if (opened == Step::kOpen) return opened;
+  if (opened == Step::kOpen) {
+    openedByC1_ = true;
+    return opened;
+  }
   state_ = State::kGround;
   return Step::kControl;
 }
@@ -273,6 +276,7 @@ void ControlFramer::Begin(State state, ControlKind kind) {
   final_ = 0;
   body_.clear();
   overflowed_ = false;
+  openedByC1_ = false;
 }
 
 void ControlFramer::AddParameter(char byte) {

@@ -53,7 +53,8 @@ class ControlFramer {
  public:
   struct Options {
     // Bytes 0x80 to 0x9F outside a UTF-8 character act as C1 controls (0x9B is CSI, 0x90 DCS,
-    // 0x9C ST). Off, they are text, as a UTF-8 terminal's replies have them.
+    // 0x9C ST, which ends only a string that a C1 byte opened: in one opened by Esc they are its
+    // text). Off, they are text, as a UTF-8 terminal's replies have them.
     bool eightBitControls = false;
     // How much of a string's body is kept; the rest is skipped up to its end.
     std::size_t bodyLimit = 0;
@@ -140,6 +141,7 @@ class ControlFramer {
   char final_ = 0;
   std::string body_;
   bool overflowed_ = false;
+  bool openedByC1_ = false;    // an 8-bit ST ends only a string that an 8-bit introducer opened
   int utf8Continuations_ = 0;  // in ground: continuation bytes still due to the character begun
   ControlSequence done_;
   std::array<char, kMaxParameterBytes> doneParameters_{};
