@@ -1,6 +1,7 @@
 #pragma once
 // The run-time library's start-up, its ends and the run-time stop.
 #include <cstdint>
+#include <string_view>
 
 namespace rt {
 
@@ -13,6 +14,10 @@ void InitRuntime();
 // writes out what it still holds), runs the final update, restores what the library and the
 // facilities took over and ends the process with the code.
 [[noreturn]] void Halt(int code);
+
+// Ends as Halt does, then writes the line and a line end to standard error, on the terminal as the
+// shell has it again: for a failure of the program's own that no old-system code describes.
+[[noreturn]] void HaltSaying(int code, std::string_view line);
 
 // The run-time stop: ends as Halt does (channels written out and closed, the final update, the
 // restore), writing "Runtime error NNN at SSSS:OOOO." and a line end as the direct console output

@@ -21,6 +21,7 @@ namespace rt {
 namespace {
 
 constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
 constexpr int kStandardHandles = 3;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
@@ -117,6 +118,13 @@ void InitRuntime() {
 
 void Halt(int code) {
   Finish();
+  _exit(code);
+}
+
+void HaltSaying(int code, std::string_view line) {
+  Finish();
+  host::WriteAllWaiting(kStandardError, line, -1, nullptr);
+  host::WriteAllWaiting(kStandardError, "\n", -1, nullptr);
   _exit(code);
 }
 

@@ -68,6 +68,20 @@ TEST(ConsoleTerminal, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+// A wait that can no longer watch the terminal ends the program with the error named on standard
+// error, after the terminal is given back, so that the line stays at the shell's prompt.
+TEST(ConsoleTerminal, AFailedWaitEndsWithItsErrorOnTheRestoredTerminal) {
+  Session session(DriverOptions());
+  ASSERT_TRUE(session.WaitForTextOnRow("ready", 1)) << session.Dump();
+  session.Type("f");
+  EXPECT_EQ(session.WaitExit(), Exited(1));
+  EXPECT_EQ(session.TerminalModes(), session.InitialTerminalModes());
+  const std::string& output = session.Output();
+  const std::size_t message = output.find("kalvinor: the terminal can no longer be watched: Invalid argument");
+  ASSERT_NE(message, std::string::npos) << session.Dump();
+  EXPECT_LT(output.rfind("\x1b"), message) << "the line follows the restore";
+}
+
 TEST(ConsoleTerminal, LentInterruptKeysArriveAsBytesUntilTakenBack) {
   Session session(DriverOptions());
   ASSERT_TRUE(session.WaitForTextOnRow("ready", 1));

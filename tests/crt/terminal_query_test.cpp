@@ -334,5 +334,20 @@ TEST(KnownTerminals, GnuScreenAndDvtmEraseInTheirDefaultColours) {
   EXPECT_FALSE(KnownToEraseInDefaultColours({}, false));
 }
 
+// The Linux console answers the primary attributes as a VT102 alone, also under another TERM.
+TEST(KnownTerminals, TheLinuxConsoleBrightensByBold) {
+  const auto scanned = [](std::string_view replies) {
+    ReplyScanner scanner;
+    scanner.Feed(replies);
+    return scanner.report();
+  };
+  EXPECT_TRUE(KnownToBrightenByBold(scanned("\x1b[?6c"), "xterm"));
+  EXPECT_TRUE(KnownToBrightenByBold({}, "linux"));
+  EXPECT_TRUE(KnownToBrightenByBold({}, "linux-16color"));
+  EXPECT_FALSE(KnownToBrightenByBold(scanned("\x1b[?64;1;2;6;22c"), "xterm"));  // xterm names 6 among others
+  EXPECT_FALSE(KnownToBrightenByBold(scanned("\x1b[?1;2c"), "screen"));
+  EXPECT_FALSE(KnownToBrightenByBold({}, "xterm"));
+}
+
 }  // namespace
 }  // namespace crt::console

@@ -104,9 +104,11 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   // Raw mode took the keyboard, with nothing to turn on yet: what turns it on now goes out with
   // the first update, in its write.
   startupKeyboard_ = keyboardOn;
+  const BrightForeground bright =
+      KnownToBrightenByBold(report, term != nullptr ? term : "") ? BrightForeground::kBold : BrightForeground::kAixterm;
   renderer_.emplace(RenderOptions{description_.depth, description_.utf8, description_.eraseFills, terminfo.eraseRuns,
                                   description_.repeatsAscii, description_.repeatsGlyphs, terminfo.scrollRegion,
-                                  description_.leftRightMargins},
+                                  description_.leftRightMargins, bright},
                     CurrentTerminalSize());
   // After the queries' wait: the first menu is drawn within one flush interval, so it goes out
   // whole with the first wait.
@@ -170,9 +172,15 @@ bool Console::BsIsCtrlBackspace() const {
          signals::FoundModes().c_cc[VERASE] == kDeleteByte;
 }
 
-WaitOutcome Console::WaitForInput(int timeoutMs) {
+WaitOutcome Console::WaitForInput(int timeoutMs) { return Wait(timeoutMs, true); }
+
+WaitOutcome Console::Sleep(int milliseconds) { return Wait(std::max(milliseconds, 0), false); }
+
+// A wait between two updates: the terminal brought up to date first, and the time that the
+// next update may hold its output back counted from the end of the wait.
+WaitOutcome Console::Wait(int milliseconds, bool forInput) {
   Update();
-  const WaitOutcome outcome = WaitUntil(host::DeadlineAfter(std::max(timeoutMs, 0)), timeoutMs >= 0, true);
+  const WaitOutcome outcome = WaitUntil(host::DeadlineAfter(std::max(milliseconds, 0)), milliseconds >= 0, forInput);
   StartFlushClock();
   return outcome;
 }
@@ -181,13 +189,6 @@ std::string Console::TakeAllInput() {
   std::string bytes;
   while (const std::optional<std::uint8_t> byte = input_.Pop()) bytes += static_cast<char>(*byte);
   return bytes;
-}
-
-WaitOutcome Console::Sleep(int milliseconds) {
-  Update();
-  const WaitOutcome outcome = WaitUntil(host::DeadlineAfter(std::max(milliseconds, 0)), true, false);
-  StartFlushClock();
-  return outcome;
 }
 
 void Console::LendInterruptKeys() {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/host/unique_fd.h"
-#include "platform/host/write_all.h"
 #include "platform/runtime/runtime.h"
 
 namespace crt::console {
@@ -17,11 +16,7 @@ namespace {
 
 constexpr char kTerminalPath[] = "/dev/tty";
 
-[[noreturn]] void Fail(const std::string& message) {
-  const std::string line = "kalvinor: " + message + "\n";
-  host::WriteAllWaiting(STDERR_FILENO, line, -1, nullptr);
-  rt::Halt(1);
-}
+[[noreturn]] void Fail(const std::string& message) { rt::HaltSaying(1, "kalvinor: " + message); }
 
 }  // namespace
 
@@ -42,9 +37,10 @@ void EndUnlessWaitWentOn(WaitOutcome outcome) {
     case WaitEnd::kTimedOut:
       return;
     case WaitEnd::kHungUp:
-    case WaitEnd::kFailed:
       rt::RequestEnd(SIGHUP);
       break;
+    case WaitEnd::kFailed:
+      Fail(std::string("the terminal can no longer be watched: ") + std::strerror(outcome.error));
     case WaitEnd::kInterrupted:
       break;
   }

@@ -75,7 +75,7 @@ void AppendPosition(int column, int row, std::string& out) {
 }  // namespace
 
 Renderer::Renderer(RenderOptions options, Size terminal)
-    : options_(options), glyphs_(options.utf8), pens_(options.depth), terminal_(terminal) {}
+    : options_(options), glyphs_(options.utf8), pens_(options.depth, options.bright), terminal_(terminal) {}
 
 void Renderer::Resize(Size terminal) {
   terminal_ = terminal;

@@ -35,6 +35,8 @@ struct RenderOptions {
   // It takes left and right margins as well (DECLRMM, as the terminal reports it), so that a
   // window narrower than the terminal is moved too.
   bool leftRightMargins = false;
+  // How it shows a bright foreground in 16 colours.
+  BrightForeground bright = BrightForeground::kAixterm;
 };
 
 class Renderer {

@@ -210,6 +210,7 @@ bool ReplyScanner::TakeCsiReply(const host::ControlSequence& sequence) {
     report_.answered = true;
     // A terminal that answered the probes' reports answers the last one too, which follows.
     finished_ = positionReports_ == 0 || positionReports_ == positionReportsAsked_;
+    report_.primary = std::string(sequence.parameters.substr(1));
   } else if (kind == '>' && final == 'c') {
     report_.secondary = SecondaryAttributes{reply.FieldOr(0, 0), reply.FieldOr(1, 0)};
   } else if (kind == '?' && final == 'u') {

@@ -43,6 +43,7 @@ struct SecondaryAttributes {
 // What the replies said.
 struct TerminalReport {
   bool answered = false;     // the primary attributes came: every reply before them too
+  std::string primary = {};  // their parameters after the "?", e.g. "6" (a VT102) or "64;1;2;6;22"
   std::string version = {};  // XTVERSION's text, e.g. "XTerm(379)"
   std::optional<SecondaryAttributes> secondary = {};
   bool sgrDirectColor = false;  // DECRQSS read the 24-bit colour back as it was set
