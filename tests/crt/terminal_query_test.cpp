@@ -181,7 +181,7 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        {"\x1b[1;1R\x1b[1;1R\x1b[1;1R"},
        "",
        true,
-       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs; }},
+       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs && !r.decodesUtf8; }},
       {"no position report",
        {"\x1b[?62c"},
        "",

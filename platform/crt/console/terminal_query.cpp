@@ -242,7 +242,8 @@ bool ReplyScanner::TakePositionReport(const host::ControlParameters& reply) {
     report_.repeatsAscii = repeated;
   } else {
     report_.repeatsGlyphs = repeated;
-    report_.decodesUtf8 = column == kUtf8Column || repeated;
+    // A report of the first cell, whatever was asked, tells nothing of it.
+    if (column > 1) report_.decodesUtf8 = column == kUtf8Column || repeated;
   }
   return true;
 }
