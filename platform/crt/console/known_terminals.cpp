@@ -76,6 +76,12 @@ bool Is(const SecondaryIdentity& known, const TerminalReport& report) {
          report.secondary->version <= known.lastVersion;
 }
 
+// The Linux console: TERM linux and its kin (linux-16color, linux-c, linux2.6, ...), and its
+// primary attributes, those of a VT102 alone, for where it is reached under another TERM. st
+// answers them too and shows bold colours 0-7 bright as well, so the rule holds there.
+constexpr std::string_view kLinuxConsoleTerm = "linux";
+constexpr std::string_view kLinuxConsolePrimary = "6";
+
 bool Names(const KnownTerminal& known, const TerminalReport& report) {
   if (!known.versionPrefix.empty() && report.version.starts_with(known.versionPrefix)) return true;
   return known.secondary && Is(*known.secondary, report);
@@ -98,5 +104,9 @@ bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow)
 }
 
 bool KnownToSendCtrlCursorKeysAsCsi(const TerminalReport& report) { return Is(kPutty, report); }
+
+bool KnownToBrightenByBold(const TerminalReport& report, std::string_view term) {
+  return term.starts_with(kLinuxConsoleTerm) || (report.answered && report.primary == kLinuxConsolePrimary);
+}
 
 }  // namespace crt::console

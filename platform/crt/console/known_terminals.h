@@ -20,4 +20,8 @@ bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow)
 // A to D and, with Ctrl, as CSI A to D, the plain keys' strings outside that mode.
 bool KnownToSendCtrlCursorKeysAsCsi(const TerminalReport& report);
 
+// True where TERM or the primary attributes name the Linux console, which shows bold as bright
+// and keeps it until SGR 22 or 0 (see BrightForeground).
+bool KnownToBrightenByBold(const TerminalReport& report, std::string_view term);
+
 }  // namespace crt::console
