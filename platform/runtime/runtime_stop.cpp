@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host/write_all.h"
@@ -127,6 +128,8 @@ void HaltSaying(int code, std::string_view line) {
   host::WriteAllWaiting(kStandardError, "\n", -1, nullptr);
   _exit(code);
 }
+
+void FailSaying(std::string_view message) { HaltSaying(1, "kalvinor: " + std::string(message)); }
 
 void RunError(int code, const void* place) {
   const StopMessage message(code, ImageOffset(place));

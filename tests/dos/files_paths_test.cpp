@@ -295,5 +295,26 @@ TEST(DriveMapSetting, MapsLettersToAbsoluteHostDirectories) {
   EXPECT_EQ(ParseDriveMap("")['A' - 'A'], "");
 }
 
+TEST(DriveMapSetting, AnEntryOfAnotherFormIsNamed) {
+  const struct {
+    const char* setting;
+    const char* entry;  // the entry named, nullptr for none
+  } cases[] = {
+      {"D=/srv/data;;e=/tmp/;", nullptr},
+      {"F=relative", "F=relative"},
+      {"D=/x;G", "G"},
+      {"H=", "H="},
+      {"1=/x", "1=/x"},
+      {"c=/", "c=/"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> error = DriveMapError(c.setting);
+    ASSERT_EQ(error.has_value(), c.entry != nullptr) << c.setting;
+    if (error) {
+      EXPECT_TRUE(error->ends_with(std::string("not \"") + c.entry + "\"")) << *error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dos::files

@@ -87,7 +87,7 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   const char* term = std::getenv("TERM");
   const StartupAnswers answers =
       AskTerminal(terminal_.get(), QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()),
-                  kQueryWaitMs);
+                  static_cast<unsigned>(facts.terminal.rows), kQueryWaitMs);
   input_.Push(answers.typed);
   const TerminalReport& report = answers.report;
   facts.terminalDirectColor =
@@ -123,8 +123,7 @@ void Console::Close() {
   renderer_.reset();
   attached_ = nullptr;
   pending_.clear();
-  while (input_.Pop()) {
-  }
+  input_.Clear();
   inputLent_ = hungUp_ = ending_ = false;
   interruptSequence_.clear();
   interruptWindow_.clear();
@@ -232,13 +231,14 @@ void Console::WatchForInterrupt(std::string_view bytes) {
   if (interruptWindow_.size() > keep) interruptWindow_.erase(0, interruptWindow_.size() - keep);
 }
 
-// Takes what the terminal holds of typed keys now, without waiting. End of input or a read error
-// means that the terminal has hung up.
+// Takes what the terminal holds of typed keys now, without waiting, as far as the queue has room:
+// the rest waits in the terminal. End of input or a read error means that the terminal has hung
+// up.
 void Console::DrainInput() {
   if (!terminal_.valid() || inputLent_ || hungUp_ || ending_) return;
   std::array<char, 4096> chunk{};
-  for (;;) {
-    const ssize_t got = read(terminal_.get(), chunk.data(), chunk.size());
+  while (input_.Room() > 0) {
+    const ssize_t got = read(terminal_.get(), chunk.data(), std::min(chunk.size(), input_.Room()));
     if (got > 0) {
       const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
       input_.Push(bytes);
@@ -298,9 +298,9 @@ WaitOutcome Console::WaitUntil(const timespec& deadline, bool timed, bool forInp
       left = TimeLeft(deadline);
       if (!left) return {WaitEnd::kTimedOut};
     }
-    // The terminal's keys (unless a child program reads them), the wake-up after a resize or a
-    // resume, and the request to end.
-    std::array<pollfd, 3> watched = {{{inputLent_ ? -1 : terminal_.get(), POLLIN, 0},
+    // The terminal's keys (unless a child program reads them or the queue is full), the wake-up
+    // after a resize or a resume, and the request to end.
+    std::array<pollfd, 3> watched = {{{inputLent_ || input_.Room() == 0 ? -1 : terminal_.get(), POLLIN, 0},
                                       {wakeRead_.get(), POLLIN, 0},
                                       {callbacks_.endRequestFd, POLLIN, 0}}};
     if (ppoll(watched.data(), watched.size(), left ? &*left : nullptr, nullptr) < 0 && errno != EINTR) {

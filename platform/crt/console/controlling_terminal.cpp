@@ -16,19 +16,18 @@ namespace {
 
 constexpr char kTerminalPath[] = "/dev/tty";
 
-[[noreturn]] void Fail(const std::string& message) { rt::HaltSaying(1, "kalvinor: " + message); }
-
 }  // namespace
 
 void OpenOnControllingTerminal(Console& console) {
   // Its own open file description: not blocking there leaves the shell's descriptors as they are.
   host::UniqueFd terminal(open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!terminal.valid()) Fail(std::string("no terminal to run on: ") + kTerminalPath + ": " + std::strerror(errno));
+  if (!terminal.valid())
+    rt::FailSaying(std::string("no terminal to run on: ") + kTerminalPath + ": " + std::strerror(errno));
   ConsoleCallbacks callbacks;
   callbacks.endRequestFd = rt::EndRequestFd();
   callbacks.endIfRequested = [](void*) { rt::EndIfRequested(); };
   callbacks.hungUp = [](void*) { rt::RequestEnd(SIGHUP); };
-  if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) Fail(*error);
+  if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) rt::FailSaying(*error);
 }
 
 void EndUnlessWaitWentOn(WaitOutcome outcome) {
@@ -40,7 +39,7 @@ void EndUnlessWaitWentOn(WaitOutcome outcome) {
       rt::RequestEnd(SIGHUP);
       break;
     case WaitEnd::kFailed:
-      Fail(std::string("the terminal can no longer be watched: ") + std::strerror(outcome.error));
+      rt::FailSaying(std::string("the terminal can no longer be watched: ") + std::strerror(outcome.error));
     case WaitEnd::kInterrupted:
       break;
   }

@@ -57,8 +57,9 @@ std::optional<PseudoTerminal> OpenPseudoTerminal(int columns, int rows) {
 
 // The host's environment with the terminal type of the screen that shows the child's output.
 std::vector<std::string> ChildEnvironment() {
-  const std::string terminfo = StateDirectory() + "/" + std::string(kTerminfoDirectory);
-  const bool described = ProvideTerminalEntry(terminfo);
+  const std::optional<std::string> stateDirectory = StateDirectory();
+  const std::string terminfo = stateDirectory.value_or("") + "/" + std::string(kTerminfoDirectory);
+  const bool described = stateDirectory && ProvideTerminalEntry(terminfo);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -167,6 +168,7 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
     }
     if (keyInput != nullptr && (keyInput->revents & (POLLIN | kGone)) != 0) {
       keyboardOpen = PassKeys(terminal.keyboardFd, backlog);
+      if (!keyboardOpen && terminal.terminalGone) terminal.terminalGone();
     }
   }
   // What the child wrote before it ended; a program that it left behind may keep writing, but the

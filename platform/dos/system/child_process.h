@@ -18,6 +18,10 @@ struct ChildTerminal {
   int keyboardFd = -1;
   // Keys typed before the child started, passed on to it first.
   std::string typedAhead;
+  // Called once when the keyboard's terminal has gone away (hung up, closed): this program is to
+  // end then, also where it ignores SIGHUP (nohup), so that neither it nor the child outlives the
+  // terminal.
+  std::function<void()> terminalGone;
   // Readable when this program is to end: the relay stops at once, and the child gets the hang-up
   // of its terminal. -1 for never.
   int giveUpFd = -1;
