@@ -1,6 +1,7 @@
 // The speaker as the sound test drives it, heard through each of its outputs: a WAV recording,
 // a sound server of the test's own, and nothing at all.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -188,12 +189,15 @@ std::string CaseName(const testing::TestParamInfo<ServerCase>& info) {
   return std::string(ServerName(info.param.kind)) + (info.param.realtimeRefused ? "WithoutRealtimeUnderLoad" : "");
 }
 
-// Every core spinning at ordinary priority, as long as it lives.
+// Every core spinning at ordinary priority, as long as it lives: one spinner for each core that
+// the test may run on (under taskset, two of the machine's many), as a desktop busy on every core.
 class BusyMachine {
  public:
   BusyMachine() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < cores; ++i) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    for (int i = 0; i < std::max(1, cores); ++i) {
       spinners_.emplace_back([this] {
         while (!done_.load(std::memory_order_relaxed)) {
         }
@@ -249,7 +253,9 @@ ServerRun RunThroughServer(const ServerCase& serverCase, std::vector<std::string
   }
   run.driver.errors = ReadText(dir.Path("driver.err"));
   if (auto log = ParseToneLog(SplitLines(ReadText(dir.Path("driver.out"))))) run.driver.log = *log;
-  std::this_thread::sleep_for(100ms);  // the last of the silence reaches the monitor
+  // The last of the silence reaches the monitor, also from a stream that began as late as the
+  // speaker lets a tone be (the connection made on a busy machine) and plays on from there.
+  std::this_thread::sleep_for(500ms);
   recorder->Stop(SIGINT);
   run.segments = Segments(ReadRaw(raw), kThreshold);
   return run;

@@ -128,12 +128,15 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
   };
   std::int64_t position = 0;  // the sample after the last one written
   ServerDrift drift;
+  SampleClock::Clock::time_point lastAsked;  // when the server last asked for samples, or a fresh start
   // The samples of a buffer from `lead` before the sample `first` on, for the point where the
   // server reads: from there on each change is heard at its moment.
   const auto freshStart = [&](std::int64_t first, std::int64_t lead) {
     const std::int64_t from = first - lead;
     position = from + SamplesIn(kTargetBuffer);
-    drift.Restart();
+    lastAsked = SampleClock::Clock::now();
+    // Written now at the read point: the lag to measure, unless the server takes it in late.
+    drift.Restart(schedule.SampleAt(SampleClock::Clock::now()) - from, SamplesIn(kTargetBuffer));
     return render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer)));
   };
   std::int64_t silentSamples = 0;
@@ -156,19 +159,25 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       silentSamples = 0;
     }
     if (paused) continue;
-    bool outOfStep = stream.TakeRanDry();
-    if (const std::optional<PulseStream::ReadPoint> read = stream.TakeReadPoint()) {
-      outOfStep = drift.OutOfStep(schedule.SampleAt(read->at) - (position - read->ahead)) || outOfStep;
-    }
-    if (outOfStep) {
-      // The server ran dry, or stopped for a while and reads where it left off: the samples written
-      // are not heard at their moments. It plays on from where it reads now, as a stream just
-      // resumed does, and what it was kept from is left out.
+    const std::optional<PulseStream::ReadPoint> read = stream.TakeReadPoint();
+    // The server stopped for a while and reads where it left off: the samples written are not
+    // heard at their moments.
+    const bool drifted = read && drift.OutOfStep(schedule.SampleAt(read->at) - (position - read->ahead));
+    // The server asks for samples every few milliseconds while it plays. When it asks again only
+    // after more than the buffer ahead, it (or this thread) was held up so long that it ran dry
+    // and read on past what it was given, as it goes on in time: a stall, which has cut what was
+    // playing. The jitter of a busy machine keeps within the buffer, and what is written after
+    // it still lands at its moment.
+    const std::size_t asked = stream.WritableSamples();
+    const bool held = asked > 0 && SampleClock::Clock::now() - lastAsked > kTargetBuffer;
+    if (drifted || held) {
+      // It plays on from where the server reads now, as a stream just resumed does, with no lag
+      // that it may have had, and what the server was kept from is left out.
       if (!stream.Restart(freshStart(schedule.SampleAt(SampleClock::Clock::now()), SamplesIn(kSlack)))) return;
-    }
-    if (const std::size_t asked = stream.WritableSamples(); asked > 0) {
+    } else if (asked > 0) {
       if (!stream.Append(render(position, asked))) return;
       position += static_cast<std::int64_t>(asked);
+      lastAsked = SampleClock::Clock::now();
       silentSamples = schedule.Silent() ? silentSamples + static_cast<std::int64_t>(asked) : 0;
       stream.AskReadPoint();
     }
