@@ -159,6 +159,8 @@ TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
       {"off", {{"KALVINOR_SPEAKER", "off"}}},
       {"a setting not understood", {{"KALVINOR_SPEAKER", "loud"}}},
       {"no server at the named socket", {{"PULSE_SERVER", "unix:" + dir.Path("none/native")}}},
+      {"a server list of 10,000 characters", {{"PULSE_SERVER", "unix:/" + std::string(10'000, 'a')}}},
+      {"blanks for a server list", {{"PULSE_SERVER", " \t "}}},
       {"no server anywhere",
        {{"PULSE_SERVER", std::nullopt}, {"PULSE_RUNTIME_PATH", std::nullopt}, {"XDG_RUNTIME_DIR", dir.Path("")}}},
       {"a WAV file that cannot be made", {{"KALVINOR_SPEAKER", "wav:" + dir.Path("none/tones.wav")}}},
