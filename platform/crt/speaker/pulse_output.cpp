@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ constexpr milliseconds kSettling{100};
 // asked for; one that comes later takes effect where the server has got to. The margin is what
 // a busy machine may hold the thread and the server up by.
 constexpr milliseconds kSlack{3};
+// Between two tries to reach a server that did not answer or went away.
+constexpr milliseconds kRetryAfter{500};
 
 constexpr std::int64_t SamplesIn(milliseconds span) { return span.count() * kSampleRate / 1000; }
 constexpr std::uint32_t BytesIn(milliseconds span) {
@@ -82,40 +85,56 @@ void PulseOutput::Play(std::uint16_t divisor) {
   if (state_ != State::kUnavailable) changes_.Push(divisor);
   StartLocked();
   if (stream_ != nullptr) stream_->Wake();
-  if (state_ == State::kUnavailable && fallback_) fallback_->Play(divisor);
+  if (state_ != State::kStarted && fallback_) fallback_->Play(divisor);
 }
 
 void PulseOutput::Restore() noexcept {
   if (fallback_) fallback_->Restore();
 }
 
-void PulseOutput::GiveUp() {
+void PulseOutput::Leave(State state) {
   std::lock_guard lock(mutex_);
   stream_ = nullptr;
-  state_ = State::kUnavailable;
+  state_ = state;
   if (fallback_) fallback_->Play(divisor_);
 }
 
 void PulseOutput::Stream(SampleClock clock) {
   // Loading is ordinary work, done at the ordinary priority.
   const PulseLibrary* const pulse = LoadPulseLibrary();
-  if (pulse == nullptr) {
-    GiveUp();
+  if (pulse == nullptr || servers_.empty()) {
+    Leave(State::kUnavailable);
     return;
   }
   // Streaming must keep up with the sound card: from here on ahead of ordinary work where that is
   // allowed.
   RequestRealtime();
-  PulseStream stream(*pulse);
-  if (stream.Open(servers_, Buffer())) {
-    {
-      std::lock_guard lock(mutex_);
-      stream_ = &stream;
-    }
-    ToneSchedule schedule(clock);
-    Feed(stream, schedule);
+  for (;;) {
+    const SampleClock::Clock::time_point tried = SampleClock::Clock::now();
+    PlayThroughServer(*pulse, clock);
+    Leave(State::kServerGone);
+    // What was asked for meanwhile is past; the next change tries again, no sooner than
+    // kRetryAfter after this try, so that a server that is not there costs nothing while the
+    // program is quiet, and little while it plays. A server that stopped answering for long is
+    // waited for the same way.
+    changes_.Drop();
+    changes_.Wait();
+    std::this_thread::sleep_until(tried + kRetryAfter);
   }
-  GiveUp();
+}
+
+void PulseOutput::PlayThroughServer(const PulseLibrary& pulse, SampleClock clock) {
+  PulseStream stream(pulse);
+  if (!stream.Open(servers_, Buffer())) return;
+  {
+    std::lock_guard lock(mutex_);
+    stream_ = &stream;
+    // Back from the fallback, which fell silent when the server came back.
+    if (state_ == State::kServerGone && fallback_) fallback_->Play(0);
+    state_ = State::kStarted;
+  }
+  ToneSchedule schedule(clock);
+  Feed(stream, schedule);
 }
 
 void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {

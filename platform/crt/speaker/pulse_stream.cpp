@@ -33,8 +33,6 @@ PulseStream::~PulseStream() {
 }
 
 bool PulseStream::Open(const std::string& servers, const pa_buffer_attr& buffer) {
-  // Given no server at all, the library would try its own defaults.
-  if (servers.empty()) return false;
   mainloop_ = pulse_.mainloopNew();
   if (mainloop_ == nullptr) return false;
   context_ = pulse_.contextNew(pulse_.mainloopGetApi(mainloop_), "kalvinor");
