@@ -396,22 +396,30 @@ std::vector<std::vector<const Segment*>> SoundGroups(const std::vector<Segment>&
   return groups;
 }
 
-// A tone of a bare client that connects just before, the yardstick of a tone's onset; returns
-// the moment it was written.
-Clock::time_point PlayFreshTone(const PrivateSoundServer& server) {
+// How the yardstick of a tone's onset, a bare client's tone, is timed: from its write, the client
+// connected a while before; or from the moment it begins to connect, as a speaker that finds its
+// server again connects when it is asked for a tone.
+enum class FreshTiming { kFromWrite, kFromConnect };
+
+// Plays the bare client's tone; returns the moment from which it is timed.
+Clock::time_point PlayFreshTone(const PrivateSoundServer& server, FreshTiming timing = FreshTiming::kFromWrite) {
+  std::this_thread::sleep_for(200ms);
+  Clock::time_point from = Clock::now();
   BareClient fresh(server.address());
   EXPECT_TRUE(fresh.ok());
-  std::this_thread::sleep_for(200ms);
-  const Clock::time_point written = Clock::now();
+  if (timing == FreshTiming::kFromWrite) {
+    std::this_thread::sleep_for(200ms);
+    from = Clock::now();
+  }
   fresh.Tone(440, 100ms);
   std::this_thread::sleep_for(200ms);
-  return written;
+  return from;
 }
 
 // The sound test whose first call is calls[first] sounded whole in `test`, and began at most
-// mostLate later after that call than the fresh client's tone after its write.
+// mostLate later after that call than the fresh client's tone after the moment it is timed from.
 void ExpectSoundTestOnTime(const std::vector<const Segment*>& test, const ToneLog& log, std::size_t first,
-                           const Segment& freshTone, Clock::time_point freshWrite, double mostLate) {
+                           const Segment& freshTone, Clock::time_point freshFrom, double mostLate) {
   ASSERT_EQ(test.size(), 5u);
   const std::vector<double> lengths = log.ToneLengths();
   const auto firstTone =
@@ -426,7 +434,7 @@ void ExpectSoundTestOnTime(const std::vector<const Segment*>& test, const ToneLo
     }
   }
   const double call = *log.clockS + log.calls[first].atS;
-  const double late = SecondsOf(test.front()->start - freshTone.start) - (call - SteadySeconds(freshWrite));
+  const double late = SecondsOf(test.front()->start - freshTone.start) - (call - SteadySeconds(freshFrom));
   EXPECT_LT(late, mostLate);
 }
 
@@ -546,7 +554,7 @@ TEST_P(ServerTrouble, KilledAndStartedAgainItPlaysTheNextSoundTestOnTime) {
   ASSERT_TRUE(log && log->clockS) << "the driver did not get to its end";
   ASSERT_EQ(log->calls.size(), 8u);
   for (const ToneLog::Event& call : log->calls) EXPECT_LT(call.returnedS - call.atS, kMostCallTime);
-  const Clock::time_point freshWrite = PlayFreshTone(server);
+  const Clock::time_point freshWrite = PlayFreshTone(server, FreshTiming::kFromConnect);
   recorder->Stop(SIGINT);
 
   const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
