@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/short_mode.h"
 #include "harness/harness.h"
 
 namespace {
@@ -40,7 +42,7 @@ constexpr harness::Duration kPollPeriod = harness::Duration(20);
 constexpr harness::Duration kQuiet = harness::Duration(300);
 
 // The function that the program enters when its screen is up and it waits for a key.
-constexpr const char* kKeyWait = "crt::keyboard::ReadKey()";
+constexpr const char* kKeyWait = "crt::keyboard::ReadKey*";
 
 fs::path PartFile(const fs::path& base, pid_t pid, int part) {
   return base.string() + "." + std::to_string(pid) + "." + std::to_string(part + 1);
@@ -100,14 +102,14 @@ double Millions(long instructions) { return static_cast<double>(instructions) / 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const fs::path work = fs::temp_directory_path() / ("kalvinor-cell-cost-" + std::to_string(getpid()));
   std::printf(
       "instructions under callgrind, in millions and per cell of the screen: start-up to the\n"
       "main menu, the same with the CRT test menu after it, and the window test alone\n");
   std::printf("%-9s %12s %9s %12s %9s %12s %9s\n", "screen", "start-up", "/cell", "with menu", "/cell", "window test",
               "/cell");
-  for (const ScreenSize& size : kSizes) {
+  for (const ScreenSize& size : std::span(kSizes).first(bench::ShortMode(argc, argv) ? 1 : std::size(kSizes))) {
     fs::create_directories(work);
     std::vector<long> parts;
     try {

@@ -4,7 +4,8 @@
 // same size in the same directory; then 30,000, 300,000 and 1,000,000 random UTF-8 names, with the
 // file name test (three lookups in the directory) and the program's peak resident memory; then a
 // directory that another process changes every 0.2 s, one stamped a year ahead and a working
-// directory deeper than a host path may name; then the system calls per file found, under strace.
+// directory deeper than a host path may name; then the system calls per file found, under strace;
+// then the file find test and `ls -l`, both into a file, at 100,000 and 1,000,000 short names.
 // Prints figures, asserts nothing.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/short_mode.h"
 #include "harness/harness.h"
 #include "tests/support/deep_directory.h"
 #include "tests/support/name_shapes.h"
@@ -38,6 +40,10 @@ using test_support::NameShape;
 
 constexpr int kSizes[] = {1'000, 10'000, 100'000};
 constexpr int kGrowthSizes[] = {30'000, 300'000, 1'000'000};
+// Both into a file: the file find test with standard output redirected, and `ls -l >`.
+constexpr int kIntoFileSizes[] = {100'000, 1'000'000};
+// The short mode's one size of each kind.
+constexpr int kShortSizes[] = {200};
 constexpr std::string_view kGrowthShape = "random UTF-8";
 constexpr auto kProgramTimeout = 600s;
 constexpr auto kBusyPeriod = 200ms;
@@ -239,9 +245,32 @@ const NameShape& ShapeNamed(std::string_view label) {
   return test_support::NameShapes().front();
 }
 
+// The file find test and `ls -l`, both writing into a file, side by side.
+void CompareIntoAFile(std::span<const int> sizes, const fs::path& stateDirectory) {
+  std::printf("\nshort names: the file find test and ls -l, both into a file\n");
+  std::printf("%8s %12s %12s %10s\n", "files", "find ms", "ls -l ms", "find/ls-l");
+  const fs::path output = stateDirectory / "listing.txt";
+  for (const int count : sizes) {
+    const fs::path directory = MakeDirectory(test_support::NameShapes().front(), count);
+    harness::Options options = ProgramIn(directory, stateDirectory / "state");
+    options.stdoutFile = output;
+    const double find = DosTest(options, '4').milliseconds;
+    const double lsL = ShellMilliseconds("cd '" + directory.string() + "' && ls -l > '" + output.string() + "'");
+    std::printf("%8d %12.1f %12.1f %9.2fx\n", count, find, lsL, find / lsL);
+    std::fflush(stdout);
+    fs::remove_all(directory);
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool shortMode = bench::ShortMode(argc, argv);
+  const std::span<const int> sizes = shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kSizes);
+  const std::span<const int> growthSizes =
+      shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kGrowthSizes);
+  const std::span<const int> intoFileSizes =
+      shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kIntoFileSizes);
   char statePattern[] = "/tmp/lbstateXXXXXX";
   const fs::path stateDirectory = mkdtemp(statePattern);
   const fs::path state = stateDirectory / "state";
@@ -262,7 +291,7 @@ int main() {
   };
   const std::span<const NameShape> shapes = test_support::NameShapes();
   for (const NameShape& shape : shapes) {
-    for (const int count : kSizes) {
+    for (const int count : sizes) {
       const fs::path directory = MakeDirectory(shape, count);
       row(shape.label, count, directory);
       if (&shape == &shapes.front()) {
@@ -278,7 +307,7 @@ int main() {
   std::printf("%8s %12s %10s %12s %12s %10s %10s %10s\n", "files", "find ms", "vs first", "names ms", "ls -l ms",
               "find/ls-l", "names/ls-l", "KiB/file");
   double firstFind = 0;
-  for (const int count : kGrowthSizes) {
+  for (const int count : growthSizes) {
     const fs::path directory = MakeDirectory(ShapeNamed(kGrowthShape), count);
     const TestRun find = DosTest(ProgramIn(directory, state), '4');
     const TestRun names = DosTest(ProgramIn(directory, state), '3');
@@ -292,11 +321,11 @@ int main() {
   }
   std::printf("\n");
 
-  for (const int count : kSizes) {
+  for (const int count : sizes) {
     const BusyDirectory busy(shortDirectory[count]);
     row("changed every 0.2 s", count, shortDirectory[count]);
   }
-  for (const int count : kSizes) {
+  for (const int count : sizes) {
     StampAhead(shortDirectory[count]);
     row("stamped a year ahead", count, shortDirectory[count]);
   }
@@ -306,14 +335,15 @@ int main() {
     {
       const test_support::DeepDirectory deep(base, kDeepLevels, kDeepNameLength);
       const fs::path deepest = fs::path("/proc/self/fd") / std::to_string(deep.fd());
-      MakeFiles(deepest, shapes.front(), kSizes[0]);
+      MakeFiles(deepest, shapes.front(), sizes.front());
       const double find = DosTest(ProgramDeepIn(base, state, deep), '4').milliseconds;
-      std::printf("%-20s %8d %12.1f %36.2fx\n", "4,840 bytes deep", kSizes[0], find, find / shortRow[kSizes[0]]);
+      std::printf("%-20s %8d %12.1f %36.2fx\n", "4,840 bytes deep", sizes.front(), find,
+                  find / shortRow[sizes.front()]);
     }
     fs::remove_all(base);
   }
 
-  const int largest = kSizes[std::size(kSizes) - 1];
+  const int largest = sizes.back();
   const CallCounts withTest = SystemCalls(shortDirectory[largest], state, "400");
   const CallCounts menusAlone = SystemCalls(shortDirectory[largest], state, "00");
   const long testCalls = Total(withTest) - Total(menusAlone);
@@ -328,6 +358,7 @@ int main() {
   std::printf("\n");
 
   for (const auto& [count, directory] : shortDirectory) fs::remove_all(directory);
+  CompareIntoAFile(intoFileSizes, stateDirectory);
   fs::remove_all(stateDirectory);
   return 0;
 }

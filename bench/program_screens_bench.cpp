@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "bench/curses_drawer.h"
 #include "bench/ideal_encoder.h"
 #include "bench/pty_sink.h"
+#include "bench/short_mode.h"
 #include "harness/harness.h"
 #include "platform/crt/console/renderer.h"
 
@@ -63,6 +65,14 @@ constexpr Step kSteps[] = {
     {"5", "main menu, no item"},
     {"1", "CRT test menu again"},
     {"0", "main menu again"},
+};
+
+// The short mode's steps: the start-up, a test and back to the main menu.
+constexpr Step kShortSteps[] = {
+    {"", "start-up: main menu"},
+    {"1", "CRT test menu"},
+    {"2", "window test"},
+    {"0", "main menu from CRT menu"},
 };
 
 struct Config {
@@ -213,7 +223,7 @@ Answer Record(harness::Session& session, TerminalWrites& writes, const Step& ste
   return answer;
 }
 
-std::vector<Answer> RunProgram(const Config& config, const std::filesystem::path& work) {
+std::vector<Answer> RunProgram(const Config& config, const std::filesystem::path& work, std::span<const Step> steps) {
   const std::filesystem::path trace = work / "strace.txt";
   harness::Options options;
   // Only the write calls stop the program, so that it keeps its pace (seccomp-bpf filters them
@@ -232,7 +242,7 @@ std::vector<Answer> RunProgram(const Config& config, const std::filesystem::path
   harness::Session session(options);
   TerminalWrites writes(trace, session.Pid());
   std::vector<Answer> answers;
-  for (const Step& step : kSteps) answers.push_back(Record(session, writes, step));
+  for (const Step& step : steps) answers.push_back(Record(session, writes, step));
   session.Type("0");
   session.WaitExit();
   return answers;
@@ -262,7 +272,7 @@ struct Figures {
     return *this;
   }
 };
-using AnswerFigures = std::array<Figures, std::size(kSteps)>;
+using AnswerFigures = std::vector<Figures>;
 
 double Ratio(long a, long b) { return b == 0 ? 0.0 : static_cast<double>(a) / static_cast<double>(b); }
 
@@ -274,7 +284,7 @@ AnswerFigures Replay(const Config& config, const std::vector<Answer>& answers) {
   bench::PtySink sink(config.columns, config.rows);
   bench::CursesDrawer curses(sink.slave(), config.depth);
   bench::IdealEncoder ideal(config.depth, config.columns, config.rows);
-  AnswerFigures figures;
+  AnswerFigures figures(answers.size());
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const Answer& answer = answers[i];
     Figures& answerFigures = figures[i];
@@ -301,14 +311,14 @@ void PrintRow(const char* label, const Figures& figures) {
               Ratio(figures.program, figures.ideal));
 }
 
-void Print(const std::string& title, const AnswerFigures& figures) {
+void Print(const std::string& title, std::span<const Step> steps, const AnswerFigures& figures) {
   std::printf("\n%s\n", title.c_str());
   std::printf("%-28s %6s %8s %8s %8s %8s %7s %7s\n", "answer", "writes", "program", "renderer", "ncurses", "ideal",
               "/ncurs", "/ideal");
   Figures total;
   double worstAgainstCurses = 0;
   for (std::size_t i = 0; i < figures.size(); ++i) {
-    PrintRow(kSteps[i].answer, figures[i]);
+    PrintRow(steps[i].answer, figures[i]);
     total += figures[i];
     worstAgainstCurses = std::max(worstAgainstCurses, Ratio(figures[i].program, figures[i].curses));
   }
@@ -319,7 +329,10 @@ void Print(const std::string& title, const AnswerFigures& figures) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool shortMode = bench::ShortMode(argc, argv);
+  const std::span<const Step> steps = shortMode ? std::span<const Step>(kShortSteps) : std::span<const Step>(kSteps);
+  const std::span<const Config> configs = std::span(kConfigs).first(shortMode ? 1 : std::size(kConfigs));
   std::setlocale(LC_ALL, "C.UTF-8");
   const std::filesystem::path work =
       std::filesystem::temp_directory_path() / ("kalvinor-bench-" + std::to_string(getpid()));
@@ -329,16 +342,16 @@ int main() {
       "them, the other columns the same screens drawn again; ratios are the program's\n"
       "bytes to the others'\n");
   // Pooled apart: the configurations where the terminal proves REP, and those where it does not.
-  AnswerFigures pooled[2];
-  for (const Config& config : kConfigs) {
-    const AnswerFigures figures = Replay(config, RunProgram(config, work));
+  AnswerFigures pooled[2] = {AnswerFigures(steps.size()), AnswerFigures(steps.size())};
+  for (const Config& config : configs) {
+    const AnswerFigures figures = Replay(config, RunProgram(config, work, steps));
     Print(std::to_string(config.columns) + "x" + std::to_string(config.rows) + ", " + config.colorSetting + " colours" +
               (config.repeat ? "" : ", REP disproved"),
-          figures);
+          steps, figures);
     for (std::size_t i = 0; i < figures.size(); ++i) pooled[config.repeat][i] += figures[i];
   }
-  Print("pooled over the four configurations where REP is proven", pooled[true]);
-  Print("pooled over the configurations where REP is disproved", pooled[false]);
+  Print("pooled over the configurations where REP is proven", steps, pooled[true]);
+  Print("pooled over the configurations where REP is disproved", steps, pooled[false]);
   std::filesystem::remove_all(work);
   return 0;
 }

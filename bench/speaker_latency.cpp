@@ -22,10 +22,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench/short_mode.h"
 #include "platform/crt/speaker/speaker.h"
 #include "sound_server/sound_server.h"
 #include "tests/speaker/bare_client.h"
@@ -174,7 +177,7 @@ double ToneAfterStall(const speaker_test::PrivateSoundServer& server, Listener& 
 
 int Usage() {
   std::puts(
-      "usage: speaker_latency [pulseaudio|pipewire]\n"
+      "usage: speaker_latency [--short] [pulseaudio|pipewire]\n"
       "  through the server that PULSE_SERVER names, its default sink's monitor recorded, or else\n"
       "  through a private server of the kind given (PulseAudio unless told)");
   return 2;
@@ -183,9 +186,14 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool shortMode = bench::ShortMode(argc, argv);
+  const int trials = shortMode ? 2 : kTrials;
   using speaker_test::ServerKind;
-  if (argc > 2) return Usage();
-  const std::string kindName = argc > 1 ? argv[1] : "pulseaudio";
+  if (argc - 1 - (shortMode ? 1 : 0) > 1) return Usage();
+  std::string kindName = "pulseaudio";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) != "--short") kindName = argv[i];
+  }
   if (kindName != "pulseaudio" && kindName != "pipewire") return Usage();
   const ServerKind kind = kindName == "pipewire" ? ServerKind::kPipeWire : ServerKind::kPulseAudio;
   const char* given = std::getenv("PULSE_SERVER");
@@ -210,27 +218,28 @@ int main(int argc, char** argv) {
     std::puts("speaker_latency: the recording of the server does not start");
     return 1;
   }
-  const Figures bare = BareTrials(server, listener, kTrials);
+  const Figures bare = BareTrials(server, listener, trials);
   Report("a bare client, 5 ms buffer, after 0.3 s", bare);
 
   // The program prepares the speaker while it waits for the key that starts the sound test.
   crt::speaker::Prepare();
   std::this_thread::sleep_for(300ms);
   std::printf("%-44s %6.1f ms\n", "the speaker's first tone, prepared", SpeakerTone(listener));
-  const Figures streaming = Trials(kTrials, 300ms, [&] { return SpeakerTone(listener); });
+  const Figures streaming = Trials(trials, 300ms, [&] { return SpeakerTone(listener); });
   Report("the speaker after 0.3 s (stream running)", streaming);
-  const Figures resumed = Trials(kTrials / 2, 1500ms, [&] { return SpeakerTone(listener); });
+  const Figures resumed = Trials(trials / 2, 1500ms, [&] { return SpeakerTone(listener); });
   Report("the speaker after 1.5 s (stream paused)", resumed);
   std::printf("%-44s %6.2f  %6.2f (running, paused)\n", "median against the bare client's",
               streaming.median / bare.median, resumed.median / bare.median);
   if (!privateServer) return 0;
 
   // Stalls of the server's protocol process, which only a server of this program's own may have.
-  for (const std::chrono::milliseconds stall : {300ms, 2000ms}) {
-    const Figures stalled = Trials(kTrials / 2, 0ms, [&] { return ToneAfterStall(*privateServer, listener, stall); });
+  const std::chrono::milliseconds stalls[] = {300ms, 2000ms};
+  for (const std::chrono::milliseconds stall : std::span(stalls).first(shortMode ? 1 : std::size(stalls))) {
+    const Figures stalled = Trials(trials / 2, 0ms, [&] { return ToneAfterStall(*privateServer, listener, stall); });
     const std::string what = "the speaker after a " + std::to_string(stall.count()) + " ms stall";
     Report(what.c_str(), stalled);
-    Report("  a fresh bare client after it", BareTrials(server, listener, kTrials / 2));
+    Report("  a fresh bare client after it", BareTrials(server, listener, trials / 2));
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/short_mode.h"
 #include "harness/harness.h"
 
 namespace {
@@ -93,9 +94,10 @@ void PrintKib(const char* label, const std::vector<Figures>& ours, const std::ve
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = bench::ShortMode(argc, argv) ? 1 : kRuns;
   std::vector<Figures> ours, curses, atOnce, never;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     ours.push_back(Run(KALVINOR_PROGRAM_PATH, "0"));
     curses.push_back(Run(CURSES_MENU_PATH, "q"));
     atOnce.push_back(Run(KALVINOR_PROGRAM_PATH, "0", AnswerAtOnce));
@@ -103,7 +105,7 @@ int main() {
   }
   const double ms = Median(ours, &Figures::milliseconds);
   const double ncMs = Median(curses, &Figures::milliseconds);
-  std::printf("medians of %d runs      program   ncurses   ratio\n", kRuns);
+  std::printf("medians of %d runs      program   ncurses   ratio\n", runs);
   std::printf("to the complete menu %8.2f ms %6.2f ms %7.2f\n", ms, ncMs, ms / ncMs);
   PrintKib("peak resident memory", ours, curses, &Figures::peakKib);
   PrintKib("  at the menu, files", ours, curses, &Figures::fileKib);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "crt_tests/crt_tests.h"
-#include "frame/program.h"
+#include "frame/core/program.h"
 #include "platform/crt/crt.h"
 #include "platform/runtime/checks.h"
 #include "platform/runtime/write.h"

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "crt_tests/crt_tests.h"
-#include "frame/key_echo.h"
-#include "frame/program.h"
+#include "frame/core/key_echo.h"
+#include "frame/core/program.h"
 #include "platform/crt/crt.h"
 #include "platform/runtime/checks.h"
 #include "platform/runtime/write.h"

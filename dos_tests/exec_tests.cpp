@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "dos_tests/dos_tests.h"
-#include "frame/key_echo.h"
-#include "frame/program.h"
+#include "frame/core/key_echo.h"
+#include "frame/core/program.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/checks.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "dos_tests/dos_tests.h"
-#include "frame/program.h"
+#include "frame/core/program.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/write.h"

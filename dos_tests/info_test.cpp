@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "dos_tests/dos_tests.h"
-#include "frame/key_echo.h"
-#include "frame/program.h"
+#include "frame/core/key_echo.h"
+#include "frame/core/program.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/write.h"

@@ -1,8 +1,8 @@
 // Start-up: the platform sets itself up, then the program opens the console, reads the screen
 // size and the redirections, and runs the main menu.
+#include "frame/core/program.h"
 #include "frame/menus.h"
 #include "frame/platform_start.h"
-#include "frame/program.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/checks.h"
 #include "platform/runtime/runtime.h"

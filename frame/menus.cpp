@@ -5,8 +5,8 @@
 
 #include "crt_tests/crt_tests.h"
 #include "dos_tests/dos_tests.h"
-#include "frame/key_echo.h"
-#include "frame/program.h"
+#include "frame/core/key_echo.h"
+#include "frame/core/program.h"
 #include "frame/toolchain_name.h"
 #include "platform/crt/crt.h"
 #include "platform/runtime/checks.h"

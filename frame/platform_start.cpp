@@ -13,5 +13,7 @@ void StartPlatform() {
   crt::AddHostHooks(hooks);
   hooks.openFile = dos::OpenHostFile;
   rt::SetHostHooks(hooks);
+  // Its settings checked before the terminal is touched, as the text-screen facility checks its own.
+  dos::CheckDriveSetting();
   crt::InitCrt();
 }

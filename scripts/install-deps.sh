@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on a Debian machine.
+# Installs what the program needs on a Debian machine, in two sets:
+#   scripts/install-deps.sh        what building, running, installing and packaging need
+#                                  (make run, make install, make package)
+#   scripts/install-deps.sh tests  that and what the tests add (make test, make check)
 # Only the packages that are missing are installed; a machine that has them all is left alone.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libncurses-dev            # terminfo key strings; ncurses is also the benchmark's yardstick
-  libpulse-dev              # the speaker's sound-server output
+build_and_run=(
+  build-essential cmake ninja-build pkg-config  # the compiler, dpkg-buildflags, CMake and Ninja
+  libncurses-dev            # terminfo (libtinfo): the terminal's key strings and controls
+  libpulse-dev              # the speaker's sound-server output (the program loads libpulse0)
+  lintian                   # make package checks the package it builds
+)
+
+tests=(
   libgtest-dev libgmock-dev # unit and end-to-end tests
   libvterm-dev              # the test harness's terminal emulator
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer) and sanitizers
@@ -17,12 +24,19 @@ packages=(
   ncurses-term              # terminfo entries of the terminals whose keys the tests decode
   less vim-tiny strace      # full-screen children of the execution test's tests; system calls counted by a benchmark
   valgrind                  # the cost-per-cell benchmark counts instructions under callgrind
-  lintian man-db            # checking the Debian package and its manual page
+  man-db                    # rendering the manual page
+  devscripts                # hardening-check over the packaged program
   xvfb xdotool imagemagick  # the real-terminal tests: a virtual X server, real key events, screenshots
   xterm rxvt-unicode kitty xfce4-terminal stterm  # the terminals that the real-terminal tests run the program in
   tmux screen dvtm mosh     # the layers that the layer matrix runs the program through
   libgl1-mesa-dri fonts-dejavu-core  # kitty draws with OpenGL: Mesa's software renderer; a monospace font
 )
+
+case "${1:-}" in
+  "") packages=("${build_and_run[@]}") ;;
+  tests) packages=("${build_and_run[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 [tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

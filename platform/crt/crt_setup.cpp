@@ -2,6 +2,8 @@
 // the channels bound to it. The model itself runs without a terminal: only the facility's front
 // reaches the console.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/crt/console/console.h"
 #include "platform/crt/console/controlling_terminal.h"
@@ -11,6 +13,7 @@
 #include "platform/crt/screen/screen_model.h"
 #include "platform/crt/speaker/speaker.h"
 #include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
 #include "platform/runtime/text_channel.h"
 
 namespace crt {
@@ -22,6 +25,8 @@ console::Console& FacilityConsole() {
 
 void InitCrt() {
   console::Console& console = FacilityConsole();
+  // The speaker setting is checked before the terminal is touched, as the console checks its own.
+  if (const std::optional<std::string> error = speaker::SettingError()) rt::FailSaying(*error);
   console::OpenOnControllingTerminal(console);
   speaker::UseConsole(console.InputFd());
   const console::Size size = console.StartupSize();

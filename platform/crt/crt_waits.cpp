@@ -24,8 +24,10 @@ void Pause(std::uint16_t milliseconds) {
 
 void SkipPauses(bool skip) { pausesSkipped = skip; }
 
+// An extended key's scan code is read without an update first, so that what the program wrote
+// for its first code goes out in one write with what it writes for the second.
 char ReadKeyChar() {
-  FacilityConsole().Update();
+  if (!keyboard::KeyWaiting(FacilityConsole())) FacilityConsole().Update();
   // The screen is up: a good moment to make the speaker ready, since a key is awaited.
   speaker::Prepare();
   return keyboard::ReadKey(FacilityConsole());

@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/runtime/runtime.h"
 
@@ -38,6 +40,13 @@ static_assert(std::atomic<RestoreHook>::is_always_lock_free && std::atomic<bool>
               "signal handlers may only touch lock-free atomics");
 
 alignas(16) std::array<char, kSignalStackSize> signalStack;
+
+// The notice that RestoreOnce writes, whole once its length is set.
+constexpr std::string_view kNoticePrefix = "kalvinor: ";
+constexpr std::size_t kLongestNotice = 255;
+std::array<char, kNoticePrefix.size() + kLongestNotice + 1> notice{};
+std::atomic<std::size_t> noticeLength{0};
+static_assert(std::atomic<std::size_t>::is_always_lock_free, "RestoreOnce runs in signal handlers");
 
 void OnCrash(int number) {
   detail::RestoreOnce();
@@ -95,6 +104,17 @@ void RequestEnd(int number) { Record(number); }
 
 int EndRequestFd() { return endPipe[0]; }
 
+void NoticeAtEnd(std::string_view message) {
+  if (noticeLength.load() != 0) return;
+  message = message.substr(0, std::min(message.size(), kLongestNotice));
+  std::size_t length = 0;
+  for (const std::string_view part : {kNoticePrefix, message, std::string_view("\n")}) {
+    std::copy(part.begin(), part.end(), notice.begin() + static_cast<std::ptrdiff_t>(length));
+    length += part.size();
+  }
+  noticeLength.store(length);
+}
+
 namespace detail {
 
 void ArmRestore(RestoreHook restore) { restoreHook.store(restore); }
@@ -102,6 +122,9 @@ void ArmRestore(RestoreHook restore) { restoreHook.store(restore); }
 void RestoreOnce() {
   if (restored.exchange(true)) return;
   if (RestoreHook hook = restoreHook.load()) hook();
+  if (const std::size_t length = noticeLength.load()) {
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, notice.data(), length);
+  }
 }
 
 void EndBySignal(int number) {

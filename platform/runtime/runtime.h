@@ -1,6 +1,7 @@
 #pragma once
 // The run-time library's start-up, its ends and the run-time stop.
 #include <cstdint>
+#include <string_view>
 
 namespace rt {
 
@@ -13,6 +14,14 @@ void InitRuntime();
 // writes out what it still holds), runs the final update, restores what the library and the
 // facilities took over and ends the process with the code.
 [[noreturn]] void Halt(int code);
+
+// Ends as Halt does, then writes the line and a line end to standard error, on the terminal as the
+// shell has it again: for a failure of the program's own that no old-system code describes.
+[[noreturn]] void HaltSaying(int code, std::string_view line);
+// HaltSaying with exit code 1 and the line "kalvinor: MESSAGE": for what stops the program before
+// it can run (no terminal, a setting that cannot be read) or while it runs (a terminal that can no
+// longer be watched).
+[[noreturn]] void FailSaying(std::string_view message);
 
 // The run-time stop: ends as Halt does (channels written out and closed, the final update, the
 // restore), writing "Runtime error NNN at SSSS:OOOO." and a line end as the direct console output
@@ -34,6 +43,12 @@ std::uint32_t ImageOffset(const void* address);
 void RequestEnd(int signal);
 // Readable once an end has been asked for.
 int EndRequestFd();
+
+// What the program could not do as it was set up to and went on without, said once on every way
+// out, signals included: "kalvinor: MESSAGE" and a line end on standard error, after the terminal
+// has been restored, where it is read. Only the first notice is kept, cut to a line of 255 bytes.
+void NoticeAtEnd(std::string_view message);
+
 // Returns at once unless an end has been asked for; never during an end already under way.
 void EndIfRequested();
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host/write_all.h"
@@ -21,6 +22,7 @@ namespace rt {
 namespace {
 
 constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
 constexpr int kStandardHandles = 3;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
@@ -119,6 +121,15 @@ void Halt(int code) {
   Finish();
   _exit(code);
 }
+
+void HaltSaying(int code, std::string_view line) {
+  Finish();
+  host::WriteAllWaiting(kStandardError, line, -1, nullptr);
+  host::WriteAllWaiting(kStandardError, "\n", -1, nullptr);
+  _exit(code);
+}
+
+void FailSaying(std::string_view message) { HaltSaying(1, "kalvinor: " + std::string(message)); }
 
 void RunError(int code, const void* place) {
   const StopMessage message(code, ImageOffset(place));

@@ -1,8 +1,10 @@
 // A tiny program on the console alone, for the tests of the terminal's lifecycle: it draws a
 // known screen, then answers keys: q ends it normally, b rings the bell between two texts, s
 // sleeps 300 ms, h puts the cursor in the last column, r hands the terminal over for 500 ms and
-// takes it back; any other key is shown on the second row.
+// takes it back, f leaves the waits too few descriptors to watch the terminal with; any other key
+// is shown on the second row.
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -72,6 +74,12 @@ int main() {
         console.Bell();
         Text(grid, 0, 1, "after ", 0x07);
         break;
+      case 'f': {
+        const rlimit tight{2, 2};
+        setrlimit(RLIMIT_NOFILE, &tight);
+        console::EndUnlessWaitWentOn(console.Sleep(300));
+        break;
+      }
       case 's':
         console::EndUnlessWaitWentOn(console.Sleep(300));
         Text(grid, 0, 1, "slept ", 0x07);

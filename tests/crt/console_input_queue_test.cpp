@@ -1,14 +1,16 @@
-// The queue of typed bytes: in order, and beyond its size the oldest go, never the newest (the
-// newest may be the Ctrl-C that the user pressed to get out).
+// The queue of typed bytes: in order, nothing dropped, and what is no key framed away as it comes
+// so that a reply of any length takes no room and reaches the decoder as its two ends alone.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "platform/crt/console/input_queue.h"
+#include "tests/keyboard/decode_helpers.h"
 
 namespace crt::console {
 namespace {
+
+using namespace std::literals;
 
 std::string PopAll(InputQueue& queue) {
   std::string bytes;
@@ -16,24 +18,43 @@ std::string PopAll(InputQueue& queue) {
   return bytes;
 }
 
-TEST(InputQueue, GivesTheBytesInOrderAcrossItsEnd) {
-  auto queue = std::make_unique<InputQueue>();
-  const std::string block(InputQueue::kCapacity - 2, 'a');
-  queue->Push(block);
-  EXPECT_EQ(PopAll(*queue), block);
-  queue->Push("xyz");  // wraps round the end of the store
-  EXPECT_EQ(PopAll(*queue), "xyz");
-  EXPECT_TRUE(queue->Empty());
-  EXPECT_EQ(queue->Pop(), std::nullopt);
+TEST(InputQueue, StringBodiesGoAsTheyComeLongSequencesArriveCancelled) {
+  const std::string huge(100'000, '1');
+  const struct {
+    std::vector<std::string> pushes;
+    std::string queued;
+  } rows[] = {
+      {{"a\x1bP>|" + huge + "\x1b\\b"}, "a\x1bP\x1b\\b"},
+      {{"a\x1b", "]11;" + huge, huge + "\a", "c"}, "a\x1b]\ac"},
+      {{"\x1b_\0\x9c\xff\x85"s + huge + "\x1b[A"}, "\x1b_\x1b[A"},  // NUL, C1, invalid UTF-8 inside
+      {{"\x9d" + huge +
+        "\x9c"
+        "d"},
+       "\x9d\x9c"
+       "d"},
+      {{"\x1b[" + huge, huge + ";5Ae"},
+       "\x1b[" + std::string(64, '1') +
+           "\x18"
+           "e"},
+      {{"\x1b[1;5A\x1bOP\xc3\xa9"}, "\x1b[1;5A\x1bOP\xc3\xa9"},  // keys as they came
+  };
+  for (const auto& row : rows) {
+    InputQueue queue;
+    for (const std::string& push : row.pushes) queue.Push(push);
+    EXPECT_EQ(keyboard::Printable(PopAll(queue)), keyboard::Printable(row.queued));
+  }
 }
 
-TEST(InputQueue, DropsTheOldestBeyondItsSize) {
-  auto queue = std::make_unique<InputQueue>();
-  queue->Push("old");
-  queue->Push(std::string(InputQueue::kCapacity - 1, 'k'));
-  queue->Push("\x03");
-  EXPECT_EQ(queue->Size(), InputQueue::kCapacity);
-  EXPECT_EQ(PopAll(*queue), std::string(InputQueue::kCapacity - 1, 'k') + "\x03");
+TEST(InputQueue, GivesItsRoomAndKeepsEveryByte) {
+  InputQueue queue;
+  queue.Push(std::string(InputQueue::kCapacity - 1, 'k'));
+  EXPECT_EQ(queue.Room(), 1u);
+  queue.Push("\x03");
+  EXPECT_EQ(queue.Room(), 0u);
+  queue.Push("xy");  // start-up's keys go in whatever the room
+  EXPECT_EQ(queue.Size(), InputQueue::kCapacity + 2);
+  EXPECT_EQ(PopAll(queue), std::string(InputQueue::kCapacity - 1, 'k') + "\x03xy");
+  EXPECT_EQ(queue.Room(), InputQueue::kCapacity);
 }
 
 }  // namespace

@@ -79,16 +79,27 @@ TEST(ConsoleSettings, TheDepthIsOpenOnlyWhileNoSettingOrClueDecides) {
 
 TEST(ConsoleSettings, AWrongSettingIsNamedInTheMessage) {
   for (const char* screen :
-       {"", "80", "80x", "x25", "0x25", "80x0", "257x25", "80x257", "80x25x", " 80x25", "-80x25", "80*25", "8a0x25"}) {
+       {"80", "80x", "x25", "0x25", "80x0", "257x25", "80x257", "80x25x", " 80x25", "-80x25", "80*25", "8a0x25"}) {
     const SetupOrError result = ResolveSetup({.screenSetting = screen});
     EXPECT_FALSE(result.setup) << '"' << screen << '"';
     EXPECT_NE(result.error.find("KALVINOR_SCREEN="), std::string::npos) << result.error;
   }
-  for (const char* color : {"", "24bit", "TrueColor", "8", "mono"}) {
+  for (const char* color : {"24bit", "TrueColor", "8", "mono"}) {
     const SetupOrError result = ResolveSetup({.colorSetting = color});
     EXPECT_FALSE(result.setup) << '"' << color << '"';
     EXPECT_NE(result.error.find("expected truecolor, 256, 16 or none"), std::string::npos) << result.error;
   }
+}
+
+// An empty setting is a cleared one: the terminal decides, as without it.
+TEST(ConsoleSettings, AnEmptySettingCountsAsUnset) {
+  const SetupOrError result =
+      ResolveSetup({.screenSetting = "", .colorSetting = "", .terminfoColors = 256, .terminal = {100, 30}});
+  ASSERT_TRUE(result.setup) << result.error;
+  EXPECT_EQ(result.setup->screen.columns, 100);
+  EXPECT_EQ(result.setup->screen.rows, 30);
+  EXPECT_EQ(result.setup->depth, ColorDepth::k256);
+  EXPECT_TRUE(DepthIsOpen({.colorSetting = "", .terminfoColors = 256}));
 }
 
 }  // namespace

@@ -43,6 +43,25 @@ void RowNumbers() {
   for (int tens = 0; tens < 8; ++tens) rt::Write(consoleOut, "1234567890");
 }
 
+// The 16 foregrounds on the 8 backgrounds, through StdOut: row N (from 0) holds colour N and its bright or dim
+// twin N xor 8 in turn on each background, so that every colour follows both a bright and a dim
+// one.
+void Colours() {
+  constexpr int kTwin = 8;
+  for (int row = 0; row < 16; ++row) {
+    crt::MoveCursor(1, static_cast<std::uint8_t>(row + 1));
+    for (int background = 0; background < 8; ++background) {
+      crt::SetTextBackground(static_cast<std::uint8_t>(background));
+      for (const int foreground : {row, row ^ kTwin}) {
+        crt::SetTextColor(static_cast<std::uint8_t>(foreground));
+        rt::Write(rt::StdOut, "Ab");
+      }
+    }
+  }
+  crt::SetTextColor(7);
+  crt::SetTextBackground(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +78,8 @@ int main(int argc, char** argv) {
     Glyphs();
   } else if (scene == "rows") {
     RowNumbers();
+  } else if (scene == "colours") {
+    Colours();
   }
   crt::ReadKeyChar();
   rt::Halt(0);

@@ -1,6 +1,6 @@
 #pragma once
 // The program's window test and scroll test run as the scenes of scenes.h.
-#include "frame/program.h"
+#include "frame/core/program.h"
 #include "platform/runtime/text_channel.h"
 
 namespace crt::testing {

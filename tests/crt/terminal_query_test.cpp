@@ -18,6 +18,7 @@ namespace crt::console {
 namespace {
 
 using keyboard::Printable;
+using namespace std::literals;
 
 TEST(QueryBatch, EachTerminalGetsOnlyWhatItSkips) {
   EXPECT_EQ(QueryBatch(ReachOf(""), true, true), "");
@@ -32,7 +33,16 @@ TEST(QueryBatch, EachTerminalGetsOnlyWhatItSkips) {
                               "\x1b[?1036$p", "\x1b[?69$p"}) {
       EXPECT_NE(batch.find(query), std::string::npos) << Printable(query);
     }
-    EXPECT_TRUE(batch.ends_with("\x1b[c"));  // the reply that every terminal gives, last
+    // on the probe row before the first query; the primary attributes and a last position report,
+    // one of which every terminal answers, after the probes and before the row is erased
+    EXPECT_TRUE(
+        batch.starts_with("\x1b"
+                          "7\x1b[2H"))
+        << Printable(batch);
+    EXPECT_TRUE(
+        batch.ends_with("\x1b[c\x1b[2H\x1b[K\x1b[6n\x1b"
+                        "8"))
+        << Printable(batch);
     EXPECT_NE(batch.find("\x1b[m", batch.find("\x1b[48:2")), std::string::npos);  // the colour reset
   }
   const std::string withoutColors = QueryBatch(QueryReach::kAll, false, true);
@@ -42,23 +52,30 @@ TEST(QueryBatch, EachTerminalGetsOnlyWhatItSkips) {
 }
 
 // The probes of REP on a terminal that repeats every glyph (libvterm): its replies prove both
-// kinds, and what the probe drew is gone, the cursor back where it was, before anything else is
-// drawn. Without UTF-8 the glyph is not probed.
+// kinds and UTF-8, and what the probe drew is gone, the cursor back where it was, before anything
+// else is drawn. Without UTF-8 the glyph is not probed. On a terminal of one or two rows no reply
+// is a key either, and the last report closes the batch.
 TEST(QueryBatch, TheRepeatProbesShowNothingAndTheirReportsProveRepeat) {
   for (const bool utf8 : {true, false}) {
-    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
-    harness::Screen screen(20, 4);
-    screen.Feed("ab\r\nc\x1b[3;5H");
-    ReplyScanner scanner;
-    screen.OnReply([&scanner](std::string_view reply) { scanner.Feed(reply); });
-    screen.Feed(QueryBatch(QueryReach::kAll, false, utf8));
-    EXPECT_TRUE(scanner.Finished());
-    EXPECT_TRUE(scanner.report().repeatsAscii);
-    EXPECT_EQ(scanner.report().repeatsGlyphs, utf8);
-    EXPECT_EQ(scanner.TakeKeyBytes(), "");
-    EXPECT_EQ(screen.RowText(1), "ab");
-    EXPECT_EQ(screen.RowText(2), "");
-    EXPECT_EQ(screen.Cursor(), (harness::Position{5, 3}));
+    for (const int rows : {4, 2, 1}) {
+      SCOPED_TRACE(std::string(utf8 ? "UTF-8, " : "ASCII, ") + std::to_string(rows) + " rows");
+      harness::Screen screen(20, rows);
+      screen.Feed(rows > 2 ? "ab\r\nc\x1b[3;5H" : "ab\x1b[1;5H");
+      const std::string batch = QueryBatch(QueryReach::kAll, false, utf8);
+      ReplyScanner scanner(batch, static_cast<unsigned>(rows));
+      screen.OnReply([&scanner](std::string_view reply) { scanner.Feed(reply); });
+      screen.Feed(batch);
+      EXPECT_TRUE(scanner.Finished());
+      EXPECT_TRUE(scanner.report().repeatsAscii);
+      EXPECT_EQ(scanner.report().repeatsGlyphs, utf8);
+      EXPECT_EQ(scanner.report().decodesUtf8, utf8 ? std::optional<bool>(true) : std::nullopt);
+      EXPECT_EQ(scanner.TakeKeyBytes(), "");
+      EXPECT_EQ(screen.RowText(1), rows > 1 ? "ab" : "");
+      if (rows > 2) {
+        EXPECT_EQ(screen.RowText(2), "");
+      }
+      EXPECT_EQ(screen.Cursor(), rows > 2 ? (harness::Position{5, 3}) : (harness::Position{5, 1}));
+    }
   }
 }
 
@@ -84,15 +101,21 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
                 r.leftRightMargins == ModeState::kReset;
        }},
       {"kitty",
-       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?0u\x1b[?2026;2$y\x1b[?62;c"},
+       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?0u\x1b[?1u\x1b[?2026;2$y\x1b[?62;c"},
        "",
        true,
        [](const TerminalReport& r) {
          return r.kittyKeyboard && r.synchronizedOutput == ModeState::kReset && !r.sgrDirectColor;
        }},
-      // What these terminals answered to the batch, recorded under Xvfb.
+      {"a terminal that answers the flags' query but keeps no flag pushed, as Vim's terminal",
+       {"\x1b[?0u\x1b[?0u\x1b[?62;c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.kittyKeyboard; }},
+      // What these terminals answered to the batch, recorded under Xvfb (kitty's second flags
+      // report answers the push that the batch now makes).
       {"kitty 0.26.5",
-       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u"
+       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u\x1b[?1u"
         "\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?62;c"},
        "",
        true,
@@ -119,7 +142,7 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        true,
        [](const TerminalReport& r) { return !r.sgrDirectColor && !r.rgbCapability; }},
       {"keys typed between the replies",
-       {"a\x1b[A\x1b[?1u\x1bOPb\x1b\x1b[B\x1b[?62cc\x1b[?9u"},
+       {"a\x1b[A\x1b[?0u\x1bOPb\x1b[?1u\x1b\x1b[B\x1b[?62cc\x1b[?9u"},
        "a\x1b[A\x1bOPb\x1b\x1b[Bc\x1b[?9u",  // after the primary attributes everything is keys
        true,
        [](const TerminalReport& r) { return r.kittyKeyboard; }},
@@ -134,40 +157,52 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        true,
        [](const TerminalReport& r) { return r.version == "Term 1"; }},
       {"REP proven for ASCII and not for a box-drawing glyph, as tmux answers",
-       {"\x1b[2;3R\x1b[2;2R\x1b[?62c"},
+       {"\x1b[2;3R\x1b[2;2R\x1b[?62c\x1b[2;1R"},
        "",
        true,
        [](const TerminalReport& r) { return r.repeatsAscii && !r.repeatsGlyphs; }},
       {"REP ignored, as mosh, GNU screen and dvtm answer",
-       {"\x1b[2;2R\x1b[2;2R\x1b[?62c"},
+       {"\x1b[2;2R\x1b[2;2R\x1b[?62c\x1b[2;1R"},
        "",
        true,
-       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs; }},
+       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs && r.decodesUtf8 == true; }},
+      {"UTF-8 not decoded: the box-drawing glyph's three bytes took three columns",
+       {"\x1b[2;2R\x1b[2;4R\x1b[?62c\x1b[2;1R"},
+       "",
+       true,
+       [](const TerminalReport& r) { return r.decodesUtf8 == false; }},
       {"keys with numbers, Shift-F3 among them, stay keys beside the reports",
-       {"\x1b[1;2R\x1b[2", ";3R\x1b[2~\x1b[2;5A\x1b[2;3R\x1b[?62c"},
+       {"\x1b[1;2R\x1b[2", ";3R\x1b[2~\x1b[2;5A\x1b[2;3R\x1b[?62c\x1b[2;1R"},
        "\x1b[1;2R\x1b[2~\x1b[2;5A",
        true,
        [](const TerminalReport& r) { return r.repeatsAscii && r.repeatsGlyphs; }},
-      {"dvtm, which reports the first cell whatever it is asked and never the attributes",
-       {"\x1b[1;1R\x1b[1;1R"},
+      {"dvtm and Emacs' terminal, which answer the position reports (dvtm with the first cell) but never "
+       "the attributes: the last report closes the batch",
+       {"\x1b[1;1R\x1b[1;1R\x1b[1;1R"},
        "",
-       false,
-       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs; }},
+       true,
+       [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs && !r.decodesUtf8; }},
       {"no position report",
        {"\x1b[?62c"},
        "",
        true,
        [](const TerminalReport& r) { return !r.repeatsAscii && !r.repeatsGlyphs; }},
+      {"replies of any length, with NUL, C1 bytes and invalid UTF-8 inside, taken whole",
+       {"\x1b]11;" + std::string(100'000, '1') + "\x07\x1bP>|Te\0\x9c\xffrm\x1b\\"s + "\x1b[" +
+        std::string(100'000, ';') + "R\x1b[?" + std::string(100'000, '2') + "c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return r.version == "Te\0\x9c\xffrm"s; }},
       {"no answer yet", {"x"}, "x", false, [](const TerminalReport& r) { return !r.answered; }},
       {"a reply cut off by the deadline",
        {"\x1bP>|XTe"},
-       "\x1bP>|XTe",
+       "\x1bP",  // its opening alone: the keyboard drops the rest when it comes
        false,
        [](const TerminalReport& r) { return r.version.empty(); }},
   };
   for (const ScanRow& row : rows) {
     SCOPED_TRACE(row.what);
-    ReplyScanner scanner;
+    ReplyScanner scanner(QueryBatch(QueryReach::kAll, true, true));
     for (const std::string& chunk : row.chunks) scanner.Feed(chunk);
     EXPECT_EQ(scanner.Finished(), row.finished);
     EXPECT_TRUE(row.says(scanner.report()));
@@ -297,6 +332,21 @@ TEST(KnownTerminals, GnuScreenAndDvtmEraseInTheirDefaultColours) {
   EXPECT_TRUE(KnownToEraseInDefaultColours({}, true));
   EXPECT_FALSE(KnownToEraseInDefaultColours({.secondary = SecondaryAttributes{84, 0}}, false));  // tmux
   EXPECT_FALSE(KnownToEraseInDefaultColours({}, false));
+}
+
+// The Linux console answers the primary attributes as a VT102 alone, also under another TERM.
+TEST(KnownTerminals, TheLinuxConsoleBrightensByBold) {
+  const auto scanned = [](std::string_view replies) {
+    ReplyScanner scanner;
+    scanner.Feed(replies);
+    return scanner.report();
+  };
+  EXPECT_TRUE(KnownToBrightenByBold(scanned("\x1b[?6c"), "xterm"));
+  EXPECT_TRUE(KnownToBrightenByBold({}, "linux"));
+  EXPECT_TRUE(KnownToBrightenByBold({}, "linux-16color"));
+  EXPECT_FALSE(KnownToBrightenByBold(scanned("\x1b[?64;1;2;6;22c"), "xterm"));  // xterm names 6 among others
+  EXPECT_FALSE(KnownToBrightenByBold(scanned("\x1b[?1;2c"), "screen"));
+  EXPECT_FALSE(KnownToBrightenByBold({}, "xterm"));
 }
 
 }  // namespace

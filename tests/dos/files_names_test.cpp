@@ -42,7 +42,9 @@ TEST(OldNames, GiveEveryHostNameOneUniqueNameOfAtMostTwelveCharacters) {
       {{"Makefile", "makefile"}, {"MAKEFILE", "MAKEFI~1"}},
       {{"a long name.html"}, {"ALONGN~1.HTM"}},
       {{"archive.tar.gz", "archive.tar.xz", "archive.zip.gz"}, {"ARCHIV~1.GZ", "ARCHIV~1.XZ", "ARCHIV~2.GZ"}},
+      // A name that is only an extension after its dots keeps it as its extension: "*.EXE" finds it.
       {{".bashrc", ".config"}, {"BASHRC~1", "CONFIG~1"}},
+      {{"..exe", ".exe", ".exe.txt", "a+b"}, {"EXE~1.EXE", "EXE~2.EXE", "EXE~1.TXT", "A_B~1"}},
       {{"a+b=c.txt"}, {"A_B_C~1.TXT"}},
       {{"..."}, {"_~1"}},
       // Host names in UTF-8 become the PC's characters, one for one: é is one letter, upper-cased

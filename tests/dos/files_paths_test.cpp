@@ -24,7 +24,8 @@ files::ResolvedPath ResolveOldPath(std::string_view oldPath) {
   return files::ResolveOldPath(files::FacilityLookups(), oldPath);
 }
 
-// Looks up names under D:\LOCKED, which can be entered but not listed, as an unprivileged user.
+// Looks up names under D:\LOCKED, which can be entered but not listed, and D:\SHUT, which can be
+// neither entered nor listed, as an unprivileged user.
 // Returns 0, or 10 plus the number of the first lookup that went wrong.
 int LookUpUnlisted(const files_test::ScratchDrive& drive) {
   if (!test_support::DropSuperuser()) return 2;
@@ -34,9 +35,11 @@ int LookUpUnlisted(const files_test::ScratchDrive& drive) {
       ResolveOldPath("D:\\LOCKED\\Mixed").host == drive.Path("locked/Mixed"),
       ResolveOldPath("D:\\LOCKED\\MIXED").error == rt::kFileNotFound,
       FSearch("TOOL.EXE", "D:\\LOCKED\\BIN").view() == "D:\\LOCKED\\BIN\\TOOL.EXE",
+      ResolveOldPath("D:\\SHUT\\FILE.TXT").error == rt::kAccessDenied,
+      ResolveOldPath("D:\\SHUT\\DIR\\FILE.TXT").error == rt::kAccessDenied,
   };
-  for (int i = 0; i < 5; ++i) {
-    if (!found[i]) return 10 + i;
+  for (std::size_t i = 0; i < std::size(found); ++i) {
+    if (!found[i]) return 10 + static_cast<int>(i);
   }
   return 0;
 }
@@ -178,17 +181,22 @@ TEST_F(OldPaths, FSearchPassesOverALinkToNothing) {
 }
 
 // A directory that may be entered but not listed (mode 111, by its owner too) is entered by a
-// name given exactly or by the lower-case host name that an upper-case old name stands for.
-TEST_F(OldPaths, EnterADirectoryThatCannotBeListedByItsNameInEitherCase) {
+// name given exactly or by the lower-case host name that an upper-case old name stands for; one
+// that may not be entered (mode 0) denies access to what is below it, whatever its names.
+TEST_F(OldPaths, DirectoriesThatCannotBeListedOrEntered) {
   drive_.Dir("locked");
   drive_.Dir("locked/bin");
   drive_.Dir("locked/Mixed");
   drive_.File("locked/bin/tool.exe");
+  drive_.Dir("shut");
+  drive_.Dir("shut/dir");
+  ASSERT_EQ(chmod(drive_.Path("shut").c_str(), 0), 0);
   ASSERT_EQ(chmod(drive_.Path("locked").c_str(), 0111), 0);
   ASSERT_EQ(chmod(drive_.root().c_str(), 0755), 0);
   // The superuser lists every directory: the lookups run as an unprivileged user.
   EXPECT_EXIT(_exit(LookUpUnlisted(drive_)), ::testing::ExitedWithCode(0), "");
   chmod(drive_.Path("locked").c_str(), 0755);
+  chmod(drive_.Path("shut").c_str(), 0755);
 }
 
 // A host name in UTF-8 is found by its name in the PC's characters, in either case.
@@ -285,6 +293,27 @@ TEST(DriveMapSetting, MapsLettersToAbsoluteHostDirectories) {
   EXPECT_EQ(map['H' - 'A'], "");
   EXPECT_EQ(map['Z' - 'A'], "/");
   EXPECT_EQ(ParseDriveMap("")['A' - 'A'], "");
+}
+
+TEST(DriveMapSetting, AnEntryOfAnotherFormIsNamed) {
+  const struct {
+    const char* setting;
+    const char* entry;  // the entry named, nullptr for none
+  } cases[] = {
+      {"D=/srv/data;;e=/tmp/;", nullptr},
+      {"F=relative", "F=relative"},
+      {"D=/x;G", "G"},
+      {"H=", "H="},
+      {"1=/x", "1=/x"},
+      {"c=/", "c=/"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> error = DriveMapError(c.setting);
+    ASSERT_EQ(error.has_value(), c.entry != nullptr) << c.setting;
+    if (error) {
+      EXPECT_TRUE(error->ends_with(std::string("not \"") + c.entry + "\"")) << *error;
+    }
+  }
 }
 
 }  // namespace

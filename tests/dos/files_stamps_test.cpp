@@ -16,6 +16,7 @@
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/host_files.h"
 #include "platform/runtime/error_codes.h"
+#include "platform/runtime/host_hooks.h"
 #include "tests/dos/files_fixture.h"
 #include "tests/support/unprivileged_user.h"
 
@@ -107,6 +108,27 @@ TEST_F(FileStamps, GetFileStampReportsTheFileBehindTheHandle) {
 
   EXPECT_EQ(StampOfHandle(1000), 0U);
   EXPECT_EQ(DosError, rt::kInvalidHandle);
+}
+
+// A match just found and opened has the stamp that the search saw, once: asked again, the stamp
+// is the host's of the moment.
+TEST_F(FileStamps, AMatchJustOpenedHasTheStampThatTheSearchSaw) {
+  drive_.File("found.txt", "x", 1'000'000'001);
+  FindRecord record{};
+  FindFirst("D:\\*.TXT", 0, record);
+  ASSERT_EQ(DosError, 0);
+  rt::HostHooks hooks;
+  hooks.openFile = OpenHostFile;  // as start-up installs it
+  rt::SetHostHooks(hooks);
+  rt::TextChannel probe;
+  rt::Bind(probe, "D:\\" + std::string(record.name.view()));
+  rt::OpenRead(probe);
+  ASSERT_EQ(rt::LastIoResult(), 0);
+  drive_.Stamp("found.txt", 2'000'000'001);
+  EXPECT_EQ(GetFileStamp(probe), PackStamp(1'000'000'000));
+  EXPECT_EQ(GetFileStamp(probe), PackStamp(2'000'000'000));
+  rt::Close(probe);
+  rt::SetHostHooks({});
 }
 
 TEST_F(FileStamps, GetFileAttrAsksByTheBoundName) {

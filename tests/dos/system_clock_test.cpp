@@ -29,6 +29,7 @@
 #include "platform/dos/system/calendar.h"
 #include "platform/dos/system/host_clock.h"
 #include "system_state_fixture.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace {
 
@@ -447,6 +448,39 @@ TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
     if (home) setenv("HOME", home->c_str(), 1);
     if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
   }
+}
+
+// The state's directory behind a symbolic link in the user's home: the user's own link is
+// followed, another user's is not, and nothing is made where it leads. Run as the superuser with
+// that user's HOME, the program would otherwise write wherever that user chose.
+TEST_F(ClockTest, AnotherUsersLinkOnTheWayIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  const test_support::UnprivilegedUser nobody = test_support::Nobody();
+  const std::filesystem::path home = statePath_.parent_path() / "home";
+  const std::filesystem::path target = statePath_.parent_path() / "chosen";
+  const std::filesystem::path link = home / ".local" / "state";
+  const std::optional<std::string> runtime =
+      std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
+  const std::string ownHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  for (const bool othersLink : {false, true}) {
+    SCOPED_TRACE(othersLink ? "another user's link" : "the user's own link");
+    std::filesystem::remove_all(statePath_.parent_path());
+    std::filesystem::create_directories(target);
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(target, link);
+    if (othersLink) {
+      ASSERT_EQ(lchown(link.c_str(), nobody.uid, nobody.gid), 0);
+    }
+    unsetenv(std::string(kStateSetting).c_str());
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(InChild([] { return SetMomentReadsBack() ? 0 : 1; }), 0);
+    EXPECT_EQ(std::filesystem::exists(target / "kalvinor" / "state"), !othersLink);
+    EXPECT_EQ(std::filesystem::exists(target / "kalvinor"), !othersLink);
+  }
+  setenv(std::string(kStateSetting).c_str(), statePath_.c_str(), 1);
+  setenv("HOME", ownHome.c_str(), 1);
+  if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
 }
 
 // A read-only file system (a read-only bind mount over the state's directory, in a mount

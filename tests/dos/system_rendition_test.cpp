@@ -48,7 +48,13 @@ TEST(GraphicRendition, ColoursOfEveryFormAsPcAttributes) {
       {"91", 0x0C},
       {"97", 0x0F},
       {"90", 0x08},
-      {"104", 0x17},  // a bright background shows its dim colour
+      // A bright background as the nearest of the eight: light blue blue, light red and dark grey
+      // brown (#AA5500 is nearer to #FF5555 and #555555 than red and black are), yellow light grey.
+      {"104", 0x17},
+      {"101", 0x67},
+      {"48;5;9", 0x67},
+      {"103", 0x77},
+      {"100", 0x67},
       {"107", 0x77},
       // Renditions before and after an extended colour are read as renditions.
       {"38;5;196;1", 0x0C},

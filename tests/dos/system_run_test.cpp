@@ -18,6 +18,7 @@
 #include "platform/dos/system/child_terminal_type.h"
 #include "platform/dos/system/command_tail.h"
 #include "platform/host/host_text.h"
+#include "tests/support/deep_directory.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -112,6 +113,26 @@ TEST_F(RunProgramTest, AScriptRunsToItsEndWithTheTailAsItsArguments) {
     dos::DosError = -1;
     EXPECT_EQ(RunRedirected(c.path, c.tail), c.output) << c.path << " " << c.tail;
     EXPECT_EQ(dos::DosError, 0) << "the child's exit code is not an error";
+  }
+}
+
+// A program in a directory deeper than a host path may name (40 levels of 120 bytes) runs through
+// a descriptor of its directory: an image by a link to it, and a script, whose interpreter reads it
+// through that descriptor.
+TEST_F(RunProgramTest, AProgramPastTheHostsPathLimitRuns) {
+  const test_support::DeepDirectory deep(work_.path(), 40, 120);
+  deep.File("echoargs", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\"\nprintf '\\n'\n");
+  ASSERT_EQ(fchmodat(deep.fd(), "echoargs", 0755, 0), 0);
+  ASSERT_EQ(symlinkat("/bin/echo", deep.fd(), "echo"), 0);
+  ASSERT_EQ(fchdir(deep.fd()), 0);
+  const struct {
+    const char* path;
+    const char* output;
+  } cases[] = {{"ECHOARGS", "2|deep|down|\n"}, {"ECHO", "deep down\n"}};
+  for (const auto& c : cases) {
+    dos::DosError = -1;
+    EXPECT_EQ(RunRedirected(c.path, "deep down"), c.output) << c.path;
+    EXPECT_EQ(dos::DosError, 0) << c.path;
   }
 }
 

@@ -18,9 +18,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "harness/keys.h"
+#include "harness/poll_until.h"
+#include "platform/host/exec_arguments.h"
 
 extern char** environ;
 
@@ -89,13 +90,6 @@ std::vector<std::string> BuildEnvironment(const Options& options) {
   }
   std::vector<std::string> out;
   for (const auto& [name, value] : vars) out.push_back(name + "=" + value);
-  return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (std::string& text : texts) out.push_back(text.data());
-  out.push_back(nullptr);
   return out;
 }
 
@@ -205,8 +199,8 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
   std::vector<std::string> args = {options.program};
   args.insert(args.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> env = BuildEnvironment(options);
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
+  std::vector<char*> argv = host::ExecVector(args);
+  std::vector<char*> envp = host::ExecVector(env);
   const Redirection in(options.stdinFile, O_RDONLY, STDIN_FILENO);
   const Redirection out(options.stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
   const Redirection err(options.stderrFile, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
@@ -369,12 +363,9 @@ ExitStatus Session::WaitExit(Duration timeout) {
 }
 
 ExitStatus Session::WaitExitUnread(Duration timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (status_.kind == ExitStatus::Kind::kRunning && !Reap(WNOHANG)) {
-    if (Clock::now() >= deadline) return StillRunning();
-    std::this_thread::sleep_for(kExitPollSlice);
-  }
-  return status_;
+  const bool ended = PollUntil([this] { return status_.kind != ExitStatus::Kind::kRunning || Reap(WNOHANG); }, timeout,
+                               kExitPollSlice);
+  return ended ? status_ : StillRunning();
 }
 
 void Session::HangUp() {
@@ -455,12 +446,7 @@ bool Session::WaitsToWrite() const {
 }
 
 bool Session::WaitUntilItWaitsToWrite(Duration timeout) const {
-  const auto deadline = Clock::now() + timeout;
-  while (!WaitsToWrite()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kStallPollSlice);
-  }
-  return true;
+  return PollUntil([this] { return WaitsToWrite(); }, timeout, kStallPollSlice);
 }
 
 }  // namespace harness

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -27,6 +28,15 @@ namespace program_tests {
 namespace {
 
 using DosTestsTest = ProgramTest;
+
+// The most memory that the process has held, from the kernel's record of it; 0 when unknown.
+long PeakMemoryKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
 
 // Starts the program, opens the DOS test menu and runs one of its tests to its end.
 void RunDosTest(DosTestsTest& test, const harness::Options& options, char item) {
@@ -449,6 +459,28 @@ TEST_F(DosTestsTest, AChildsTabsAndControlSequencesDrawOnTheScreen) {
   EXPECT_EQ(Screen().Cell(5, row + 5).Attr(), 0x07) << "reset: the normal attribute";
   EXPECT_EQ(Row(row + 6), "  DosError=$0000");
   EXPECT_EQ(Screen().Cell(3, row + 6).Attr(), 0x07) << "the program's own colours after the child";
+}
+
+// What a child prints that is no text shows nothing and costs no memory: control strings of every
+// kind, save and restore of the cursor after a private sequence, a parameter list of 40 MB.
+TEST_F(DosTestsTest, AChildsStringsAndLongSequencesShowNothingAndStaySmall) {
+  MakeFile(work / "work" / "xcopy",
+           "#!/bin/sh\n"
+           "printf 'a\\033P1$qm\\033\\\\b\\033_apc\\033\\\\c\\033^pm\\033\\\\d\\033Xsos\\033\\\\e\\033]0;t\\007f\\n'\n"
+           "printf 'g\\0337\\033[?25l\\033[30;20Hsaved\\0338h\\n'\n"
+           "printf '\\033['; head -c 40000000 /dev/zero | tr '\\0' ';'; printf 'mi\\n'\n",
+           true);
+  RunDosTest(*this, Options(80, 50), '5');
+  const auto header = Screen().Find("---> executing \"xcopy*.333\"");
+  ASSERT_TRUE(header) << Dump();
+  const int row = header->row + 1;
+  ASSERT_TRUE(session->WaitForTextOnRow("  DosError=$0000", row + 3)) << Dump();
+  EXPECT_EQ(Row(row), "abcdef") << Dump();
+  EXPECT_EQ(Row(row + 1), "gh") << "restored where Esc 7 saved it, after a private sequence";
+  EXPECT_EQ(Text(20, 30, 5), "saved");
+  EXPECT_EQ(Row(row + 2), "i");
+  EXPECT_EQ(Row(row + 3), "  DosError=$0000");
+  EXPECT_LT(PeakMemoryKiB(session->Pid()), 64 * 1024) << "a long sequence is not kept";
 }
 
 // A full-screen program draws inside the PC screen and leaves it to the program again.

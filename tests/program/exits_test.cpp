@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/program/program_test.h"
 
@@ -154,6 +156,38 @@ TEST_F(ExitsTest, SigtermWhileAProgramRunsEndsAtOnceAndWritesOut) {
   const std::string written = ReadFile(work / "out.txt");
   EXPECT_TRUE(written.starts_with("2  <50>  5  <53>  ")) << written;
   ExpectTerminalGivenBack(*session);
+}
+
+// Whether the process has ended: gone, or a zombie that its new parent has yet to reap.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string fields;
+  if (!std::getline(stat, fields)) return true;
+  const std::size_t state = fields.rfind(')') + 2;
+  return state < fields.size() && fields[state] == 'Z';
+}
+
+// Under nohup the program ignores SIGHUP, and the program that it runs would keep it waiting for
+// ever: a terminal that goes away ends it all the same, and the one that it runs with it.
+TEST_F(ExitsTest, IgnoringHangUpsATerminalThatGoesAwayEndsItAndTheProgramItRuns) {
+  const std::filesystem::path program = work / "work" / "xcopy";
+  WriteFile(program, "#!/bin/sh\necho $$ > ../child.pid\nexec sleep 600\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  Start(ThroughShell(Options(80, 50), "trap '' HUP"));
+  WaitForMainMenu();
+  EnterMenu('2', 47);
+  session->Type("5");
+  const auto started = [&] { return ReadFile(work / "child.pid").ends_with("\n"); };
+  for (const auto until = Clock::now() + harness::kDefaultTimeout; !started() && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(started()) << Dump();
+  const pid_t child = std::stoi(ReadFile(work / "child.pid"));
+  session->HangUp();
+  EXPECT_EQ(session->WaitExitUnread(kPromptEnd), KilledBy(SIGHUP));
+  const auto deadline = Clock::now() + kPromptEnd;
+  while (!Ended(child) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(Ended(child)) << "the program that it ran outlived it";
 }
 
 // A file past the size limit fails the write; the program goes on, raw, and ends normally.

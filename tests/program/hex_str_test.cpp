@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/key_echo.h"
+#include "frame/core/key_echo.h"
 
 namespace {
 

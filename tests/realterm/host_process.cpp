@@ -12,7 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
+
+#include "harness/poll_until.h"
 
 extern char** environ;
 
@@ -150,10 +151,8 @@ CommandResult Run(const Arguments& arguments, const Environment& environment, ha
   }
   close(output[0]);
   int status = 0;
-  bool reaped = false;
-  while (!(reaped = waitpid(pid, &status, WNOHANG) == pid) && Clock::now() < deadline) {
-    std::this_thread::sleep_for(kPollSlice);
-  }
+  const auto left = std::chrono::duration_cast<harness::Duration>(deadline - Clock::now());
+  const bool reaped = harness::PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, left, kPollSlice);
   if (reaped) {
     result.finished = true;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -164,12 +163,7 @@ CommandResult Run(const Arguments& arguments, const Environment& environment, ha
 }
 
 bool WaitUntil(const std::function<bool()>& condition, harness::Duration timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!condition()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollSlice);
-  }
-  return true;
+  return harness::PollUntil(condition, timeout, kPollSlice);
 }
 
 }  // namespace realterm

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/host/exec_arguments.h"
+
 extern char** environ;
 
 namespace speaker_test {
@@ -35,13 +37,6 @@ std::vector<std::string> Environment(const std::map<std::string, std::optional<s
   return env;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 }  // namespace
 
 Child::Child(const ChildOptions& options) {
@@ -61,8 +56,8 @@ Child::Child(const ChildOptions& options) {
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> args = options.argv;
   std::vector<std::string> env = Environment(options.environment);
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
+  std::vector<char*> argv = host::ExecVector(args);
+  std::vector<char*> envp = host::ExecVector(env);
   const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[1] >= 0) close(pipeFds[1]);

@@ -10,28 +10,35 @@ namespace {
 
 TEST(ParseSpeakerSetting, EachFormAndWhatIsNotUnderstood) {
   struct Case {
-    const char* value;
-    SpeakerMode mode;
+    std::optional<std::string_view> value;
+    std::optional<SpeakerMode> mode;  // nothing: not understood
     const char* path;
   };
   const Case cases[] = {
-      {nullptr, SpeakerMode::kSoundServer, ""},
-      {"", SpeakerMode::kSoundServer, ""},
+      {std::nullopt, SpeakerMode::kSoundServer, ""},
       {"on", SpeakerMode::kSoundServer, ""},
       {"auto", SpeakerMode::kSoundServer, ""},
       {"off", SpeakerMode::kOff, ""},
       {"console", SpeakerMode::kConsole, ""},
       {"wav:/tmp/tones.wav", SpeakerMode::kWav, "/tmp/tones.wav"},
       {"wav:relative name.wav", SpeakerMode::kWav, "relative name.wav"},
-      {"wav:", SpeakerMode::kOff, ""},  // no file named
-      {"WAV:/tmp/x.wav", SpeakerMode::kOff, ""},
-      {"of", SpeakerMode::kOff, ""},
-      {"pulse", SpeakerMode::kOff, ""},
+      {"wav:", std::nullopt, ""},  // no file named
+      {"WAV:/tmp/x.wav", std::nullopt, ""},
+      {"of", std::nullopt, ""},
+      {"pulse", std::nullopt, ""},
   };
   for (const Case& c : cases) {
-    const SpeakerSetting setting = ParseSpeakerSetting(c.value);
-    EXPECT_EQ(setting.mode, c.mode) << (c.value ? c.value : "(unset)");
-    EXPECT_EQ(setting.wavPath, c.path) << (c.value ? c.value : "(unset)");
+    const std::string name(c.value.value_or("(unset)"));
+    const std::optional<SpeakerSetting> setting = ParseSpeakerSetting(c.value);
+    const std::optional<std::string> error = SpeakerSettingError(c.value);
+    ASSERT_EQ(setting.has_value(), c.mode.has_value()) << name;
+    EXPECT_EQ(error.has_value(), !c.mode.has_value()) << name;
+    if (error) {
+      EXPECT_EQ(*error, "KALVINOR_SPEAKER=" + name + ": expected on, auto, console, off or wav:FILE");
+    }
+    if (!setting) continue;
+    EXPECT_EQ(setting->mode, *c.mode) << name;
+    EXPECT_EQ(setting->wavPath, c.path) << name;
   }
 }
 

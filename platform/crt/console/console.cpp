@@ -87,7 +87,7 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   const char* term = std::getenv("TERM");
   const StartupAnswers answers =
       AskTerminal(terminal_.get(), QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()),
-                  kQueryWaitMs);
+                  static_cast<unsigned>(facts.terminal.rows), kQueryWaitMs);
   input_.Push(answers.typed);
   const TerminalReport& report = answers.report;
   facts.terminalDirectColor =
@@ -104,9 +104,11 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   // Raw mode took the keyboard, with nothing to turn on yet: what turns it on now goes out with
   // the first update, in its write.
   startupKeyboard_ = keyboardOn;
+  const BrightForeground bright =
+      KnownToBrightenByBold(report, term != nullptr ? term : "") ? BrightForeground::kBold : BrightForeground::kAixterm;
   renderer_.emplace(RenderOptions{description_.depth, description_.utf8, description_.eraseFills, terminfo.eraseRuns,
                                   description_.repeatsAscii, description_.repeatsGlyphs, terminfo.scrollRegion,
-                                  description_.leftRightMargins},
+                                  description_.leftRightMargins, bright},
                     CurrentTerminalSize());
   // After the queries' wait: the first menu is drawn within one flush interval, so it goes out
   // whole with the first wait.
@@ -121,8 +123,7 @@ void Console::Close() {
   renderer_.reset();
   attached_ = nullptr;
   pending_.clear();
-  while (input_.Pop()) {
-  }
+  input_.Clear();
   inputLent_ = hungUp_ = ending_ = false;
   interruptSequence_.clear();
   interruptWindow_.clear();
@@ -171,9 +172,15 @@ bool Console::BsIsCtrlBackspace() const {
          signals::FoundModes().c_cc[VERASE] == kDeleteByte;
 }
 
-WaitOutcome Console::WaitForInput(int timeoutMs) {
+WaitOutcome Console::WaitForInput(int timeoutMs) { return Wait(timeoutMs, true); }
+
+WaitOutcome Console::Sleep(int milliseconds) { return Wait(std::max(milliseconds, 0), false); }
+
+// A wait between two updates: the terminal brought up to date first, and the time that the
+// next update may hold its output back counted from the end of the wait.
+WaitOutcome Console::Wait(int milliseconds, bool forInput) {
   Update();
-  const WaitOutcome outcome = WaitUntil(host::DeadlineAfter(std::max(timeoutMs, 0)), timeoutMs >= 0, true);
+  const WaitOutcome outcome = WaitUntil(host::DeadlineAfter(std::max(milliseconds, 0)), milliseconds >= 0, forInput);
   StartFlushClock();
   return outcome;
 }
@@ -182,13 +189,6 @@ std::string Console::TakeAllInput() {
   std::string bytes;
   while (const std::optional<std::uint8_t> byte = input_.Pop()) bytes += static_cast<char>(*byte);
   return bytes;
-}
-
-WaitOutcome Console::Sleep(int milliseconds) {
-  Update();
-  const WaitOutcome outcome = WaitUntil(host::DeadlineAfter(std::max(milliseconds, 0)), true, false);
-  StartFlushClock();
-  return outcome;
 }
 
 void Console::LendInterruptKeys() {
@@ -231,13 +231,14 @@ void Console::WatchForInterrupt(std::string_view bytes) {
   if (interruptWindow_.size() > keep) interruptWindow_.erase(0, interruptWindow_.size() - keep);
 }
 
-// Takes what the terminal holds of typed keys now, without waiting. End of input or a read error
-// means that the terminal has hung up.
+// Takes what the terminal holds of typed keys now, without waiting, as far as the queue has room:
+// the rest waits in the terminal. End of input or a read error means that the terminal has hung
+// up.
 void Console::DrainInput() {
   if (!terminal_.valid() || inputLent_ || hungUp_ || ending_) return;
   std::array<char, 4096> chunk{};
-  for (;;) {
-    const ssize_t got = read(terminal_.get(), chunk.data(), chunk.size());
+  while (input_.Room() > 0) {
+    const ssize_t got = read(terminal_.get(), chunk.data(), std::min(chunk.size(), input_.Room()));
     if (got > 0) {
       const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
       input_.Push(bytes);
@@ -297,9 +298,9 @@ WaitOutcome Console::WaitUntil(const timespec& deadline, bool timed, bool forInp
       left = TimeLeft(deadline);
       if (!left) return {WaitEnd::kTimedOut};
     }
-    // The terminal's keys (unless a child program reads them), the wake-up after a resize or a
-    // resume, and the request to end.
-    std::array<pollfd, 3> watched = {{{inputLent_ ? -1 : terminal_.get(), POLLIN, 0},
+    // The terminal's keys (unless a child program reads them or the queue is full), the wake-up
+    // after a resize or a resume, and the request to end.
+    std::array<pollfd, 3> watched = {{{inputLent_ || input_.Room() == 0 ? -1 : terminal_.get(), POLLIN, 0},
                                       {wakeRead_.get(), POLLIN, 0},
                                       {callbacks_.endRequestFd, POLLIN, 0}}};
     if (ppoll(watched.data(), watched.size(), left ? &*left : nullptr, nullptr) < 0 && errno != EINTR) {

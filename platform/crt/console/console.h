@@ -131,6 +131,8 @@ class Console {
   void WatchForInterrupt(std::string_view bytes);
   void DrainInput();
   void Flush();
+  // Waits the milliseconds (negative: without end), or until a byte is queued where `forInput`.
+  WaitOutcome Wait(int milliseconds, bool forInput);
   WaitOutcome WaitUntil(const timespec& deadline, bool timed, bool forInput);
   void EndIfRequested() const;
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/host/unique_fd.h"
-#include "platform/host/write_all.h"
 #include "platform/runtime/runtime.h"
 
 namespace crt::console {
@@ -17,23 +16,18 @@ namespace {
 
 constexpr char kTerminalPath[] = "/dev/tty";
 
-[[noreturn]] void Fail(const std::string& message) {
-  const std::string line = "kalvinor: " + message + "\n";
-  host::WriteAllWaiting(STDERR_FILENO, line, -1, nullptr);
-  rt::Halt(1);
-}
-
 }  // namespace
 
 void OpenOnControllingTerminal(Console& console) {
   // Its own open file description: not blocking there leaves the shell's descriptors as they are.
   host::UniqueFd terminal(open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!terminal.valid()) Fail(std::string("no terminal to run on: ") + kTerminalPath + ": " + std::strerror(errno));
+  if (!terminal.valid())
+    rt::FailSaying(std::string("no terminal to run on: ") + kTerminalPath + ": " + std::strerror(errno));
   ConsoleCallbacks callbacks;
   callbacks.endRequestFd = rt::EndRequestFd();
   callbacks.endIfRequested = [](void*) { rt::EndIfRequested(); };
   callbacks.hungUp = [](void*) { rt::RequestEnd(SIGHUP); };
-  if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) Fail(*error);
+  if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) rt::FailSaying(*error);
 }
 
 void EndUnlessWaitWentOn(WaitOutcome outcome) {
@@ -42,9 +36,10 @@ void EndUnlessWaitWentOn(WaitOutcome outcome) {
     case WaitEnd::kTimedOut:
       return;
     case WaitEnd::kHungUp:
-    case WaitEnd::kFailed:
       rt::RequestEnd(SIGHUP);
       break;
+    case WaitEnd::kFailed:
+      rt::FailSaying(std::string("the terminal can no longer be watched: ") + std::strerror(outcome.error));
     case WaitEnd::kInterrupted:
       break;
   }

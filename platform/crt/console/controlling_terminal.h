@@ -10,8 +10,10 @@ namespace crt::console {
 // process with exit code 1, before the terminal is touched.
 void OpenOnControllingTerminal(Console& console);
 
-// A wait that ends for want of a terminal (hung up, failed) ends the program as a hang-up does;
-// one that the request to end cut short ends it. Returns after a byte or a timeout.
+// A wait that ends for want of a terminal ends the program: as a hang-up does where the terminal
+// hung up; where the watch itself failed, with exit code 1 and a line on standard error that names
+// the error, once the terminal is restored. One that the request to end cut short ends it.
+// Returns after a byte or a timeout.
 void EndUnlessWaitWentOn(WaitOutcome outcome);
 
 }  // namespace crt::console

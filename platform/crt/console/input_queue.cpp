@@ -1,24 +1,38 @@
 #include "platform/crt/console/input_queue.h"
 
 namespace crt::console {
+namespace {
+
+constexpr std::uint8_t kCancel = 0x18;  // CAN: the decoder drops the sequence that it ends
+
+}  // namespace
 
 void InputQueue::Push(std::string_view bytes) {
-  for (const char byte : bytes) {
-    if (size_ == kCapacity) {
-      first_ = (first_ + 1) % kCapacity;
-      --size_;
-    }
-    bytes_[(first_ + size_) % kCapacity] = static_cast<std::uint8_t>(byte);
-    ++size_;
+  using Place = host::ControlFramer::Place;
+  using Step = host::ControlFramer::Step;
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    const Place before = framer_.place();
+    const Step step = framer_.Feed(byte);
+    const Place after = framer_.place();
+    // A string's body, and what a sequence too long to keep brings beyond its bound.
+    if (step == Step::kOpen && before == Place::kString && after == Place::kString) continue;
+    if (step == Step::kOpen && after == Place::kSequence && framer_.Overflowed()) continue;
+    const bool truncated = step == Step::kSequence && framer_.sequence().truncated && !framer_.sequence().IsString();
+    bytes_.push_back(truncated ? kCancel : byte);
   }
 }
 
 std::optional<std::uint8_t> InputQueue::Pop() {
-  if (size_ == 0) return std::nullopt;
-  const std::uint8_t byte = bytes_[first_];
-  first_ = (first_ + 1) % kCapacity;
-  --size_;
+  if (bytes_.empty()) return std::nullopt;
+  const std::uint8_t byte = bytes_.front();
+  bytes_.pop_front();
   return byte;
+}
+
+void InputQueue::Clear() {
+  bytes_.clear();
+  framer_.Reset();
 }
 
 }  // namespace crt::console

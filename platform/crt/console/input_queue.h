@@ -1,12 +1,16 @@
 #pragma once
-// The keys' bytes taken from the terminal as soon as they come, so that the terminal's own small
-// input queue never fills: a full one holds back Ctrl-C, which the terminal only acts on once it
-// has room for it. Bounded: beyond its size, the oldest bytes go.
-#include <array>
+// The keys' bytes taken from the terminal as they come, framed as they are taken: the body of a
+// control string (a reply of any length, a report) goes at once, so that it takes no room and
+// only its ends reach the keyboard's decoder, which then drops the string whole; a sequence too
+// long to keep arrives cancelled. The console reads from the terminal only while the queue has
+// room, so that what does not fit waits in the terminal's own buffer and no byte is lost.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
+
+#include "platform/host/control_framer.h"
 
 namespace crt::console {
 
@@ -14,15 +18,20 @@ class InputQueue {
  public:
   static constexpr std::size_t kCapacity = 64 * 1024;
 
+  // Never more bytes than Room() gives, but for the keys that start-up took meanwhile: no byte
+  // given is dropped, and none adds more than one byte to the queue.
   void Push(std::string_view bytes);
   std::optional<std::uint8_t> Pop();
-  bool Empty() const { return size_ == 0; }
-  std::size_t Size() const { return size_; }
+  bool Empty() const { return bytes_.empty(); }
+  std::size_t Size() const { return bytes_.size(); }
+  std::size_t Room() const { return bytes_.size() < kCapacity ? kCapacity - bytes_.size() : 0; }
+  // Forgets every byte and whatever sequence was open.
+  void Clear();
 
  private:
-  std::array<std::uint8_t, kCapacity> bytes_{};
-  std::size_t first_ = 0;
-  std::size_t size_ = 0;
+  std::deque<std::uint8_t> bytes_;
+  // As the keyboard's decoder frames the keys (key_decoder.h), so that both find the same ends.
+  host::ControlFramer framer_{{.eightBitControls = true, .ss3Parameters = true}};
 };
 
 }  // namespace crt::console

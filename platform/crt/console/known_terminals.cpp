@@ -49,6 +49,12 @@ constexpr KnownTerm kDirectColorTerms[] = {
 // erases so too, answers neither DA1 nor DA2, and sets DVTM to its version in its windows.
 constexpr unsigned kGnuScreenSecondaryId = 83;
 
+// The Linux console: TERM linux and its kin (linux-16color, linux-c, linux2.6, ...), and its
+// primary attributes, those of a VT102 alone, for where it is reached under another TERM. st
+// answers them too and shows bold colours 0-7 bright as well, so the rule holds there.
+constexpr std::string_view kLinuxConsoleTerm = "linux";
+constexpr std::string_view kLinuxConsolePrimary = "6";
+
 bool Names(const KnownTerminal& known, const TerminalReport& report) {
   if (!known.versionPrefix.empty() && report.version.starts_with(known.versionPrefix)) return true;
   return known.secondaryId != 0 && report.secondary && report.secondary->id == known.secondaryId &&
@@ -69,6 +75,10 @@ bool KnownToShowDirectColor(const TerminalReport& report, std::string_view term)
 
 bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow) {
   return dvtmWindow || (report.secondary && report.secondary->id == kGnuScreenSecondaryId);
+}
+
+bool KnownToBrightenByBold(const TerminalReport& report, std::string_view term) {
+  return term.starts_with(kLinuxConsoleTerm) || (report.answered && report.primary == kLinuxConsolePrimary);
 }
 
 }  // namespace crt::console

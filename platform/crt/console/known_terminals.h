@@ -16,4 +16,8 @@ bool KnownToShowDirectColor(const TerminalReport& report, std::string_view term)
 // in the current background (bce).
 bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow);
 
+// True where TERM or the primary attributes name the Linux console, which shows bold as bright
+// and keeps it until SGR 22 or 0 (see BrightForeground).
+bool KnownToBrightenByBold(const TerminalReport& report, std::string_view term);
+
 }  // namespace crt::console

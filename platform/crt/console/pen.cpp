@@ -42,17 +42,26 @@ Pen MonoPen(int attr) {
   return pen;
 }
 
+// Where bold is what brightens, the pen holds what the terminal holds: the colour without its
+// intensity, and bold for it, so that a dim colour after a bright one ends the bold.
+Pen BoldBrightPen(int attr) {
+  Pen pen = ColorPen(attr & ~machine::kIntensityBit);
+  pen[kBold] = (attr & machine::kIntensityBit) != 0;
+  return pen;
+}
+
 }  // namespace
 
-PenTable::PenTable(ColorDepth depth) : depth_(depth), pens_{}, xtermColors_{} {
+PenTable::PenTable(ColorDepth depth, BrightForeground bright) : depth_(depth), pens_{}, xtermColors_{} {
   // Only the 256-colour depth names its colours by index, and searching for them is a good part of
   // start-up.
   for (std::size_t color = 0; depth == ColorDepth::k256 && color < xtermColors_.size(); ++color) {
     xtermColors_[color] = NearestXtermColor(kVgaPalette[color]);
   }
+  const bool brightByBold = depth == ColorDepth::k16 && bright == BrightForeground::kBold;
   for (std::size_t attr = 0; attr < pens_.size(); ++attr) {
     const int value = static_cast<int>(attr);
-    pens_[attr] = depth == ColorDepth::kNone ? MonoPen(value) : ColorPen(value);
+    pens_[attr] = depth == ColorDepth::kNone ? MonoPen(value) : brightByBold ? BoldBrightPen(value) : ColorPen(value);
   }
 }
 

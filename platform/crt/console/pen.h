@@ -15,13 +15,18 @@ namespace crt::console {
 enum PenField { kForeground, kBackground, kBlink, kBold, kUnderline, kReverse, kPenFieldCount };
 using Pen = std::array<std::int16_t, kPenFieldCount>;
 
+// How a 16-colour terminal shows a bright foreground. xterm and most others take SGR 90-97 as the
+// bright colours, whatever bold says. The Linux console takes bold as bright: its 90-97 set bold
+// and 30-37, and the bold stays until SGR 22 or 0, so that 30-37 alone after them is still bright.
+enum class BrightForeground { kAixterm, kBold };
+
 // The terminal's own colours and no attributes: what SGR 0 leaves.
 inline constexpr std::int16_t kDefaultColor = -1;
 inline constexpr Pen kResetPen = {kDefaultColor, kDefaultColor, 0, 0, 0, 0};
 
 class PenTable {
  public:
-  explicit PenTable(ColorDepth depth);
+  explicit PenTable(ColorDepth depth, BrightForeground bright = BrightForeground::kAixterm);
 
   const Pen& pen(std::uint8_t attr) const { return pens_[attr]; }
   // Erasing (EL) fills with the background alone, so only such a blank can be erased.

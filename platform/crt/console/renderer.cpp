@@ -75,7 +75,7 @@ void AppendPosition(int column, int row, std::string& out) {
 }  // namespace
 
 Renderer::Renderer(RenderOptions options, Size terminal)
-    : options_(options), glyphs_(options.utf8), pens_(options.depth), terminal_(terminal) {}
+    : options_(options), glyphs_(options.utf8), pens_(options.depth, options.bright), terminal_(terminal) {}
 
 void Renderer::Resize(Size terminal) {
   terminal_ = terminal;
@@ -99,13 +99,14 @@ void Renderer::Render(ScreenGrid& grid, std::string& out) {
     repaint_ = true;
   }
   const int rows = std::min(rows_, terminal_.rows);
-  repaintAll_ = repaint_;
-  if (repaintAll_) Clear(out);
-  moved_ = repaintAll_ ? std::nullopt : MoveScrolledRows(grid, out);
-  blankRowsStart_ = BlankRowsStart(grid);
+  Pass pass{grid, out};
+  pass.repaintAll = repaint_;
+  if (pass.repaintAll) Clear(pass);
+  pass.moved = pass.repaintAll ? std::nullopt : MoveScrolledRows(pass);
+  pass.blankRowsStart = BlankRowsStart(pass);
   for (int row = 0; row < rows; ++row) {
-    const ScreenGrid::Span span = Compared(grid, row);
-    if (span.first <= span.last && RenderRow(grid, row, span.first, span.last, out)) break;
+    const ScreenGrid::Span span = Compared(pass, row);
+    if (span.first <= span.last && RenderRow(pass, row, span.first, span.last)) break;
   }
   grid.ClearDirty();
 }
@@ -113,21 +114,21 @@ void Renderer::Render(ScreenGrid& grid, std::string& out) {
 // The columns of the row, within the terminal, that may show otherwise than the grid: all of them
 // on a repaint, else the grid's dirty span, widened to what the terminal moved, which is compared
 // again whole. The terminal shows every other cell as the grid holds it.
-ScreenGrid::Span Renderer::Compared(const ScreenGrid& grid, int row) const {
+ScreenGrid::Span Renderer::Compared(const Pass& pass, int row) const {
   const int lastColumn = std::min(columns_, terminal_.columns) - 1;
-  if (repaintAll_) return {0, lastColumn};
-  ScreenGrid::Span span = grid.dirty(row);
+  if (pass.repaintAll) return {0, lastColumn};
+  ScreenGrid::Span span = pass.grid.dirty(row);
   span.last = std::min(span.last, lastColumn);
-  if (moved_ && row >= moved_->top && row <= moved_->bottom) {
-    span.first = std::min(span.first, moved_->left);
-    span.last = std::max(span.last, moved_->right);
+  if (pass.moved && row >= pass.moved->top && row <= pass.moved->bottom) {
+    span.first = std::min(span.first, pass.moved->left);
+    span.last = std::max(span.last, pass.moved->right);
   }
   return span;
 }
 
 // Clears the terminal and forgets what it showed, so that every cell that fits is drawn.
-void Renderer::Clear(std::string& out) {
-  out += kClearScreen;
+void Renderer::Clear(Pass& pass) {
+  pass.out += kClearScreen;
   pen_ = kResetPen;
   cursorKnown_ = true;
   cursorColumn_ = 0;
@@ -138,27 +139,27 @@ void Renderer::Clear(std::string& out) {
 
 // Draws what differs in the row from `first` to `last`. True when an erase to the end of the
 // screen has brought all the rows below up to date too.
-bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last, std::string& out) {
+bool Renderer::RenderRow(Pass& pass, int row, int first, int last) {
   const bool canErase = options_.eraseFills && columns_ >= terminal_.columns;
-  const int tail = canErase ? BlankTailStart(grid, row) : terminal_.columns;
+  const int tail = canErase ? BlankTailStart(pass, row) : terminal_.columns;
   bool eraseWeighed = false;
   for (int column = first; column <= last; ++column) {
-    const Cell cell = grid.at(column, row);
+    const Cell cell = pass.grid.at(column, row);
     if (ShowsAs(front_.at(column, row), cell)) continue;
     if (column >= tail && !eraseWeighed) {
       eraseWeighed = true;
-      const int differing = Differing(grid, row, column, last, kCellsWorthAnErase);
-      const int differingBelow = BlankRowsBelowFit(grid, row, cell) ? DifferingBelow(grid, row) : 0;
+      const int differing = Differing(pass, row, column, last, kCellsWorthAnErase);
+      const int differingBelow = BlankRowsBelowFit(pass, row, cell) ? DifferingBelow(pass, row) : 0;
       if (differingBelow > 0 && differing + differingBelow >= kCellsWorthAnErase) {
-        Erase(grid, column, row, kEraseToScreenEnd, out);
+        Erase(pass, column, row, kEraseToScreenEnd);
         return true;
       }
       if (differing >= kCellsWorthAnErase) {
-        Erase(grid, column, row, kEraseToLineEnd, out);
+        Erase(pass, column, row, kEraseToLineEnd);
         return false;
       }
     }
-    column += DrawRun(grid, column, row, last, out) - 1;
+    column += DrawRun(pass, column, row, last) - 1;
   }
   return false;
 }
@@ -166,8 +167,8 @@ bool Renderer::RenderRow(const ScreenGrid& grid, int row, int first, int last, s
 // Draws the cell at `column` and, where one control costs less than writing them, the cells of
 // the same looks that follow it up to `last`: REP repeats the glyph, ECH blanks a run in the
 // background alone. Returns the cells drawn.
-int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std::string& out) {
-  const Cell cell = grid.at(column, row);
+int Renderer::DrawRun(Pass& pass, int column, int row, int last) {
+  const Cell cell = pass.grid.at(column, row);
   const int glyph = static_cast<int>(glyphs_.bytes(cell.ch).size());
   // Whether REP may stand for a run of this glyph: the one place that decides it. The terminal
   // proved at start-up whether it repeats ASCII and other glyphs, apart.
@@ -176,37 +177,37 @@ int Renderer::DrawRun(const ScreenGrid& grid, int column, int row, int last, std
   const bool canErase =
       options_.eraseRuns && options_.eraseFills && glyphs_.blank(cell.ch) && pens_.erasable(cell.attr);
   // Without a control for it, a run is written cell by cell and need not be measured.
-  const int run = canRepeat || canErase ? SameLooksRun(grid, column, row, last) : 1;
+  const int run = canRepeat || canErase ? SameLooksRun(pass, column, row, last) : 1;
   // A repeat that leaves the cursor on the last column makes libvterm take the next glyph as a
   // wrap, so repeated runs stop short of it.
   const int repeatable = std::min(run, terminal_.columns - 2 - column);
   const int repeatSaves = canRepeat && repeatable > 1 ? (repeatable - 1) * glyph - CountedCost(repeatable - 1) : 0;
   const int eraseSaves = canErase ? run * glyph - 2 * CountedCost(run) : 0;
   if (repeatSaves <= 0 && eraseSaves <= 0) {
-    Write(cell, column, row, out);
+    Write(pass, cell, column, row);
     return 1;
   }
   const int drawn = repeatSaves >= eraseSaves ? repeatable : run;
   if (repeatSaves >= eraseSaves) {
-    Write(cell, column, row, out);
-    AppendCounted(drawn - 1, kRepeat, out);
+    Write(pass, cell, column, row);
+    AppendCounted(drawn - 1, kRepeat, pass.out);
     cursorColumn_ += drawn - 1;
   } else {
-    MoveTo(column, row, out);
-    pens_.AppendChange(pen_, pens_.pen(cell.attr), out);
-    AppendCounted(drawn, kEraseCharacters, out);
+    MoveTo(pass, column, row);
+    pens_.AppendChange(pen_, pens_.pen(cell.attr), pass.out);
+    AppendCounted(drawn, kEraseCharacters, pass.out);
   }
-  front_.SetFromGrid(grid, row, column, column + drawn);
+  front_.SetFromGrid(pass.grid, row, column, column + drawn);
   return drawn;
 }
 
 // The cells from `column` up to `last` that look like the first, up to the last of them that
 // the terminal does not show yet.
-int Renderer::SameLooksRun(const ScreenGrid& grid, int column, int row, int last) {
-  const Shown first{grid.at(column, row), true};
+int Renderer::SameLooksRun(const Pass& pass, int column, int row, int last) {
+  const Shown first{pass.grid.at(column, row), true};
   int run = 1;
-  for (int x = column + 1; x <= last && ShowsAs(first, grid.at(x, row)); ++x) {
-    if (!ShowsAs(front_.at(x, row), grid.at(x, row))) run = x - column + 1;
+  for (int x = column + 1; x <= last && ShowsAs(first, pass.grid.at(x, row)); ++x) {
+    if (!ShowsAs(front_.at(x, row), pass.grid.at(x, row))) run = x - column + 1;
   }
   return run;
 }
@@ -214,8 +215,8 @@ int Renderer::SameLooksRun(const ScreenGrid& grid, int column, int row, int last
 // Moves the rows that the grid scrolled on the terminal too, where the terminal can move that
 // region and doing so costs fewer bytes than drawing what the scroll changed. Returns the region
 // moved.
-std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& grid, std::string& out) {
-  const std::optional<ScreenGrid::Scroll> scroll = grid.scrolled();
+std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(Pass& pass) {
+  const std::optional<ScreenGrid::Scroll> scroll = pass.grid.scrolled();
   if (!scroll || scroll->lines == 0) return std::nullopt;
   const int height = scroll->bottom - scroll->top + 1;
   const int lines = scroll->lines < 0 ? -scroll->lines : scroll->lines;
@@ -227,7 +228,7 @@ std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& g
   // The rows that the move brings in are erased in the pen in force: the new rows' own, where
   // the terminal fills with it.
   const int newRow = scroll->lines > 0 ? scroll->bottom : scroll->top;
-  const Cell fill = grid.at(scroll->left, newRow);
+  const Cell fill = pass.grid.at(scroll->left, newRow);
   const bool fills = options_.eraseFills && glyphs_.blank(fill.ch) && pens_.erasable(fill.attr);
   const Shown broughtIn{fill, fills};
 
@@ -250,9 +251,9 @@ std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& g
   }
   moving += kWholeHeight;
 
-  const int costAfter = static_cast<int>(moving.size()) + DifferingAfterMove(grid, *scroll, scroll->lines, broughtIn);
-  if (costAfter >= DifferingAfterMove(grid, *scroll, 0, broughtIn)) return std::nullopt;
-  out += moving;
+  const int costAfter = static_cast<int>(moving.size()) + DifferingAfterMove(pass, *scroll, scroll->lines, broughtIn);
+  if (costAfter >= DifferingAfterMove(pass, *scroll, 0, broughtIn)) return std::nullopt;
+  pass.out += moving;
   pen_ = pen;
   cursorKnown_ = true;
   cursorColumn_ = 0;
@@ -263,14 +264,14 @@ std::optional<ScreenGrid::Scroll> Renderer::MoveScrolledRows(const ScreenGrid& g
 
 // The cells of the region that would differ from the grid once the terminal has moved its rows
 // up by `lines` (down when negative), bringing in rows that show as `broughtIn`.
-int Renderer::DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region, int lines,
+int Renderer::DifferingAfterMove(const Pass& pass, const ScreenGrid::Scroll& region, int lines,
                                  const Shown& broughtIn) {
   int differing = 0;
   for (int y = region.top; y <= region.bottom; ++y) {
     const int from = y + lines;
     const bool kept = from >= region.top && from <= region.bottom;
     for (int x = region.left; x <= region.right; ++x) {
-      differing += !ShowsAs(kept ? front_.at(x, from) : broughtIn, grid.at(x, y));
+      differing += !ShowsAs(kept ? front_.at(x, from) : broughtIn, pass.grid.at(x, y));
     }
   }
   return differing;
@@ -293,39 +294,39 @@ void Renderer::ShiftFront(const ScreenGrid::Scroll& region, const Shown& brought
 
 // The cells from `first` to `last` that the terminal does not show as the grid holds them,
 // counted up to `enough`: what they are weighed against.
-int Renderer::Differing(const ScreenGrid& grid, int row, int first, int last, int enough) {
+int Renderer::Differing(const Pass& pass, int row, int first, int last, int enough) {
   int differing = 0;
   for (int x = first; x <= last && differing < enough; ++x) {
-    differing += !ShowsAs(front_.at(x, row), grid.at(x, row));
+    differing += !ShowsAs(front_.at(x, row), pass.grid.at(x, row));
   }
   return differing;
 }
 
 // The same below the row, where only the columns still to compare can differ.
-int Renderer::DifferingBelow(const ScreenGrid& grid, int row) {
+int Renderer::DifferingBelow(const Pass& pass, int row) {
   int differing = 0;
   for (int below = row + 1; below < terminal_.rows && differing < kCellsWorthAnErase; ++below) {
-    const ScreenGrid::Span span = Compared(grid, below);
-    differing += Differing(grid, below, span.first, span.last, kCellsWorthAnErase - differing);
+    const ScreenGrid::Span span = Compared(pass, below);
+    differing += Differing(pass, below, span.first, span.last, kCellsWorthAnErase - differing);
   }
   return differing;
 }
 
 // Whether the rows below are all blank in the pen of this blank, so that one erase to the end of
 // the screen can fill them.
-bool Renderer::BlankRowsBelowFit(const ScreenGrid& grid, int row, Cell blank) const {
-  return row + 1 >= blankRowsStart_ && row + 1 < terminal_.rows &&
-         pens_.pen(blank.attr) == pens_.pen(grid.at(0, terminal_.rows - 1).attr);
+bool Renderer::BlankRowsBelowFit(const Pass& pass, int row, Cell blank) const {
+  return row + 1 >= pass.blankRowsStart && row + 1 < terminal_.rows &&
+         pens_.pen(blank.attr) == pens_.pen(pass.grid.at(0, terminal_.rows - 1).attr);
 }
 
 // The first of the wholly blank rows, all in one pen that an erase can fill, that end the
 // terminal; the terminal's height when there are none or the screen does not cover it.
-int Renderer::BlankRowsStart(const ScreenGrid& grid) const {
+int Renderer::BlankRowsStart(const Pass& pass) const {
   const int rows = terminal_.rows;
   if (!options_.eraseFills || columns_ < terminal_.columns || rows_ < rows) return rows;
-  const Pen& fill = pens_.pen(grid.at(0, rows - 1).attr);
+  const Pen& fill = pens_.pen(pass.grid.at(0, rows - 1).attr);
   int start = rows;
-  while (start > 0 && BlankTailStart(grid, start - 1) == 0 && pens_.pen(grid.at(0, start - 1).attr) == fill) {
+  while (start > 0 && BlankTailStart(pass, start - 1) == 0 && pens_.pen(pass.grid.at(0, start - 1).attr) == fill) {
     --start;
   }
   return start;
@@ -335,14 +336,14 @@ int Renderer::BlankRowsStart(const ScreenGrid& grid) const {
 // background that an erase can fill; the terminal's width when there is none. The grid knows
 // where its run of equal cells up to the edge starts; only the blanks before it that merely look
 // the same are looked at.
-int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
+int Renderer::BlankTailStart(const Pass& pass, int row) const {
   const int edge = terminal_.columns - 1;
-  const Cell last = grid.at(edge, row);
+  const Cell last = pass.grid.at(edge, row);
   if (!glyphs_.blank(last.ch) || !pens_.erasable(last.attr)) return terminal_.columns;
   const Pen& fill = pens_.pen(last.attr);
-  int start = std::min(grid.tailStart(row), edge);
+  int start = std::min(pass.grid.tailStart(row), edge);
   while (start > 0) {
-    const Cell before = grid.at(start - 1, row);
+    const Cell before = pass.grid.at(start - 1, row);
     if (!glyphs_.blank(before.ch) || !pens_.erasable(before.attr) || pens_.pen(before.attr) != fill) {
       break;
     }
@@ -351,26 +352,27 @@ int Renderer::BlankTailStart(const ScreenGrid& grid, int row) const {
   return start;
 }
 
-void Renderer::Erase(const ScreenGrid& grid, int column, int row, std::string_view erase, std::string& out) {
-  MoveTo(column, row, out);
-  pens_.AppendChange(pen_, pens_.pen(grid.at(column, row).attr), out);
-  out += erase;
+void Renderer::Erase(Pass& pass, int column, int row, std::string_view erase) {
+  MoveTo(pass, column, row);
+  pens_.AppendChange(pen_, pens_.pen(pass.grid.at(column, row).attr), pass.out);
+  pass.out += erase;
   const int lastRow = erase == kEraseToScreenEnd ? terminal_.rows - 1 : row;
-  for (int y = row; y <= lastRow; ++y) front_.SetFromGrid(grid, y, y == row ? column : 0, terminal_.columns);
+  for (int y = row; y <= lastRow; ++y) front_.SetFromGrid(pass.grid, y, y == row ? column : 0, terminal_.columns);
 }
 
-void Renderer::Write(Cell cell, int column, int row, std::string& out) {
-  MoveTo(column, row, out);
-  pens_.AppendChange(pen_, pens_.pen(cell.attr), out);
-  out += glyphs_.bytes(cell.ch);
+void Renderer::Write(Pass& pass, Cell cell, int column, int row) {
+  MoveTo(pass, column, row);
+  pens_.AppendChange(pen_, pens_.pen(cell.attr), pass.out);
+  pass.out += glyphs_.bytes(cell.ch);
   front_.Set(column, row, {cell, true});
   ++cursorColumn_;
 }
 
 void Renderer::PlaceCursor(const ScreenGrid& grid, std::string& out) {
+  Pass pass{grid, out};
   const bool visible = grid.cursorColumn < std::min(grid.columns(), terminal_.columns) &&
                        grid.cursorRow < std::min(grid.rows(), terminal_.rows);
-  if (visible) MoveTo(grid.cursorColumn, grid.cursorRow, out);
+  if (visible) MoveTo(pass, grid.cursorColumn, grid.cursorRow);
   if (cursorVisible_ != visible) {
     out += visible ? kShowCursor : kHideCursor;
     cursorVisible_ = visible;
@@ -379,7 +381,7 @@ void Renderer::PlaceCursor(const ScreenGrid& grid, std::string& out) {
 
 // The cheapest of: an absolute move; a vertical move and then a horizontal one; a carriage
 // return, a vertical move and a horizontal one from the first column.
-void Renderer::MoveTo(int column, int row, std::string& out) {
+void Renderer::MoveTo(Pass& pass, int column, int row) {
   if (cursorKnown_ && cursorColumn_ == column && cursorRow_ == row) return;
   enum class Way { kPosition, kFromHere, kFromLineStart } way = Way::kPosition;
   int best = PositionCost(column, row);
@@ -396,16 +398,16 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
   }
   switch (way) {
     case Way::kPosition:
-      AppendPosition(column, row, out);
+      AppendPosition(column, row, pass.out);
       break;
     case Way::kFromHere:
-      AppendVertical(row - cursorRow_, out);
-      AppendHorizontal(cursorColumn_, column, row, out);
+      AppendVertical(pass, row - cursorRow_);
+      AppendHorizontal(pass, cursorColumn_, column, row);
       break;
     case Way::kFromLineStart:
-      out += kCarriageReturn;
-      AppendVertical(row - cursorRow_, out);
-      AppendHorizontal(0, column, row, out);
+      pass.out += kCarriageReturn;
+      AppendVertical(pass, row - cursorRow_);
+      AppendHorizontal(pass, 0, column, row);
       break;
   }
   cursorKnown_ = true;
@@ -419,14 +421,14 @@ int Renderer::VerticalCost(int rows) const {
   return CountedCost(rows < 0 ? -rows : rows);
 }
 
-void Renderer::AppendVertical(int rows, std::string& out) const {
+void Renderer::AppendVertical(Pass& pass, int rows) const {
   if (rows == 0) return;
   if (rows > 0 && rows <= CountedCost(rows)) {
-    out.append(static_cast<std::size_t>(rows), kLineFeed);
+    pass.out.append(static_cast<std::size_t>(rows), kLineFeed);
   } else if (rows > 0) {
-    AppendCounted(rows, kCursorDown, out);
+    AppendCounted(rows, kCursorDown, pass.out);
   } else {
-    AppendCounted(-rows, kCursorUp, out);
+    AppendCounted(-rows, kCursorUp, pass.out);
   }
 }
 
@@ -436,20 +438,20 @@ int Renderer::HorizontalCost(int from, int to, int row) {
   return std::min(CountedCost(to - from), OverwriteCost(from, to, row));
 }
 
-void Renderer::AppendHorizontal(int from, int to, int row, std::string& out) {
+void Renderer::AppendHorizontal(Pass& pass, int from, int to, int row) {
   if (from == to) return;
   if (to < from) {
     if (from - to <= CountedCost(from - to)) {
-      out.append(static_cast<std::size_t>(from - to), kBackspace);
+      pass.out.append(static_cast<std::size_t>(from - to), kBackspace);
     } else {
-      AppendCounted(from - to, kCursorBack, out);
+      AppendCounted(from - to, kCursorBack, pass.out);
     }
     return;
   }
   if (OverwriteCost(from, to, row) < CountedCost(to - from)) {
-    for (int x = from; x < to; ++x) out += glyphs_.bytes(front_.at(x, row).cell.ch);
+    for (int x = from; x < to; ++x) pass.out += glyphs_.bytes(front_.at(x, row).cell.ch);
   } else {
-    AppendCounted(to - from, kCursorForward, out);
+    AppendCounted(to - from, kCursorForward, pass.out);
   }
 }
 

@@ -35,6 +35,8 @@ struct RenderOptions {
   // It takes left and right margins as well (DECLRMM, as the terminal reports it), so that a
   // window narrower than the terminal is moved too.
   bool leftRightMargins = false;
+  // How it shows a bright foreground in 16 colours.
+  BrightForeground bright = BrightForeground::kAixterm;
 };
 
 class Renderer {
@@ -57,31 +59,41 @@ class Renderer {
   Size terminal() const { return terminal_; }
 
  private:
+  // What one render, or one placing of the cursor, works on: the grid, the bytes appended for the
+  // terminal, and what the render found out before it drew the rows.
+  struct Pass {
+    const ScreenGrid& grid;
+    std::string& out;
+    bool repaintAll = false;                                 // it draws everything
+    std::optional<ScreenGrid::Scroll> moved = std::nullopt;  // the region that the terminal moved
+    int blankRowsStart = 0;                                  // see BlankRowsStart
+  };
+
   bool ShowsAs(const Shown& shown, Cell cell) const;
   bool PenShowsAs(const Shown& shown) const;
 
-  void Clear(std::string& out);
-  bool RenderRow(const ScreenGrid& grid, int row, int first, int last, std::string& out);
-  ScreenGrid::Span Compared(const ScreenGrid& grid, int row) const;
-  int Differing(const ScreenGrid& grid, int row, int first, int last, int enough);
-  int DifferingBelow(const ScreenGrid& grid, int row);
-  bool BlankRowsBelowFit(const ScreenGrid& grid, int row, Cell blank) const;
-  int BlankRowsStart(const ScreenGrid& grid) const;
-  int BlankTailStart(const ScreenGrid& grid, int row) const;
-  void Erase(const ScreenGrid& grid, int column, int row, std::string_view erase, std::string& out);
-  int DrawRun(const ScreenGrid& grid, int column, int row, int last, std::string& out);
-  int SameLooksRun(const ScreenGrid& grid, int column, int row, int last);
-  void Write(Cell cell, int column, int row, std::string& out);
+  void Clear(Pass& pass);
+  bool RenderRow(Pass& pass, int row, int first, int last);
+  ScreenGrid::Span Compared(const Pass& pass, int row) const;
+  int Differing(const Pass& pass, int row, int first, int last, int enough);
+  int DifferingBelow(const Pass& pass, int row);
+  bool BlankRowsBelowFit(const Pass& pass, int row, Cell blank) const;
+  int BlankRowsStart(const Pass& pass) const;
+  int BlankTailStart(const Pass& pass, int row) const;
+  void Erase(Pass& pass, int column, int row, std::string_view erase);
+  int DrawRun(Pass& pass, int column, int row, int last);
+  int SameLooksRun(const Pass& pass, int column, int row, int last);
+  void Write(Pass& pass, Cell cell, int column, int row);
 
-  std::optional<ScreenGrid::Scroll> MoveScrolledRows(const ScreenGrid& grid, std::string& out);
-  int DifferingAfterMove(const ScreenGrid& grid, const ScreenGrid::Scroll& region, int lines, const Shown& broughtIn);
+  std::optional<ScreenGrid::Scroll> MoveScrolledRows(Pass& pass);
+  int DifferingAfterMove(const Pass& pass, const ScreenGrid::Scroll& region, int lines, const Shown& broughtIn);
   void ShiftFront(const ScreenGrid::Scroll& region, const Shown& broughtIn);
 
-  void MoveTo(int column, int row, std::string& out);
+  void MoveTo(Pass& pass, int column, int row);
   int VerticalCost(int rows) const;
   int HorizontalCost(int from, int to, int row);
-  void AppendVertical(int rows, std::string& out) const;
-  void AppendHorizontal(int from, int to, int row, std::string& out);
+  void AppendVertical(Pass& pass, int rows) const;
+  void AppendHorizontal(Pass& pass, int from, int to, int row);
   int OverwriteCost(int from, int to, int row);
 
   RenderOptions options_;
@@ -93,11 +105,6 @@ class Renderer {
   int rows_ = 0;
   ShownCells front_;
   bool repaint_ = true;
-  // Of this render: whether it draws everything, the region that the terminal moved, and see
-  // BlankRowsStart.
-  bool repaintAll_ = false;
-  std::optional<ScreenGrid::Scroll> moved_;
-  int blankRowsStart_ = 0;
 
   Pen pen_ = kResetPen;
   // The terminal's cursor. A column equal to the terminal's width is the pending wrap after the

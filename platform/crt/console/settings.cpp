@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/host/setting.h"
+
 namespace crt::console {
 namespace {
 
@@ -67,27 +69,26 @@ std::optional<ColorDepth> ParseColorSetting(std::string_view text) {
 }
 
 bool DepthIsOpen(const HostFacts& facts) {
-  return facts.colorSetting == nullptr && !IsSet(facts.noColor) && DetectDepth(facts) != ColorDepth::kTrueColor;
+  return !IsSet(facts.colorSetting) && !IsSet(facts.noColor) && DetectDepth(facts) != ColorDepth::kTrueColor;
 }
 
 SetupOrError ResolveSetup(const HostFacts& facts) {
   Setup setup{ScreenFromTerminal(facts.terminal), DetectDepth(facts)};
-  if (facts.screenSetting != nullptr) {
+  if (IsSet(facts.screenSetting)) {
     const std::optional<Size> size = ParseScreenSetting(facts.screenSetting);
     if (!size) {
-      return {std::nullopt, "KALVINOR_SCREEN=" + std::string(facts.screenSetting) +
-                                ": expected COLSxROWS, for example " + std::to_string(machine::kDefaultColumns) + "x" +
-                                std::to_string(machine::kDefaultRows) + ", each from " +
-                                std::to_string(machine::kMinScreenSide) + " to " +
-                                std::to_string(machine::kMaxScreenSide)};
+      return {std::nullopt, host::SettingError("KALVINOR_SCREEN", facts.screenSetting,
+                                               "COLSxROWS, for example " + std::to_string(machine::kDefaultColumns) +
+                                                   "x" + std::to_string(machine::kDefaultRows) + ", each from " +
+                                                   std::to_string(machine::kMinScreenSide) + " to " +
+                                                   std::to_string(machine::kMaxScreenSide))};
     }
     setup.screen = *size;
   }
-  if (facts.colorSetting != nullptr) {
+  if (IsSet(facts.colorSetting)) {
     const std::optional<ColorDepth> depth = ParseColorSetting(facts.colorSetting);
     if (!depth) {
-      return {std::nullopt,
-              "KALVINOR_COLOR=" + std::string(facts.colorSetting) + ": expected truecolor, 256, 16 or none"};
+      return {std::nullopt, host::SettingError("KALVINOR_COLOR", facts.colorSetting, "truecolor, 256, 16 or none")};
     }
     setup.depth = *depth;
   }

@@ -15,7 +15,7 @@ enum class ColorDepth { kNone, k16, k256, kTrueColor };
 // A terminal that does not tell its size is taken for the PC's own screen.
 inline constexpr Size kDefaultSize{machine::kDefaultColumns, machine::kDefaultRows};
 
-// What the host says, gathered in one place. A null text is a variable that is not set.
+// What the host says, gathered in one place. A null or empty text is a variable that is not set.
 struct HostFacts {
   const char* screenSetting = nullptr;  // KALVINOR_SCREEN
   const char* colorSetting = nullptr;   // KALVINOR_COLOR

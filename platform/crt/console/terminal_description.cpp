@@ -33,7 +33,8 @@ bool TurnsMetaOn(const TerminalDescription& terminal) {
 TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool eraseFills) {
   TerminalDescription terminal;
   terminal.depth = depth;
-  terminal.utf8 = utf8;
+  // The locale says UTF-8; the terminal, where it answered the probe, says whether it decodes it.
+  terminal.utf8 = utf8 && report.decodesUtf8.value_or(true);
   terminal.eraseFills = eraseFills;
   terminal.synchronizedOutput = CanChange(report.synchronizedOutput);
   terminal.leftRightMargins = CanChange(report.leftRightMargins);

@@ -50,8 +50,8 @@ TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry) {
   return facts;
 }
 
-StartupAnswers AskTerminal(int fd, std::string_view batch, int waitMs) {
-  ReplyScanner scanner;
+StartupAnswers AskTerminal(int fd, std::string_view batch, unsigned terminalRows, int waitMs) {
+  ReplyScanner scanner(batch, terminalRows);
   const timespec writeDeadline = host::DeadlineAfter(waitMs);
   if (batch.empty() || !host::WriteAllWaiting(fd, batch, -1, &writeDeadline)) return {};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);

@@ -33,13 +33,14 @@ struct TerminfoFacts {
 };
 TerminfoFacts ReadTerminfo(const host::TerminfoEntry& entry);
 
-// Writes the batch of queries and reads the replies until the primary device attributes come or
+// Writes the batch of queries and reads the replies until the batch closes (terminal_query.h) or
 // the time is up. Keys typed meanwhile come back in order, for the keyboard.
 struct StartupAnswers {
   TerminalReport report;
   std::string typed;
 };
-StartupAnswers AskTerminal(int fd, std::string_view batch, int waitMs);
+// terminalRows: the terminal's height, 0 where it does not tell.
+StartupAnswers AskTerminal(int fd, std::string_view batch, unsigned terminalRows, int waitMs);
 
 // Whether the user's locale (LC_CTYPE from the environment) is UTF-8. The program's own locale is
 // left as it was.

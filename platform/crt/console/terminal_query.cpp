@@ -1,6 +1,6 @@
 #include "platform/crt/console/terminal_query.h"
 
-#include <array>
+#include <algorithm>
 #include <utility>
 
 #include "platform/host/control_sequence.h"
@@ -9,52 +9,65 @@ namespace crt::console {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr char kBel = '\a';
 
 // The queries, each with the reply that it asks for.
-constexpr std::string_view kVersionQuery = "\x1b[>0q";       // XTVERSION: DCS > | text ST
-constexpr std::string_view kSecondaryQuery = "\x1b[>c";      // DA2: CSI > id ; version ; x c
-constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u";  // CSI ? flags u
-constexpr std::string_view kModeQueries =                    // DECRQM: CSI ? mode ; state $ y
-    "\x1b[?2026$p"                                           // synchronized output
-    "\x1b[?1036$p"                                           // meta sends escape
-    "\x1b[?69$p";                                            // DECLRMM, left and right margins
+constexpr std::string_view kVersionQuery = "\x1b[>0q";   // XTVERSION: DCS > | text ST
+constexpr std::string_view kSecondaryQuery = "\x1b[>c";  // DA2: CSI > id ; version ; x c
+// The kitty keyboard protocol's flags (CSI ? flags u), asked before and after pushing its first
+// flag and popped again: only a terminal that keeps what was pushed reports it back.
+constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u\x1b[>1u\x1b[?u\x1b[<u";
+constexpr unsigned kKittyDisambiguate = 1;
+constexpr std::string_view kModeQueries =  // DECRQM: CSI ? mode ; state $ y
+    "\x1b[?2026$p"                         // synchronized output
+    "\x1b[?1036$p"                         // meta sends escape
+    "\x1b[?69$p";                          // DECLRMM, left and right margins
 // A 24-bit background set, read back with DECRQSS (DCS 1 $ r SGR ST) and reset: a terminal that
 // shows 24-bit colour echoes the colour, one that maps it to its palette gives the index.
 constexpr std::string_view kDirectColorQuery = "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m";
 constexpr std::string_view kRgbCapabilityQuery = "\x1bP+q524742\x1b\\";  // XTGETTCAP "RGB"
-constexpr std::string_view kPrimaryQuery = "\x1b[c";                     // DA1, which closes the batch
+constexpr std::string_view kPrimaryQuery = "\x1b[c";                     // DA1
+constexpr std::string_view kPositionQuery = "\x1b[6n";                   // DSR 6: CSI row ; column R
 
-// REP proven: a glyph written at the start of the probe row and repeated once, then a cursor
-// position report (DSR 6: CSI row ; column R), which finds the cursor on the third column where
-// the terminal repeated the glyph and on the second where it ignored REP. Not on the first row,
-// so that no report can be a key: xterm's Shift-F3 is CSI 1 ; 2 R. The cursor is saved around
-// the probe (DECSC, DECRC) and its row erased in the same write, so nothing of it ever shows.
+// The batch runs on the probe row, where whatever a terminal shows of a query it does not parse
+// lands, and which the batch erases in the same write. REP proven: a glyph written at the start
+// of the row and repeated once, then a cursor position report, which finds the cursor on the
+// third column where the terminal repeated the glyph and on the second where it ignored REP; the
+// box-drawing glyph's report also tells whether the terminal decoded its three bytes as one
+// character. Not on the first row, so that no report can be a key (xterm's Shift-F3 is
+// CSI 1 ; 2 R), where the terminal has a second row. The batch ends with the primary attributes
+// and a last position report, one of which every terminal that answers anything gives; the
+// cursor is saved around it all (DECSC, DECRC).
 constexpr unsigned kProbeRow = 2;
 constexpr unsigned kRepeatedColumn = 3;
-constexpr std::string_view kProbeStart = "\0337";                                    // DECSC
-constexpr std::string_view kAsciiRepeatProbe = "\x1b[2Hx\x1b[1b\x1b[6n";             // CUP, REP, DSR
+constexpr unsigned kUtf8Column = 2;                                       // a glyph not repeated, of one column
+constexpr std::string_view kProbeStart = "\0337\x1b[2H";                  // DECSC, CUP
+constexpr std::string_view kAsciiRepeatProbe = "\x1b[2Hx\x1b[1b\x1b[6n";  // CUP, REP, DSR
 constexpr std::string_view kGlyphRepeatProbe = "\x1b[2H\xe2\x94\x80\x1b[1b\x1b[6n";  // the same with U+2500
-constexpr std::string_view kProbeEnd = "\x1b[2H\x1b[K\0338";                         // CUP, EL, DECRC
+constexpr std::string_view kProbeEnd = "\x1b[2H\x1b[K\x1b[6n\0338";                  // CUP, EL, DSR, DECRC
 
 // The terminals that may show what they do not parse: only the primary attributes for them.
 constexpr std::string_view kCautiousTerminals[] = {"linux", "vt1", "vt2", "screen", "cons", "ansi"};
 
 // The answers that say a terminal shows a 24-bit colour as it was set.
 constexpr std::string_view kDirectColorEchoes[] = {"48:2::1:2:3", "48:2:1:2:3", "48;2;1;2;3"};
-constexpr std::string_view kRgbCapabilityReply = "1+r524742";
-constexpr std::string_view kVersionReply = ">|";
-constexpr std::string_view kSgrReply = "1$r";
+constexpr std::string_view kRgbCapabilityName = "524742";  // XTGETTCAP: DCS 1 + r name = value ST
+constexpr char kVersionMarker = '>';                       // XTVERSION: DCS > | text ST
+constexpr char kVersionFinal = '|';
+constexpr char kStatusFinal = 'r';  // DECRQSS (DCS 1 $ r) and XTGETTCAP (DCS 1 + r)
+constexpr std::string_view kValidStatus = "1";
+constexpr std::string_view kSgrStatusIntermediate = "$";
+constexpr std::string_view kCapabilityIntermediate = "+";
 constexpr std::string_view kModeReportIntermediate = "$";  // DECRPM: CSI ? mode ; state $ y
 
 constexpr unsigned kSynchronizedOutputMode = 2026;
 constexpr unsigned kMetaSendsEscapeMode = 1036;
 constexpr unsigned kLeftRightMarginMode = 69;
 
-// Longer than any reply asked for: a longer run is no reply and is passed on.
-constexpr std::size_t kMaxReply = 256;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Longer than the text of any reply asked for; the rest of a longer one is skipped.
+constexpr std::size_t kMaxReplyBody = 256;
+// The bytes of a sequence that may be a key, kept to pass on: a key's sequence is far shorter,
+// and one that the framer could not keep whole is dropped.
+constexpr std::size_t kMaxHeld = host::ControlFramer::kMaxParameterBytes + 8;
 
 ModeState StateOf(unsigned value) {
   switch (value) {
@@ -84,171 +97,168 @@ QueryReach ReachOf(std::string_view term) {
 std::string QueryBatch(QueryReach reach, bool askColors, bool utf8) {
   std::string batch;
   if (reach == QueryReach::kNone) return batch;
-  if (reach == QueryReach::kAll) {
-    batch += kVersionQuery;
-    batch += kSecondaryQuery;
-    if (askColors) {
-      batch += kDirectColorQuery;
-      batch += kRgbCapabilityQuery;
-    }
-    batch += kKittyKeyboardQuery;
-    batch += kModeQueries;
-    batch += kProbeStart;
-    batch += kAsciiRepeatProbe;
-    if (utf8) batch += kGlyphRepeatProbe;
-    batch += kProbeEnd;
+  if (reach == QueryReach::kAttributes) return std::string(kPrimaryQuery);
+  batch += kProbeStart;
+  batch += kVersionQuery;
+  batch += kSecondaryQuery;
+  if (askColors) {
+    batch += kDirectColorQuery;
+    batch += kRgbCapabilityQuery;
   }
+  batch += kKittyKeyboardQuery;
+  batch += kModeQueries;
+  batch += kAsciiRepeatProbe;
+  if (utf8) batch += kGlyphRepeatProbe;
   batch += kPrimaryQuery;
+  batch += kProbeEnd;
   return batch;
 }
 
 bool CanChange(ModeState state) { return state == ModeState::kSet || state == ModeState::kReset; }
 
+ReplyScanner::ReplyScanner(std::string_view batch, unsigned terminalRows)
+    : framer_({.bodyLimit = kMaxReplyBody}),
+      probeRow_(terminalRows > 0 ? std::min(kProbeRow, terminalRows) : kProbeRow),
+      positionReportsAsked_(0) {
+  for (std::size_t at = batch.find(kPositionQuery); at != std::string_view::npos;
+       at = batch.find(kPositionQuery, at + 1)) {
+    ++positionReportsAsked_;
+  }
+}
+
 void ReplyScanner::Feed(std::string_view bytes) {
-  for (const char byte : bytes) Take(byte);
+  for (const char byte : bytes) Take(static_cast<std::uint8_t>(byte));
 }
 
 std::string ReplyScanner::TakeKeyBytes() {
   std::string bytes = std::exchange(keys_, {});
-  bytes += std::exchange(held_, {});
-  state_ = State::kIdle;
+  if (framer_.place() == host::ControlFramer::Place::kString && held_.empty()) {
+    // The string's opening, so that the keyboard drops the rest of it when it comes.
+    bytes += kEsc;
+    bytes += host::IntroducerOf(framer_.OpenKind());
+  } else {
+    bytes += held_;
+  }
+  held_.clear();
+  framer_.Reset();
   return bytes;
 }
 
-void ReplyScanner::Take(char byte) {
-  if (Finished() && state_ == State::kIdle) {
-    keys_ += byte;
+void ReplyScanner::Take(std::uint8_t byte) {
+  using Place = host::ControlFramer::Place;
+  using Step = host::ControlFramer::Step;
+  const Place before = framer_.place();
+  if (finished_ && before == Place::kGround) {
+    keys_ += static_cast<char>(byte);
     return;
   }
-  if (held_.size() == kMaxReply) PassOn();
-  switch (state_) {
-    case State::kIdle:
-      if (byte == kEsc) {
-        held_ = byte;
-        state_ = State::kEscape;
-      } else {
-        keys_ += byte;
-      }
-      return;
-    case State::kEscape:
-      if (byte == '[' || byte == 'P') {
-        held_ += byte;
-        state_ = byte == '[' ? State::kCsi : State::kDcs;
-        return;
-      }
-      break;
-    case State::kCsi:
-      // Only replies carry '?' or '>' first; keys do not. Plain numbers may be a position report
-      // or a key, told apart at the final byte.
-      if (byte == '?' || byte == '>') {
-        held_ += byte;
-        state_ = State::kCsiReply;
-        return;
-      }
-      if (IsDigit(byte)) {
-        held_ += byte;
-        state_ = State::kCsiNumbers;
-        return;
-      }
-      break;
-    case State::kCsiNumbers:
-      if (IsDigit(byte) || byte == ';') {
-        held_ += byte;
-        return;
-      }
-      if (byte == 'R' && EndPositionReport()) return;
-      break;
-    case State::kCsiReply:
-      if (host::IsParameterByte(byte) || host::IsIntermediateByte(byte)) {
-        held_ += byte;
-        return;
-      }
-      if (host::IsFinalByte(byte)) {
-        EndCsiReply(byte);
-        return;
-      }
-      break;
-    case State::kDcs:
-      if (byte == kEsc) {
-        state_ = State::kDcsEscape;
-      } else if (byte == kBel) {
-        EndDcsReply();
-      } else {
-        held_ += byte;
-      }
-      return;
-    case State::kDcsEscape:
-      if (byte == '\\') {
-        EndDcsReply();
-        return;
-      }
-      held_ += kEsc;
-      break;
+  if (before == Place::kSequence && byte == kEsc) keys_ += std::exchange(held_, {});  // Esc cut it short
+  const Step step = framer_.Feed(byte);
+  const Place after = framer_.place();
+  const bool stringEnded = step == Step::kSequence && framer_.sequence().IsString();
+  if (after == Place::kString || stringEnded || (before == Place::kString && step != Step::kSequence)) {
+    return TakeInString(byte, step);
   }
-  // Not a reply after all: the bytes are keys, and this one is taken afresh.
-  PassOn();
-  Take(byte);
-}
-
-void ReplyScanner::PassOn() {
+  if (step == Step::kSequence) {
+    held_ += static_cast<char>(byte);
+    return EndSequence();
+  }
+  if (after == Place::kSequence) {
+    if (held_.size() < kMaxHeld) held_ += static_cast<char>(byte);
+    return;
+  }
+  // A sequence cancelled goes whole; one that a byte cannot continue is passed on with it.
+  if (step == Step::kDropped) {
+    held_.clear();
+    return;
+  }
   keys_ += std::exchange(held_, {});
-  state_ = State::kIdle;
+  keys_ += static_cast<char>(byte);
 }
 
-void ReplyScanner::EndCsiReply(char final) {
-  // A field that is missing or not a number counts as 0.
-  const host::ControlParameters reply = host::ControlParameters::Read(std::exchange(held_, {}).substr(2));
-  state_ = State::kIdle;
+// Strings are replies or nothing, never keys. The Esc that ends one may open a sequence, kept
+// as any other.
+void ReplyScanner::TakeInString(std::uint8_t byte, host::ControlFramer::Step step) {
+  if (step == host::ControlFramer::Step::kSequence) {
+    const host::ControlSequence& reply = framer_.sequence();
+    if (reply.kind == host::ControlKind::kDcs && !reply.truncated) TakeDcsReply(reply);
+    held_ = byte == kEsc ? std::string(1, kEsc) : std::string();
+  } else if (framer_.place() == host::ControlFramer::Place::kSequence) {
+    held_ += static_cast<char>(byte);
+  } else {
+    held_.clear();
+  }
+}
+
+void ReplyScanner::EndSequence() {
+  const host::ControlSequence& sequence = framer_.sequence();
+  const bool reply = sequence.kind == host::ControlKind::kCsi && TakeCsiReply(sequence);
+  // A sequence too long to keep is no key either.
+  if (!reply && !sequence.truncated) keys_ += held_;
+  held_.clear();
+}
+
+// True when the sequence is a reply: one with a private marker, which no key has, or a position
+// report asked for.
+bool ReplyScanner::TakeCsiReply(const host::ControlSequence& sequence) {
+  const host::ControlParameters reply = sequence.Fields();
   const char kind = reply.marker();
+  const char final = sequence.final;
+  if (kind == 0) return final == 'R' && sequence.intermediates.empty() && TakePositionReport(reply);
+  // A field that is missing or not a number counts as 0.
   if (kind == '?' && final == 'c') {
     report_.answered = true;
+    // A terminal that answered the probes' reports answers the last one too, which follows.
+    finished_ = positionReports_ == 0 || positionReports_ == positionReportsAsked_;
+    report_.primary = std::string(sequence.parameters.substr(1));
   } else if (kind == '>' && final == 'c') {
     report_.secondary = SecondaryAttributes{reply.FieldOr(0, 0), reply.FieldOr(1, 0)};
   } else if (kind == '?' && final == 'u') {
-    report_.kittyKeyboard = true;
-  } else if (kind == '?' && final == 'y' && reply.intermediates() == kModeReportIntermediate) {
-    if (reply.FieldCount() != 2) return;
+    if (++kittyReports_ == 2) report_.kittyKeyboard = (reply.FieldOr(0, 0) & kKittyDisambiguate) != 0;
+  } else if (kind == '?' && final == 'y' && sequence.intermediates == kModeReportIntermediate) {
+    if (reply.FieldCount() != 2) return true;
     const unsigned mode = reply.FieldOr(0, 0);
     const ModeState state = StateOf(reply.FieldOr(1, 0));
     if (mode == kSynchronizedOutputMode) report_.synchronizedOutput = state;
     if (mode == kMetaSendsEscapeMode) report_.metaSendsEscape = state;
     if (mode == kLeftRightMarginMode) report_.leftRightMargins = state;
   }
+  return true;
 }
 
-// A report on the probe's row answers the probes in the order they were sent, and so does one of
-// the first cell, which is what dvtm reports whatever it is asked, and no key: F3 spells out no
-// modifier 1. Any other is a key.
-bool ReplyScanner::EndPositionReport() {
-  // A field that is missing or not a number counts as 0.
-  const host::ControlParameters reply = host::ControlParameters::Read(std::string_view(held_).substr(2));
-  if (reply.FieldCount() != 2) return false;
+// The reports answer the probes in the order they were sent: the ASCII glyph's, the box-drawing
+// glyph's where it was asked, and the last one, which closes the batch.
+bool ReplyScanner::TakePositionReport(const host::ControlParameters& reply) {
+  if (reply.FieldCount() != 2 || positionReports_ == positionReportsAsked_) return false;
   const unsigned row = reply.FieldOr(0, 0);
   const unsigned column = reply.FieldOr(1, 0);
-  const bool firstCell = row == 1 && column == 1;
-  if (row != kProbeRow && !firstCell) return false;
-  held_.clear();
-  state_ = State::kIdle;
+  if (row != probeRow_ && !(row == 1 && column == 1)) return false;
+  const int index = positionReports_++;
+  const bool last = positionReports_ == positionReportsAsked_;
   const bool repeated = column == kRepeatedColumn;
-  if (positionReports_++ == 0) {
+  if (last) {
+    finished_ = true;
+  } else if (index == 0) {
     report_.repeatsAscii = repeated;
   } else {
     report_.repeatsGlyphs = repeated;
+    // A report of the first cell, whatever was asked, tells nothing of it.
+    if (column > 1) report_.decodesUtf8 = column == kUtf8Column || repeated;
   }
   return true;
 }
 
-void ReplyScanner::EndDcsReply() {
-  const std::string body = std::exchange(held_, {}).substr(2);
-  state_ = State::kIdle;
-  const std::string_view text = body;
-  if (text.starts_with(kVersionReply)) {
-    report_.version = text.substr(kVersionReply.size());
-  } else if (text.starts_with(kSgrReply)) {
+void ReplyScanner::TakeDcsReply(const host::ControlSequence& reply) {
+  const std::string_view body = reply.body;
+  if (reply.parameters == std::string_view(&kVersionMarker, 1) && reply.final == kVersionFinal) {
+    report_.version = body;
+  } else if (reply.final != kStatusFinal || reply.parameters != kValidStatus) {
+    return;
+  } else if (reply.intermediates == kSgrStatusIntermediate) {
     for (const std::string_view echo : kDirectColorEchoes) {
-      if (text.find(echo) != std::string_view::npos) report_.sgrDirectColor = true;
+      if (body.find(echo) != std::string_view::npos) report_.sgrDirectColor = true;
     }
-  } else if (text.starts_with(kRgbCapabilityReply)) {
+  } else if (reply.intermediates == kCapabilityIntermediate && body.starts_with(kRgbCapabilityName)) {
     report_.rgbCapability = true;
   }
 }

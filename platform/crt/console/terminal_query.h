@@ -1,11 +1,15 @@
 #pragma once
 // Asking the terminal what it is and what it can do: one batch of queries at start-up, closed by
-// the primary device attributes request that every terminal answers, and the replies told apart
-// from the keys typed meanwhile. Pure: bytes in, a report and the typed bytes out.
+// the primary device attributes request and a cursor position report, one of which every
+// terminal answers, and the replies told apart from the keys typed meanwhile. Pure: bytes in, a
+// report and the typed bytes out.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/host/control_framer.h"
 
 namespace crt::console {
 
@@ -39,11 +43,13 @@ struct SecondaryAttributes {
 // What the replies said.
 struct TerminalReport {
   bool answered = false;     // the primary attributes came: every reply before them too
+  std::string primary = {};  // their parameters after the "?", e.g. "6" (a VT102) or "64;1;2;6;22"
   std::string version = {};  // XTVERSION's text, e.g. "XTerm(379)"
   std::optional<SecondaryAttributes> secondary = {};
-  bool sgrDirectColor = false;                             // DECRQSS read the 24-bit colour back as it was set
-  bool rgbCapability = false;                              // XTGETTCAP knows RGB
-  bool kittyKeyboard = false;                              // the kitty keyboard protocol's flags were reported
+  bool sgrDirectColor = false;  // DECRQSS read the 24-bit colour back as it was set
+  bool rgbCapability = false;   // XTGETTCAP knows RGB
+  // The kitty keyboard protocol proven: the flags that the batch pushed were reported back.
+  bool kittyKeyboard = false;
   ModeState synchronizedOutput = ModeState::kNotReported;  // mode 2026
   ModeState metaSendsEscape = ModeState::kNotReported;     // mode 1036
   ModeState leftRightMargins = ModeState::kNotReported;    // mode 69, DECLRMM
@@ -51,33 +57,44 @@ struct TerminalReport {
   // box-drawing glyph. A terminal that sends no position report proves neither.
   bool repeatsAscii = false;
   bool repeatsGlyphs = false;
+  // Whether the box-drawing probe moved the cursor one column (UTF-8 decoded) or more; unknown
+  // without its position report.
+  std::optional<bool> decodesUtf8 = std::nullopt;
 };
 
 // Takes the terminal's bytes as they come. Replies go into the report; every other byte, keys
-// typed during the wait, is kept in order for the keyboard.
+// typed during the wait, is kept in order for the keyboard. Position reports are told from keys
+// by the batch that asked for them: as many as it asked, on the probe's row of a terminal of that
+// height (or on the first cell, which some terminals report whatever they are asked).
 class ReplyScanner {
  public:
+  explicit ReplyScanner(std::string_view batch = {}, unsigned terminalRows = 0);
   void Feed(std::string_view bytes);
-  // The primary attributes have come: nothing more is waited for. Bytes fed after that are keys.
-  bool Finished() const { return report_.answered; }
+  // The batch has closed: the primary attributes or the last position report came, whichever
+  // first. Bytes fed after that are keys.
+  bool Finished() const { return finished_; }
   const TerminalReport& report() const { return report_; }
-  // The typed bytes, and those of a reply begun but not finished, which the keyboard's decoder
-  // drops whole when the rest comes.
+  // The typed bytes, and the opening of a reply begun but not finished, which the keyboard's
+  // decoder drops whole when the rest comes.
   std::string TakeKeyBytes();
 
  private:
-  enum class State { kIdle, kEscape, kCsi, kCsiReply, kCsiNumbers, kDcs, kDcsEscape };
-  void Take(char byte);
-  void EndCsiReply(char final);
-  bool EndPositionReport();
-  void EndDcsReply();
-  void PassOn();
+  void Take(std::uint8_t byte);
+  void TakeInString(std::uint8_t byte, host::ControlFramer::Step step);
+  void EndSequence();
+  bool TakeCsiReply(const host::ControlSequence& reply);
+  bool TakePositionReport(const host::ControlParameters& reply);
+  void TakeDcsReply(const host::ControlSequence& reply);
 
-  State state_ = State::kIdle;
-  std::string held_;  // the bytes of the reply being read, from its Esc
+  host::ControlFramer framer_;
+  std::string held_;  // the bytes of the sequence being read, from its Esc, as far as kept
   std::string keys_;
   TerminalReport report_;
+  unsigned probeRow_;
+  int positionReportsAsked_;
   int positionReports_ = 0;
+  int kittyReports_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace crt::console

@@ -34,6 +34,8 @@ class KeyReader {
   // next call without reading further. Bytes are taken only until a key is complete, so keys
   // typed ahead stay with the source.
   std::uint8_t Read();
+  // An extended key's scan code is due: the next Read gives it without reading.
+  bool CodeWaiting() const { return !codes_.empty(); }
 
  private:
   ByteSource& source_;

@@ -36,12 +36,16 @@ bool SignalKey(Key key) {
   return true;
 }
 
-}  // namespace
-
-char ReadKey(console::Console& console) {
+KeyReader& ReaderOf(console::Console& console) {
   static ConsoleBytes bytes(console);
   static KeyReader reader(bytes, TerminalKeysOf(console.TerminalEntry()), SignalKey, console.BsIsCtrlBackspace());
-  return static_cast<char>(reader.Read());
+  return reader;
 }
+
+}  // namespace
+
+char ReadKey(console::Console& console) { return static_cast<char>(ReaderOf(console).Read()); }
+
+bool KeyWaiting(console::Console& console) { return ReaderOf(console).CodeWaiting(); }
 
 }  // namespace crt::keyboard

@@ -8,4 +8,8 @@ namespace crt::keyboard {
 // code at the next call, at once. A terminal that hangs up ends the program in the wait.
 char ReadKey(console::Console& console);
 
+// True when the rest of a key read is already decoded (an extended key's scan code): the next
+// ReadKey gives it without waiting, so the screen need not be brought up to date before it.
+bool KeyWaiting(console::Console& console);
+
 }  // namespace crt::keyboard

@@ -10,6 +10,7 @@
 #include "platform/crt/speaker/speaker_setting.h"
 #include "platform/crt/speaker/tone_generator.h"
 #include "platform/crt/speaker/wav_recorder.h"
+#include "platform/host/setting.h"
 
 namespace crt::speaker {
 
@@ -23,7 +24,8 @@ static_assert(std::atomic<ToneOutput*>::is_always_lock_free, "Restore runs in si
 int consoleFd = -1;  // the console's, from UseConsole
 
 std::unique_ptr<ToneOutput> MakeOutput() {
-  const SpeakerSetting setting = ParseSpeakerSetting(std::getenv("KALVINOR_SPEAKER"));
+  const SpeakerSetting setting =
+      ParseSpeakerSetting(host::ReadSetting(kSpeakerSetting)).value_or(SpeakerSetting{SpeakerMode::kOff, {}});
   switch (setting.mode) {
     case SpeakerMode::kOff:
       return nullptr;
@@ -60,6 +62,8 @@ void StartTone(std::uint16_t hz) {
 }
 
 void StopTone() { Play(0); }
+
+std::optional<std::string> SettingError() { return SpeakerSettingError(host::ReadSetting(kSpeakerSetting)); }
 
 void UseConsole(int fd) { consoleFd = fd; }
 

@@ -3,15 +3,22 @@
 //
 // Where it sounds is the setting KALVINOR_SPEAKER: unset, "on" or "auto" the sound server (and
 // when no server answers, the Linux console's own speaker where the console is a virtual
-// terminal that lets this process drive it); "console" the console's speaker alone; "off" or any
-// other value silence; "wav:FILE" a WAV recording (48 kHz, 16-bit mono) in real time instead.
+// terminal that lets this process drive it); "console" the console's speaker alone; "off" silence
+// (as well as any other value, which the facility's start-up refuses first); "wav:FILE" a WAV
+// recording (48 kHz, 16-bit mono) in real time instead.
 // Where nothing can sound, the calls are silent at once, with no message.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace crt::speaker {
 
 void StartTone(std::uint16_t hz);  // hz <= 18 ignored
 void StopTone();
+
+// The one-line message for a KALVINOR_SPEAKER that is not understood, for the start-up to stop
+// with; nothing for one that is.
+std::optional<std::string> SettingError();
 
 // Gets ready to sound at once, off the program's thread (the sound server's client library is
 // loaded then, not at start-up). Cheap after the first call; the first tone does it otherwise.

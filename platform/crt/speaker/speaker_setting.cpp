@@ -1,6 +1,6 @@
 #include "platform/crt/speaker/speaker_setting.h"
 
-#include <string_view>
+#include "platform/host/setting.h"
 
 namespace crt::speaker {
 
@@ -8,16 +8,20 @@ namespace {
 constexpr std::string_view kWavPrefix = "wav:";
 }  // namespace
 
-SpeakerSetting ParseSpeakerSetting(const char* value) {
-  const std::string_view text = value != nullptr ? value : "";
-  if (text.empty() || text == "on" || text == "auto") return {SpeakerMode::kSoundServer, {}};
-  if (text == "console") return {SpeakerMode::kConsole, {}};
+std::optional<SpeakerSetting> ParseSpeakerSetting(std::optional<std::string_view> value) {
+  const std::string_view text = value.value_or("");
+  if (text.empty() || text == "on" || text == "auto") return SpeakerSetting{SpeakerMode::kSoundServer, {}};
+  if (text == "off") return SpeakerSetting{SpeakerMode::kOff, {}};
+  if (text == "console") return SpeakerSetting{SpeakerMode::kConsole, {}};
   if (text.starts_with(kWavPrefix) && text.size() > kWavPrefix.size()) {
-    return {SpeakerMode::kWav, std::string(text.substr(kWavPrefix.size()))};
+    return SpeakerSetting{SpeakerMode::kWav, std::string(text.substr(kWavPrefix.size()))};
   }
-  // A value that is not understood (a typing error) stays quiet rather than surprising anyone
-  // with sound: the screen cannot carry a message while the program runs.
-  return {SpeakerMode::kOff, {}};
+  return std::nullopt;
+}
+
+std::optional<std::string> SpeakerSettingError(std::optional<std::string_view> value) {
+  if (ParseSpeakerSetting(value)) return std::nullopt;
+  return host::SettingError(kSpeakerSetting, *value, "on, auto, console, off or wav:FILE");
 }
 
 }  // namespace crt::speaker

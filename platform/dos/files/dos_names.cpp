@@ -66,13 +66,18 @@ struct AliasParts {
   std::string extension;
 };
 
-// Leading dots belong to no part; the extension is what follows the last dot.
+// Leading dots belong to no part, and the extension is what follows the last dot after them; but a
+// name that is an extension alone after its dots (".exe", "..exe") keeps it as its extension
+// too, as a path splits it, so that a mask of "*.EXE" finds it: ".exe" -> "EXE~1.EXE". A
+// longer one reads as a name (".bashrc" -> "BASHRC~1").
 AliasParts AliasPartsOf(std::string_view hostName) {
-  hostName.remove_prefix(std::min(hostName.find_first_not_of('.'), hostName.size()));
+  const std::size_t leadingDots = std::min(hostName.find_first_not_of('.'), hostName.size());
+  hostName.remove_prefix(leadingDots);
   const std::size_t dot = hostName.rfind('.');
   AliasParts parts;
   if (dot == std::string_view::npos) {
     parts.stem = UsableChars(hostName);
+    if (leadingDots > 0 && hostName.size() <= kExtensionLength) parts.extension = parts.stem;
   } else {
     parts.stem = UsableChars(hostName.substr(0, dot));
     parts.extension = UsableChars(hostName.substr(dot + 1)).substr(0, kExtensionLength);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/dos/files/host_path.h"
+#include "platform/host/setting.h"
 
 namespace dos::files {
 
@@ -26,20 +27,42 @@ std::string WithoutTrailingSlashes(std::string_view path) {
   return std::string(path);
 }
 
+// The entries of a setting, empty ones left out.
+std::vector<std::string_view> Entries(std::string_view setting) {
+  std::vector<std::string_view> entries;
+  while (!setting.empty()) {
+    const std::size_t end = std::min(setting.find(kEntrySeparator), setting.size());
+    if (end > 0) entries.push_back(setting.substr(0, end));
+    setting.remove_prefix(std::min(end + 1, setting.size()));
+  }
+  return entries;
+}
+
+// "LETTER=/host/dir", where the letter is a drive's other than C:.
+bool IsDriveEntry(std::string_view entry) {
+  return entry.size() >= 3 && entry[1] == '=' && entry[2] == '/' && DriveIndex(entry[0]) < DriveMap{}.size() &&
+         !IsCurrentDrive(entry[0]);
+}
+
 }  // namespace
 
 DriveMap ParseDriveMap(std::string_view setting) {
   DriveMap map;
-  while (!setting.empty()) {
-    const std::size_t end = std::min(setting.find(kEntrySeparator), setting.size());
-    const std::string_view entry = setting.substr(0, end);
-    setting.remove_prefix(std::min(end + 1, setting.size()));
-    if (entry.size() < 3 || entry[1] != '=' || entry[2] != '/') continue;
-    const std::size_t index = DriveIndex(entry[0]);
-    if (index < map.size()) map[index] = WithoutTrailingSlashes(entry.substr(2));
+  for (const std::string_view entry : Entries(setting)) {
+    if (IsDriveEntry(entry)) map[DriveIndex(entry[0])] = WithoutTrailingSlashes(entry.substr(2));
   }
   map[DriveIndex(kCurrentDrive)] = std::string(kHostRoot);
   return map;
+}
+
+std::optional<std::string> DriveMapError(std::string_view setting) {
+  for (const std::string_view entry : Entries(setting)) {
+    if (IsDriveEntry(entry)) continue;
+    return host::SettingError(
+        kDriveMapSetting, setting,
+        "LETTER=/host/dir entries joined by \";\", the letter other than C, not \"" + host::VisibleText(entry) + "\"");
+  }
+  return std::nullopt;
 }
 
 void Drives::Follow(std::string_view setting) {

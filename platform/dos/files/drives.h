@@ -17,8 +17,11 @@ using DriveMap = std::array<std::string, 26>;
 
 // The drive map of a setting such as "D=/srv/data;E=/tmp": entries joined by ";", each a letter
 // (any case), "=" and an absolute host directory. C: is always the host's root; entries that
-// do not have this form are ignored.
+// do not have this form are ignored (the start-up refuses them first: DriveMapError).
 DriveMap ParseDriveMap(std::string_view setting);
+// The one-line message for a setting with an entry of another form, C: among them; nothing for
+// one whose every entry has it. Empty entries (";;", a ";" at the end) are no error.
+std::optional<std::string> DriveMapError(std::string_view setting);
 
 // The drives of a setting, parsed again only when its text changes.
 class Drives {

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/lookup_context.h"
 #include "platform/runtime/error_codes.h"
 
 namespace dos::files {
@@ -69,10 +70,15 @@ StampParts UnpackStamp(std::uint32_t stamp) {
 }
 
 std::uint32_t GetFileStamp(const rt::TextChannel& channel) {
+  // A match of the search under way, just opened to be read: the search's status of it stands.
+  const files::FoundFile* opened =
+      channel.mode == rt::ChannelMode::kInput ? files::FacilityLookups().searches.TakeOpened(channel.handle) : nullptr;
   struct stat info {};
+  if (opened != nullptr) info = opened->info;
   // Character devices (the console, a terminal, NUL) and sockets have no stamp to report; a pipe
   // stands where the old system would have put a temporary file, whose stamp it reports.
-  if (fstat(channel.handle, &info) != 0 || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)) {
+  const bool known = opened != nullptr || fstat(channel.handle, &info) == 0;
+  if (!known || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)) {
     DosError = rt::kInvalidHandle;
     return 0;
   }

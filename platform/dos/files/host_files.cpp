@@ -4,17 +4,21 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/files/dos_names.h"
+#include "platform/dos/files/drives.h"
 #include "platform/dos/files/file_attributes.h"
 #include "platform/dos/files/host_error.h"
 #include "platform/dos/files/host_path.h"
 #include "platform/dos/files/lookup_context.h"
 #include "platform/dos/files/path_at.h"
 #include "platform/host/host_text.h"
+#include "platform/host/setting.h"
 #include "platform/runtime/error_codes.h"
+#include "platform/runtime/runtime.h"
 
 namespace dos {
 
@@ -55,6 +59,7 @@ int Create(files::Lookups& lookups, const files::ResolvedPath& missing, int& res
 int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   files::Lookups& lookups = files::FacilityLookups();
   const files::ResolvedPath resolved = files::ResolveOldPath(lookups, name);
+  lookups.searches.NoteOpened(-1);
   const bool forOutput = mode == rt::ChannelMode::kOutput;
   if (resolved.error == rt::kFileNotFound && forOutput) return Create(lookups, resolved, result);
   if (resolved.error != 0) return Fail(resolved.error, result);
@@ -62,7 +67,9 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   if (!forOutput && resolved.foundIn >= 0) {
     // Just found by the search under way: opened on its directory's descriptor.
     const int fd = openat(resolved.foundIn, resolved.foundName.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd >= 0 ? fd : Fail(files::CodeOfErrno(errno, rt::kFileNotFound), result);
+    if (fd < 0) return Fail(files::CodeOfErrno(errno, rt::kFileNotFound), result);
+    lookups.searches.NoteOpened(fd);
+    return fd;
   }
   if (!forOutput) return OpenDescriptor(resolved.host, O_RDONLY, rt::kFileNotFound, result);
   const std::uint8_t attributes = resolved.attributes
@@ -70,6 +77,12 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
                                       : lookups.attributes.Of(files::HostFileAtPath(resolved.host), resolved.info);
   if ((attributes & ReadOnly) != 0) return Fail(rt::kAccessDenied, result);
   return OpenDescriptor(resolved.host, O_WRONLY | O_TRUNC, rt::kFileNotFound, result);
+}
+
+void CheckDriveSetting() {
+  const std::optional<std::string_view> setting = host::ReadSetting(files::kDriveMapSetting);
+  if (!setting) return;
+  if (const std::optional<std::string> error = files::DriveMapError(*setting)) rt::FailSaying(*error);
 }
 
 }  // namespace dos

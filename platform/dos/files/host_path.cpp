@@ -55,22 +55,22 @@ int FindHostName(Lookups& lookups, const std::string& hostDir, const std::string
     return 0;
   }
   const auto listing = lookups.Listing(hostDir);
-  if (listing == nullptr) {
-    const int error = errno;
-    if (error != EACCES) return CodeOfErrno(error, rt::kPathNotFound);
-    for (std::string& candidate : UnlistedCandidates(name)) {
-      struct stat info {};
-      if (PathAt(JoinHostPath(hostDir, candidate)).Stat(info)) {
-        hostName = std::move(candidate);
-        return 0;
-      }
-    }
-    return rt::kFileNotFound;
+  if (listing != nullptr) {
+    const ListingEntry* entry = listing->Find(name);
+    if (entry != nullptr) hostName = entry->hostName;
+    return entry != nullptr ? 0 : rt::kFileNotFound;
   }
-  const ListingEntry* entry = listing->Find(name);
-  if (entry == nullptr) return rt::kFileNotFound;
-  hostName = entry->hostName;
-  return 0;
+  int error = errno;
+  if (error != EACCES) return CodeOfErrno(error, rt::kPathNotFound);
+  for (std::string& candidate : UnlistedCandidates(name)) {
+    struct stat info {};
+    if (PathAt(JoinHostPath(hostDir, candidate)).Stat(info)) {
+      hostName = std::move(candidate);
+      return 0;
+    }
+    error = errno;
+  }
+  return CodeOfErrno(error, rt::kFileNotFound);
 }
 
 // The resolution of the last match of the search under way, as the search found it.
@@ -110,54 +110,75 @@ std::string JoinHostPath(std::string_view directory, std::string_view name) {
   return path;
 }
 
+namespace {
+
+// Where the walk down an old path's components got to: the host components that it reached, and
+// the host directory that the last of them was looked up in (empty where "." or ".." took it
+// there, or where nothing was looked up).
+struct Walk {
+  std::vector<std::string> host;
+  std::string lastDir;
+};
+
+// Looks up each component in the directory that those before it reached, and stops at the first
+// that fails: its code goes into `failed`, and where only the last name is missing, also the
+// directory that it is missing from.
+Walk WalkDown(Lookups& lookups, const std::string& root, const OldPath& parsed, ResolvedPath& failed) {
+  Walk walk{parsed.rooted ? std::vector<std::string>{} : lookups.CurrentDirectory(parsed.drive), {}};
+  const std::size_t count = parsed.components.size();
+  for (std::size_t i = 0; i < count && failed.error == 0; ++i) {
+    const std::string& component = parsed.components[i];
+    if (component == "." || component == "..") {
+      ApplyDots(walk.host, component);
+      walk.lastDir.clear();
+      continue;
+    }
+    std::string hostDir = JoinHostPath(root, walk.host);
+    std::string hostName;
+    const int error = FindHostName(lookups, hostDir, component, hostName);
+    if (error == 0) {
+      walk.host.push_back(std::move(hostName));
+      walk.lastDir = std::move(hostDir);
+    } else if (error == rt::kFileNotFound && i + 1 == count) {
+      failed.error = error;
+      failed.parent = std::move(hostDir);
+      failed.leaf = component;
+    } else {
+      failed.error = error == rt::kFileNotFound ? rt::kPathNotFound : error;
+    }
+  }
+  return walk;
+}
+
+// The file that a whole walk reached: as the search under way found it, where it did, else as the
+// host tells now. The host is asked where the path ended in a directory reached without looking it
+// up (the root, "." or ".."), in a name looked up in a listing that may since have gone stale, or
+// in a link to nothing.
+ResolvedPath Reached(Lookups& lookups, const std::string& root, const OldPath& parsed, const Walk& walk) {
+  const FoundFile* found = walk.lastDir.empty() ? nullptr : lookups.searches.JustFound(walk.lastDir, walk.host.back());
+  if (found != nullptr) return JustFoundPath(*lookups.searches.Active(), *found);
+  ResolvedPath resolved;
+  resolved.host = JoinHostPath(root, walk.host);
+  if (!PathAt(resolved.host).Stat(resolved.info)) {
+    resolved.error = CodeOfErrno(errno, parsed.components.empty() ? rt::kPathNotFound : rt::kFileNotFound);
+    resolved.host.clear();
+  }
+  return resolved;
+}
+
+}  // namespace
+
 ResolvedPath ResolveOldPath(Lookups& lookups, std::string_view oldPath) {
   // Named as the search's caller names what it found: the search has walked that path already.
   if (const FoundFile* found = lookups.searches.JustFoundAt(oldPath)) {
     return JustFoundPath(*lookups.searches.Active(), *found);
   }
   const OldPath parsed = ParseOldPath(oldPath);
-  ResolvedPath resolved;
   const auto root = lookups.drives.Root(parsed.drive);
-  if (!root) {
-    resolved.error = rt::kInvalidDrive;
-    return resolved;
-  }
-  std::vector<std::string> host = parsed.rooted ? std::vector<std::string>{} : lookups.CurrentDirectory(parsed.drive);
-  std::string lastDir;
-  for (std::size_t i = 0; i < parsed.components.size(); ++i) {
-    const std::string& component = parsed.components[i];
-    if (component == "." || component == "..") {
-      ApplyDots(host, component);
-      lastDir.clear();
-      continue;
-    }
-    std::string hostDir = JoinHostPath(*root, host);
-    std::string hostName;
-    const int error = FindHostName(lookups, hostDir, component, hostName);
-    const bool last = i + 1 == parsed.components.size();
-    if (error == rt::kFileNotFound && last) {
-      resolved.error = rt::kFileNotFound;
-      resolved.parent = std::move(hostDir);
-      resolved.leaf = component;
-      return resolved;
-    }
-    if (error != 0) {
-      resolved.error = error == rt::kFileNotFound ? rt::kPathNotFound : error;
-      return resolved;
-    }
-    host.push_back(std::move(hostName));
-    lastDir = std::move(hostDir);
-  }
-  resolved.host = JoinHostPath(*root, host);
-  const FoundFile* found = lastDir.empty() ? nullptr : lookups.searches.JustFound(lastDir, host.back());
-  if (found != nullptr) return JustFoundPath(*lookups.searches.Active(), *found);
-  // The path ended in a directory reached without looking it up (the root, "." or ".."), or a
-  // component looked up in a listing that may since have gone stale, or a link to nothing.
-  if (!PathAt(resolved.host).Stat(resolved.info)) {
-    resolved.error = errno == ENOENT && !parsed.components.empty() ? rt::kFileNotFound : rt::kPathNotFound;
-    resolved.host.clear();
-  }
-  return resolved;
+  ResolvedPath failed;
+  failed.error = root ? 0 : rt::kInvalidDrive;
+  const Walk walk = root ? WalkDown(lookups, *root, parsed, failed) : Walk{};
+  return failed.error != 0 ? failed : Reached(lookups, *root, parsed, walk);
 }
 
 namespace {

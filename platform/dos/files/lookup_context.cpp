@@ -1,6 +1,6 @@
 #include "platform/dos/files/lookup_context.h"
 
-#include <cstdlib>
+#include "platform/host/setting.h"
 
 namespace dos::files {
 
@@ -26,8 +26,7 @@ std::shared_ptr<const DirectoryListing> Lookups::Listing(const std::string& host
 }
 
 Lookups& FacilityLookups() {
-  const char* setting = std::getenv(std::string(kDriveMapSetting).c_str());
-  facilityLookups.drives.Follow(setting != nullptr ? setting : "");
+  facilityLookups.drives.Follow(host::ReadSetting(kDriveMapSetting).value_or(""));
   return facilityLookups;
 }
 

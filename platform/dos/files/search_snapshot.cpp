@@ -62,4 +62,14 @@ const FoundFile* Searches::JustFoundAt(std::string_view oldPath) const {
   return namesIt ? &*active_->lastFound : nullptr;
 }
 
+void Searches::NoteOpened(int fd) {
+  if (active_ != nullptr && active_->lastFound) active_->lastFound->openedAs = fd;
+}
+
+const FoundFile* Searches::TakeOpened(int fd) {
+  if (fd < 0 || active_ == nullptr || !active_->lastFound || active_->lastFound->openedAs != fd) return nullptr;
+  active_->lastFound->openedAs = -1;
+  return &*active_->lastFound;
+}
+
 }  // namespace dos::files

@@ -27,6 +27,9 @@ struct FoundFile {
   std::string oldName;
   struct stat info {};
   std::uint8_t attributes = 0;
+  // The descriptor that it was opened as for reading, until its stamp is asked for: the stamp is
+  // then that of `info`, not asked of the host again.
+  int openedAs = -1;
 };
 
 struct SearchSnapshot {
@@ -64,6 +67,13 @@ class Searches {
   // The last match of the search under way when an old-system path names it as the search's mask
   // does, the mask's directory part followed by the match's name exactly; else null.
   const FoundFile* JustFoundAt(std::string_view oldPath) const;
+
+  // The last match of the search under way was opened as the descriptor (-1: something else was
+  // opened since).
+  void NoteOpened(int fd);
+  // The last match of the search under way when it was opened as the descriptor and its stamp has
+  // not been asked for since; null otherwise. It is asked for once.
+  const FoundFile* TakeOpened(int fd);
 
  private:
   static constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint16_t>::max();

@@ -10,11 +10,9 @@ namespace dos::system {
 namespace {
 
 constexpr char kEscape = '\x1b';
-constexpr char kBell = '\a';
 constexpr char kTab = '\t';
 constexpr int kTabWidth = 8;
 constexpr char kControlIntroducer = '[';
-constexpr char kStringIntroducer = ']';
 constexpr char kSaveCursor = '7';
 constexpr char kRestoreCursor = '8';
 constexpr int kCursorReport = 6;
@@ -26,9 +24,6 @@ std::uint8_t WindowRows() { return static_cast<std::uint8_t>((crt::windowMax >> 
 
 std::uint8_t Clamp(int value, std::uint8_t last) { return static_cast<std::uint8_t>(std::clamp(value, 1, int{last})); }
 
-using host::IsFinalByte;
-using host::IsIntermediateByte;
-
 }  // namespace
 
 ChildConsole::ChildConsole(std::function<void(std::string_view)> showText)
@@ -38,52 +33,42 @@ ChildConsole::~ChildConsole() { crt::textAttr = attributeBefore_; }
 
 std::string ChildConsole::Show(std::string_view text) {
   for (const char c : text) {
-    switch (state_) {
-      case State::kText:
-        if (c == kEscape) {
-          Flush();
-          state_ = State::kEscape;
-        } else if (c == kTab) {
+    switch (framer_.Feed(static_cast<std::uint8_t>(c))) {
+      case host::ControlFramer::Step::kText:
+        run_ += c;
+        break;
+      case host::ControlFramer::Step::kControl:
+        if (c == kTab) {
           Flush();
           Tab();
         } else {
-          run_ += c;
+          run_ += c;  // the screen writer carries out the controls that it knows
         }
         break;
-      case State::kEscape:
-        if (c == kControlIntroducer) {
-          parameters_.clear();
-          state_ = State::kControl;
-        } else if (c == kStringIntroducer) {
-          state_ = State::kControlString;
-        } else if (IsIntermediateByte(c)) {
-          state_ = State::kEscapeIntermediate;
-        } else {
-          if (c == kSaveCursor) Control('s');
-          if (c == kRestoreCursor) Control('u');
-          state_ = State::kText;
-        }
+      case host::ControlFramer::Step::kSequence:
+        Flush();
+        Act(framer_.sequence());
         break;
-      case State::kEscapeIntermediate:
-        if (!IsIntermediateByte(c)) state_ = State::kText;
-        break;
-      case State::kControl:
-        if (IsFinalByte(c)) {
-          Control(c);
-          state_ = State::kText;
-        } else {
-          parameters_ += c;
-        }
-        break;
-      case State::kControlString:
-        // Ended by the bell or by the string terminator, whose escape starts a sequence of its own.
-        if (c == kBell) state_ = State::kText;
-        if (c == kEscape) state_ = State::kEscape;
+      case host::ControlFramer::Step::kOpen:
+      case host::ControlFramer::Step::kDropped:
         break;
     }
   }
   Flush();
   return std::exchange(answer_, {});
+}
+
+// Strings (DCS, OSC, APC, PM, SOS) and sequences with intermediates or too long to keep are
+// taken whole and show nothing.
+void ChildConsole::Act(const host::ControlSequence& sequence) {
+  if (sequence.truncated || !sequence.intermediates.empty()) return;
+  if (sequence.kind == host::ControlKind::kCsi) {
+    Control(sequence.final, sequence.Fields());
+  } else if (sequence.kind == host::ControlKind::kEscape && sequence.final == kSaveCursor) {
+    SaveCursor();
+  } else if (sequence.kind == host::ControlKind::kEscape && sequence.final == kRestoreCursor) {
+    RestoreCursor();
+  }
 }
 
 void ChildConsole::Flush() {
@@ -102,8 +87,7 @@ int ChildConsole::Parameter(std::size_t index, int byDefault) const {
   return index < values_.size() && values_[index] > 0 ? values_[index] : byDefault;
 }
 
-void ChildConsole::Control(char final) {
-  const host::ControlParameters parameters = host::ControlParameters::Read(parameters_);
+void ChildConsole::Control(char final, const host::ControlParameters& parameters) {
   // A private marker: modes of the terminal's own, such as its line wrap (always on here), or
   // another terminal's extensions.
   if (parameters.marker() != 0) return;
@@ -147,11 +131,10 @@ void ChildConsole::Control(char final) {
       crt::textAttr = AttributeOf(rendition_);
       break;
     case 's':
-      savedColumn_ = static_cast<std::uint8_t>(column);
-      savedRow_ = static_cast<std::uint8_t>(row);
+      SaveCursor();
       break;
     case 'u':
-      crt::MoveCursor(Clamp(savedColumn_, columns), Clamp(savedRow_, rows));
+      RestoreCursor();
       break;
     case 'n':
       if (Parameter(0, 0) == kCursorReport) {
@@ -162,6 +145,15 @@ void ChildConsole::Control(char final) {
     default:
       break;
   }
+}
+
+void ChildConsole::SaveCursor() {
+  savedColumn_ = static_cast<std::uint8_t>(crt::CursorColumn());
+  savedRow_ = static_cast<std::uint8_t>(crt::CursorRow());
+}
+
+void ChildConsole::RestoreCursor() {
+  crt::MoveCursor(Clamp(savedColumn_, WindowColumns()), Clamp(savedRow_, WindowRows()));
 }
 
 // 0 from the cursor to the end, 1 from the start to the cursor, 2 all of it (the cursor then at

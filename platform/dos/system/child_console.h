@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/system/graphic_rendition.h"
+#include "platform/host/control_framer.h"
 
 namespace dos::system {
 
@@ -30,20 +31,20 @@ class ChildConsole {
   std::string Show(std::string_view text);
 
  private:
-  enum class State { kText, kEscape, kEscapeIntermediate, kControl, kControlString };
-
   void Flush();
   void Tab();
-  void Control(char final);
+  void Act(const host::ControlSequence& sequence);
+  void Control(char final, const host::ControlParameters& parameters);
+  void SaveCursor();
+  void RestoreCursor();
   void EraseInDisplay(int mode);
   void EraseInLine(int mode);
   int Parameter(std::size_t index, int byDefault) const;
 
   std::function<void(std::string_view)> showText_;
   std::uint8_t attributeBefore_;
-  State state_ = State::kText;
+  host::ControlFramer framer_;
   std::string run_;
-  std::string parameters_;
   std::string answer_;
   std::vector<int> values_;  // the first sub-field of each field
   std::uint8_t savedColumn_ = 1, savedRow_ = 1;

@@ -14,8 +14,10 @@
 #include <optional>
 
 #include "platform/dos/files/host_error.h"
+#include "platform/dos/files/path_at.h"
 #include "platform/dos/system/child_terminal_type.h"
 #include "platform/dos/system/machine_state.h"
+#include "platform/host/exec_arguments.h"
 #include "platform/host/unique_fd.h"
 #include "platform/runtime/error_codes.h"
 
@@ -55,8 +57,9 @@ std::optional<PseudoTerminal> OpenPseudoTerminal(int columns, int rows) {
 
 // The host's environment with the terminal type of the screen that shows the child's output.
 std::vector<std::string> ChildEnvironment() {
-  const std::string terminfo = StateDirectory() + "/" + std::string(kTerminfoDirectory);
-  const bool described = ProvideTerminalEntry(terminfo);
+  const std::optional<std::string> stateDirectory = StateDirectory();
+  const std::string terminfo = stateDirectory.value_or("") + "/" + std::string(kTerminfoDirectory);
+  const bool described = stateDirectory && ProvideTerminalEntry(terminfo);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -67,16 +70,10 @@ std::vector<std::string> ChildEnvironment() {
   return environment;
 }
 
-// argv and envp as execve takes them: pointers into the strings, ended by a null pointer.
-std::vector<char*> PointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Between fork and exec: only async-signal-safe calls. Reports exec's errno through the pipe.
-[[noreturn]] void BecomeChild(const char* path, char* const argv[], char* const envp[], int terminal,
+// Between fork and exec: only async-signal-safe calls. Reports exec's errno through the pipe. The
+// program is its name in a directory (AT_FDCWD, or a descriptor for a path past the host's limit),
+// which stays open in the child: the interpreter of a script reads the script through it.
+[[noreturn]] void BecomeChild(const files::PathAt& program, char* const argv[], char* const envp[], int terminal,
                               int standardOutput, int errorPipe) {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
@@ -90,7 +87,8 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
   dup2(terminal, STDIN_FILENO);
   dup2(terminal, STDERR_FILENO);
   fcntl(STDOUT_FILENO, F_SETFD, 0);  // dup2 onto itself keeps a close-on-exec flag
-  execve(path, argv, envp);
+  if (program.directory() != AT_FDCWD) fcntl(program.directory(), F_SETFD, 0);
+  execveat(program.directory(), program.name(), argv, envp, 0);
   const int error = errno;
   [[maybe_unused]] const ssize_t reported = write(errorPipe, &error, sizeof error);
   _exit(127);
@@ -170,6 +168,7 @@ void Relay(pid_t child, int master, const ChildTerminal& terminal) {
     }
     if (keyInput != nullptr && (keyInput->revents & (POLLIN | kGone)) != 0) {
       keyboardOpen = PassKeys(terminal.keyboardFd, backlog);
+      if (!keyboardOpen && terminal.terminalGone) terminal.terminalGone();
     }
   }
   // What the child wrote before it ended; a program that it left behind may keep writing, but the
@@ -190,13 +189,15 @@ int RunChild(const std::string& hostPath, const std::vector<std::string>& argume
   std::vector<std::string> argv = arguments;
   argv.insert(argv.begin(), hostPath);
   std::vector<std::string> environment = ChildEnvironment();
-  const std::vector<char*> argvPointers = PointersTo(argv);
-  const std::vector<char*> environmentPointers = PointersTo(environment);
+  const std::vector<char*> argvPointers = host::ExecVector(argv);
+  const std::vector<char*> environmentPointers = host::ExecVector(environment);
 
+  const files::PathAt program(hostPath);
+  if (!program.Reached()) return files::CodeOfErrno(errno);
   const pid_t child = fork();
   if (child < 0) return files::CodeOfErrno(errno);
   if (child == 0) {
-    BecomeChild(hostPath.c_str(), argvPointers.data(), environmentPointers.data(), pseudoTerminal->slave.get(),
+    BecomeChild(program, argvPointers.data(), environmentPointers.data(), pseudoTerminal->slave.get(),
                 terminal.standardOutputFd, errorWriter.get());
   }
   errorWriter.Reset();

@@ -18,6 +18,10 @@ struct ChildTerminal {
   int keyboardFd = -1;
   // Keys typed before the child started, passed on to it first.
   std::string typedAhead;
+  // Called once when the keyboard's terminal has gone away (hung up, closed): this program is to
+  // end then, also where it ignores SIGHUP (nohup), so that neither it nor the child outlives the
+  // terminal.
+  std::function<void()> terminalGone;
   // Readable when this program is to end: the relay stops at once, and the child gets the hang-up
   // of its terminal. -1 for never.
   int giveUpFd = -1;
@@ -30,9 +34,10 @@ struct ChildTerminal {
 
 // Runs the program at the host path with the arguments (argv[0] is the path), the host's
 // environment with TERM set to the type of the console that shows its output, and the working
-// directory. Returns once the
-// child has ended and its terminal output has been shown: 0, or the old system's code when the
-// program could not be started (8 for no memory or process, else the code of exec's errno).
+// directory; a host path past the host's limit is reached through a descriptor of its directory.
+// Returns once the child has ended and its terminal output has been shown: 0, or the old system's
+// code when the program could not be started (8 for no memory or process, else the code of exec's
+// errno).
 int RunChild(const std::string& hostPath, const std::vector<std::string>& arguments, const ChildTerminal& terminal);
 
 }  // namespace dos::system

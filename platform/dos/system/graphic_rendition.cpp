@@ -45,10 +45,16 @@ constexpr std::size_t kPartsAfterColourSpace = 4;
 
 constexpr bool InForm(int value, int first) { return value >= first && value < first + kColorsOfAForm; }
 
+// The PC colour nearest to a PC colour among the first `count`: itself, or for a bright colour on
+// a background, which holds none, the nearest of the eight there.
+int NearestOf(int pcColour, int count) {
+  return machine::NearestPcColor(machine::kVgaPalette[static_cast<std::size_t>(pcColour)], count);
+}
+
 // The PC colour that a colour number of a 256-colour terminal stands for, among the first `count`.
 std::optional<int> ColourOfIndex(int index, int count) {
   if (index < 0 || index > machine::kLastXtermColor) return std::nullopt;
-  if (index < kAnsiColorCount) return machine::PcColorOfAnsi(index) % count;  // bright forms dim on a background
+  if (index < kAnsiColorCount) return NearestOf(machine::PcColorOfAnsi(index), count);
   return machine::NearestPcColor(machine::XtermColorRgb(index), count);
 }
 
@@ -150,8 +156,8 @@ void SelectGraphicRendition(const host::ControlParameters& fields, std::uint8_t 
     } else if (InForm(value, kFirstBackground)) {
       rendition.background = static_cast<std::uint8_t>(machine::PcColorOfAnsi(value - kFirstBackground));
     } else if (InForm(value, kFirstBrightBackground)) {
-      // The background has no bright colours while the attribute's top bit is the blink bit.
-      rendition.background = static_cast<std::uint8_t>(machine::PcColorOfAnsi(value - kFirstBrightBackground));
+      const int bright = machine::PcColorOfAnsi(value - kFirstBrightBackground + kColorsOfAForm);
+      rendition.background = static_cast<std::uint8_t>(NearestOf(bright, machine::kBackgroundColorCount));
     } else if (value == kDefaultForeground) {
       rendition.foreground = static_cast<std::uint8_t>(machine::ForegroundColorOf(normalAttribute));
     } else if (value == kDefaultBackground) {

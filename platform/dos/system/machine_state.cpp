@@ -19,10 +19,13 @@
 
 #include "platform/dos/system/calendar.h"
 #include "platform/dos/system/host_clock.h"
+#include "platform/dos/system/own_directory.h"
 #include "platform/dos/system/process_identity.h"
 #include "platform/host/read_all.h"
+#include "platform/host/setting.h"
 #include "platform/host/unique_fd.h"
 #include "platform/host/write_all.h"
+#include "platform/runtime/runtime.h"
 
 namespace dos::system {
 namespace {
@@ -30,6 +33,9 @@ namespace {
 // This format, and the one before it, which had the same lines but no temporary settings.
 constexpr std::string_view kHeader = "kalvinor machine state 2";
 constexpr std::string_view kFirstHeader = "kalvinor machine state 1";
+// What both begin with: a file that does not is not a state file, and is never written over (an
+// empty one, which loses nothing, is).
+constexpr std::string_view kHeaderStem = "kalvinor machine state ";
 constexpr std::string_view kBootIdFile = "/proc/sys/kernel/random/boot_id";
 constexpr std::string_view kStateDirectory = "kalvinor";
 constexpr std::string_view kStateName = "state";
@@ -46,7 +52,6 @@ constexpr int kLastClockYear = 2099;
 constexpr std::size_t kMostTemporarySettings = 512;
 constexpr std::size_t kLargestStateFile = 65536;
 constexpr mode_t kPrivateFile = 0600;
-constexpr mode_t kPrivateDirectory = 0700;
 
 // The keys of the file's lines after the header, in their order.
 constexpr std::string_view kBootIdKey = "boot-id";
@@ -58,10 +63,11 @@ constexpr std::string_view kVerifyKey = "verify-checking";
 constexpr std::string_view kTemporaryClockKey = "temporary-clock";
 constexpr std::size_t kFixedLines = 5;
 
-// Opens a file only where it is a regular file reached without a symbolic link: a FIFO, a device
-// or a directory in its place never blocks the program, a link never leads it elsewhere.
-host::UniqueFd OpenRegularFile(const std::string& path, int flags) {
-  host::UniqueFd fd(open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateFile));
+// Opens a file in a directory only where it is a regular file reached without a symbolic link: a
+// FIFO, a device or a directory in its place never blocks the program, a link never leads it
+// elsewhere.
+host::UniqueFd OpenRegularFile(int directory, const std::string& name, int flags) {
+  host::UniqueFd fd(openat(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateFile));
   struct stat info {};
   if (fd.valid() && (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
     fd.Reset();
@@ -70,14 +76,17 @@ host::UniqueFd OpenRegularFile(const std::string& path, int flags) {
   return fd;
 }
 
-enum class FileText { kRead, kMissing, kUnreadable };
+// kForeign: a file too large to be a state file, or, for the state file, one that begins with
+// no header of its format.
+enum class FileText { kRead, kMissing, kUnreadable, kForeign };
 
 // The whole file: missing, unreadable, or read when it is small enough to be a state file.
-FileText ReadSmallFile(const std::string& path, std::string& text) {
-  const host::UniqueFd fd = OpenRegularFile(path, O_RDONLY);
+FileText ReadSmallFile(int directory, const std::string& name, std::string& text) {
+  const host::UniqueFd fd = OpenRegularFile(directory, name, O_RDONLY);
   if (!fd.valid()) return errno == ENOENT ? FileText::kMissing : FileText::kUnreadable;
   std::optional<std::string> read = host::ReadAll(fd.get(), kLargestStateFile + 1);
-  if (!read || read->size() > kLargestStateFile) return FileText::kUnreadable;
+  if (!read) return FileText::kUnreadable;
+  if (read->size() > kLargestStateFile) return FileText::kForeign;
   text = std::move(*read);
   return FileText::kRead;
 }
@@ -140,17 +149,26 @@ std::string HomeDirectory() {
   return {};
 }
 
-// Makes the directories on the way to a file that are missing, private to the user.
-void MakeParentDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), kPrivateDirectory);
-  }
-}
+// The state file's directory, opened, and the file's name in it.
+struct StatePlace {
+  host::UniqueFd directory;
+  std::string name;
+};
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The place of the state file at the path, its directory made where it is missing and `make` is
+// set; nothing where the directory cannot be reached as OpenOwnDirectory reaches one.
+std::optional<StatePlace> OpenStatePlace(const std::string& path, bool make) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  if (name.empty()) return std::nullopt;
+  host::UniqueFd directory = OpenOwnDirectory(DirectoryOf(path), make);
+  if (!directory.valid()) return std::nullopt;
+  return StatePlace{std::move(directory), std::move(name)};
 }
 
 // Signals that end the program wait while they are blocked, so that it never ends between
@@ -175,31 +193,31 @@ class SignalsHeld {
 // a mixture, and an end during the write leaves nothing behind. Nothing is forced to disk: the
 // state counts only until the host restarts, and a crash that loses what the host has not yet
 // written restarts it, so a flush would only hold the lock longer.
-bool ReplaceFile(const std::string& path, std::string_view text) {
-  const std::string directory = DirectoryOf(path);
-  const std::string temporary = path + std::string(kTemporarySuffix);
-  host::UniqueFd fd(open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateFile));
+bool ReplaceFile(const StatePlace& place, std::string_view text) {
+  const int directory = place.directory.get();
+  const std::string temporary = place.name + std::string(kTemporarySuffix);
+  host::UniqueFd fd(openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateFile));
   // A file system without unnamed files: the named one is made with the signals held throughout.
   std::optional<SignalsHeld> heldThroughout;
   if (!fd.valid()) {
     heldThroughout.emplace();
-    fd.Reset(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPrivateFile));
+    fd.Reset(openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPrivateFile));
     if (!fd.valid()) return false;
   }
   const bool named = heldThroughout.has_value();
   if (!host::WriteAll(fd.get(), text)) {
-    if (named) unlink(temporary.c_str());
+    if (named) unlinkat(directory, temporary.c_str(), 0);
     return false;
   }
   {
     const SignalsHeld held;
     if (!named) {
       const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
-      unlink(temporary.c_str());  // left by a run that was killed outright
-      if (linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+      unlinkat(directory, temporary.c_str(), 0);  // left by a run that was killed outright
+      if (linkat(AT_FDCWD, unnamed.c_str(), directory, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
     }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-      unlink(temporary.c_str());
+    if (renameat(directory, temporary.c_str(), directory, place.name.c_str()) != 0) {
+      unlinkat(directory, temporary.c_str(), 0);
       return false;
     }
   }
@@ -225,16 +243,29 @@ void LeaveOutEndedOwners(MachineState& state) {
   });
 }
 
+// A file of another kind where the state file should be is left as it is, and said so at the end.
+void LeaveForeignFile() {
+  const std::optional<std::string_view> setting = host::ReadSetting(kStateSetting);
+  const std::string named =
+      setting ? std::string(kStateSetting) + "=" + host::VisibleText(*setting) : host::VisibleText(StateFilePath());
+  rt::NoticeAtEnd(named + ": not a state file, so left as it is; the machine's state lived in the program");
+}
+
 // The state that the file holds: the defaults when it is missing, damaged, from another boot or
 // with an offset out of range, and without the temporary settings of programs that have ended;
-// nothing when it cannot be read, or when the host's boot id cannot be, so that no earlier state
-// can be told from this boot's.
-std::optional<MachineState> StateOfFile(const std::string& path, std::string_view bootId) {
+// nothing when it cannot be read, when it is no state file, or when the host's boot id cannot be
+// read, so that no earlier state can be told from this boot's.
+std::optional<MachineState> StateOfFile(const StatePlace& place, std::string_view bootId) {
   if (bootId.empty()) return std::nullopt;
   std::string text;
-  switch (ReadSmallFile(path, text)) {
+  FileText read = ReadSmallFile(place.directory.get(), place.name, text);
+  if (read == FileText::kRead && !text.empty() && !text.starts_with(kHeaderStem)) read = FileText::kForeign;
+  switch (read) {
     case FileText::kMissing:
       return MachineState{};
+    case FileText::kForeign:
+      LeaveForeignFile();
+      return std::nullopt;
     case FileText::kUnreadable:
       return std::nullopt;
     case FileText::kRead:
@@ -323,7 +354,7 @@ std::optional<MachineState> ParseState(std::string_view text, std::string_view b
 
 std::string HostBootId() {
   std::string id;
-  if (ReadSmallFile(std::string(kBootIdFile), id) != FileText::kRead) return {};
+  if (ReadSmallFile(AT_FDCWD, std::string(kBootIdFile), id) != FileText::kRead) return {};
   while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
   // The id goes on one line of the state file; one that could break the line is not used.
   if (id.find_first_of("\n\r") != std::string::npos) return {};
@@ -331,9 +362,7 @@ std::string HostBootId() {
 }
 
 std::string StateFilePath() {
-  if (const char* setting = std::getenv(std::string(kStateSetting).c_str()); setting != nullptr && *setting != '\0') {
-    return setting;
-  }
+  if (const std::optional<std::string_view> setting = host::ReadSetting(kStateSetting)) return std::string(*setting);
   std::string base;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
     base = runtime;
@@ -343,16 +372,19 @@ std::string StateFilePath() {
   return base.append("/").append(kStateDirectory).append("/").append(kStateName);
 }
 
-std::string StateDirectory() {
+std::optional<std::string> StateDirectory() {
   const std::string path = StateFilePath();
-  MakeParentDirectories(path);
+  if (!OpenStatePlace(path, true)) return std::nullopt;
   return DirectoryOf(path);
 }
 
 MachineState LoadMachineState() {
   std::optional<MachineState>& inProcess = StateInProcess();
   if (!inProcess) {
-    if (std::optional<MachineState> fromFile = StateOfFile(StateFilePath(), HostBootId())) return *fromFile;
+    // A directory that is missing, or not the user's own, holds no state.
+    const std::optional<StatePlace> place = OpenStatePlace(StateFilePath(), false);
+    if (!place) return MachineState{};
+    if (std::optional<MachineState> fromFile = StateOfFile(*place, HostBootId())) return *fromFile;
     inProcess = MachineState{};
   }
   LeaveOutEndedOwners(*inProcess);
@@ -366,17 +398,22 @@ void UpdateMachineState(const std::function<void(MachineState&)>& change) {
     change(*inProcess);
     return;
   }
-  const std::string path = StateFilePath();
   const std::string bootId = HostBootId();
-  MakeParentDirectories(path);
-  const host::UniqueFd lock = OpenRegularFile(path + std::string(kLockSuffix), O_RDWR | O_CREAT);
+  const std::optional<StatePlace> place = OpenStatePlace(StateFilePath(), true);
+  if (!place) {
+    inProcess = MachineState{};
+    change(*inProcess);
+    return;
+  }
+  const host::UniqueFd lock =
+      OpenRegularFile(place->directory.get(), place->name + std::string(kLockSuffix), O_RDWR | O_CREAT);
   const bool locked = lock.valid() && LockWithin(lock.get());
   // Without the lock the file is still read, so the change applies to what it holds.
-  std::optional<MachineState> state = StateOfFile(path, bootId);
+  std::optional<MachineState> state = StateOfFile(*place, bootId);
   MachineState changed = state.value_or(MachineState{});
   change(changed);
   if (locked && state && changed.temporaryClock.size() <= kMostTemporarySettings &&
-      ReplaceFile(path, FormatState(changed, bootId)))
+      ReplaceFile(*place, FormatState(changed, bootId)))
     return;
   inProcess = changed;
 }

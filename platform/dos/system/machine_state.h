@@ -50,14 +50,18 @@ std::string HostBootId();
 // The state file: the setting when it is set, else "kalvinor/state" under $XDG_RUNTIME_DIR, else
 // under ~/.local/state.
 std::string StateFilePath();
-// The directory of the state file, made private to the user where it is missing: the place for
-// what else the program keeps of its own.
-std::string StateDirectory();
+// The directory of the state file, made private to the user where it is missing and reached as
+// OpenOwnDirectory reaches one, nothing where it cannot be: the place for what else the program
+// keeps of its own.
+std::optional<std::string> StateDirectory();
 
 // The state as the file holds it, without the temporary settings of programs that have ended,
 // which are so set back; the defaults when the file is missing, damaged, from another boot or
 // with a clock offset outside the years 1980 to 2099. The state file and its lock file are
-// used only where they are regular files reached without a symbolic link.
+// used only where they are regular files reached without a symbolic link, in a directory that
+// OpenOwnDirectory reaches. A file there that is no state file (not empty, and beginning with no
+// header of the format) is never written over: the state lives in the process, and the program
+// says so once, at its end (rt::NoticeAtEnd).
 MachineState LoadMachineState();
 // Reads, changes and writes back the state under the file's lock, so that programs setting it at
 // the same time never lose or corrupt each other's change; the change finds the temporary

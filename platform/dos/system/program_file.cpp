@@ -10,6 +10,7 @@
 
 #include "platform/dos/files/host_error.h"
 #include "platform/dos/files/host_path.h"
+#include "platform/dos/files/path_at.h"
 #include "platform/host/read_all.h"
 #include "platform/host/unique_fd.h"
 #include "platform/runtime/error_codes.h"
@@ -27,11 +28,12 @@ constexpr std::size_t kLongestMagic = std::max(kImageMagic.size(), kScriptMagic.
 }  // namespace
 
 int CheckProgramFile(const std::string& hostPath) {
+  const files::PathAt program(hostPath);
   struct stat status {};
-  if (stat(hostPath.c_str(), &status) != 0) return files::CodeOfErrno(errno);
+  if (!program.Stat(status)) return files::CodeOfErrno(errno);
   if (!S_ISREG(status.st_mode)) return rt::kAccessDenied;
-  if (access(hostPath.c_str(), X_OK) != 0) return rt::kAccessDenied;
-  const host::UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (faccessat(program.directory(), program.name(), X_OK, 0) != 0) return rt::kAccessDenied;
+  const host::UniqueFd fd(program.Open(O_RDONLY));
   // A program that may be run but not read: the host can still run an executable image.
   if (!fd.valid()) return errno == EACCES ? 0 : files::CodeOfErrno(errno);
   const std::string head = host::ReadAll(fd.get(), kLongestMagic).value_or("");

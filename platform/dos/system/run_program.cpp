@@ -2,6 +2,7 @@
 // the child run on a terminal of its own whose output comes onto the PC screen.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -100,6 +101,7 @@ int RunResolved(const std::string& hostPath, std::string_view tail, crt::ScreenL
   terminal.keyboardFd = screen.KeyboardFd();
   terminal.typedAhead = screen.TakeTypedAhead();
   terminal.giveUpFd = rt::EndRequestFd();
+  terminal.terminalGone = [] { rt::RequestEnd(SIGHUP); };
   terminal.standardOutputFd = redirected ? STDOUT_FILENO : -1;
   terminal.showOutput = [&sink](std::string_view bytes) { return sink.Take(bytes); };
   return system::RunChild(hostPath, system::SplitTail(tail), terminal);

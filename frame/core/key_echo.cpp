@@ -1,6 +1,6 @@
-#include "frame/key_echo.h"
+#include "frame/core/key_echo.h"
 
-#include "frame/program.h"
+#include "frame/core/program.h"
 #include "platform/crt/crt.h"
 #include "platform/runtime/write.h"
 

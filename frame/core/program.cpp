@@ -1,5 +1,5 @@
 // The program-wide variables and channels, set by start-up.
-#include "frame/program.h"
+#include "frame/core/program.h"
 
 std::int16_t screenWidth = 80;
 std::int16_t screenHeight = 25;
