@@ -199,7 +199,8 @@ void PrivateSoundServer::Restart() {
 
 void PrivateSoundServer::Suspend(bool suspended) const {
   if (!Says({"pactl", "suspend-sink", kSink, suspended ? "1" : "0"}, "")) {
-    throw std::runtime_error(std::string("the sink of the private ") + ServerName(kind_) + " was not suspended or resumed");
+    throw std::runtime_error(std::string("the sink of the private ") + ServerName(kind_) +
+                             " was not suspended or resumed");
   }
 }
 
