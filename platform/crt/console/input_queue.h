@@ -30,8 +30,9 @@ class InputQueue {
 
  private:
   std::deque<std::uint8_t> bytes_;
-  // As the keyboard's decoder frames the keys (key_decoder.h), so that both find the same ends.
-  host::ControlFramer framer_{{.eightBitControls = true, .ss3Parameters = true}};
+  // As the keyboard's decoder frames the keys (key_decoder.h), so that both find the same ends of
+  // strings; C1 bytes are its to read.
+  host::ControlFramer framer_{{.ss3Parameters = true}};
 };
 
 }  // namespace crt::console
