@@ -32,6 +32,8 @@ debug_package=${debug_package%.deb}.ddeb
 dpkg-deb -x "$package" "$scratch/root"
 program=$scratch/root/usr/bin/kalvinor
 
+# Control-flow protection is not asked for: the C library's start files on Debian 12 carry no CET
+# marking, so no program linked there has one, whatever it is compiled with.
 hardening-check --quiet --nocfprotection "$program" >&2 || fail "the packaged program is not hardened"
 ! has_symbols "$program" || fail "the packaged program is not stripped"
 build_id=$(readelf -n "$program" | sed -n 's/^ *Build ID: *//p')

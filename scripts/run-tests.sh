@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the format of every source, then builds and runs every test: a build with warnings as
 # errors, the naming rule, a build under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# install and the package, and the fuzz targets for a bounded time each. A Release build with
-# warnings as errors is built as well, since GCC warns at -O3 about what it does not see at -O2;
-# that build is not tested again: its tests would run the same sources once more, and the tests
-# already take most of CI's time on two cores.
+# install and the package (lintian, hardening, the debug symbols apart, one version, and two
+# builds in two folders byte for byte the same), and the fuzz targets for a bounded time each. A
+# Release build with warnings as errors is built as well, since GCC warns at -O3 about what it
+# does not see at -O2; that build is not tested again: its tests would run the same sources once
+# more, and the tests already take most of CI's time on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

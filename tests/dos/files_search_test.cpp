@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +173,25 @@ TEST_F(DirectorySearch, KeepsEverySearchInItsOwnRecord) {
   FindNext(sub);
   seen.emplace_back(sub.name.view());
   EXPECT_EQ(seen, (Names{"TOOL.EXE", ".", "PROG.EXE", "..", "PROG.EXE", "INNER.EXE"}));
+}
+
+// A search holds its directory and its last match open only while it is the one under way, so
+// that searches left unfinished hold no descriptors.
+TEST_F(DirectorySearch, HoldsDescriptorsOnlyWhileItIsUnderWay) {
+  const auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = openDescriptors();
+  FindRecord exes{};
+  FindRecord sub{};
+  for (int i = 0; i < 50; ++i) {
+    FindFirst("D:\\*.EXE", 0, exes);
+    FindFirst("D:\\SUB\\*.EXE", 0, sub);
+  }
+  EXPECT_LE(openDescriptors(), before + 2);
+  FindNext(exes);
+  EXPECT_EQ(exes.name.view(), "PROG.EXE");
+  EXPECT_LE(openDescriptors(), before + 2);
 }
 
 // One search walks the listing that its FindFirst read; the next search sees what changed.

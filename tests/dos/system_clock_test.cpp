@@ -310,7 +310,6 @@ TEST_F(ClockTest, WithoutAUsableFileTheClockIsTheHostsAndBothFlagsAreOff) {
     const char* what;
     std::string text;
   } files[] = {
-      {"garbage", "\x01\x02 not a state file"},
       {"another boot", FormatState({100 * kNanosPerDay, true, true, {}}, "not this boot")},
       {"cut short", FormatState({100 * kNanosPerDay, true, true, {}}, HostBootId()).substr(0, 40)},
   };
@@ -418,6 +417,7 @@ TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
   } cases[] = {
       {"a directory", [&] { std::filesystem::create_directory(statePath_); }},
       {"a FIFO", [&] { mkfifo(statePath_.c_str(), 0600); }},
+      {"a file that is no state file", [&] { WriteStateFile("\x01\x02 not a state file"); }},
       {"a link to nothing", [&] { std::filesystem::create_symlink(directory / "elsewhere", statePath_); }},
       {"a lock file that links to nothing",
        [&] { std::filesystem::create_symlink(directory / "elsewhere", directory / "state.lock"); }},

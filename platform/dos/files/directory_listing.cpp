@@ -18,9 +18,10 @@ namespace {
 
 constexpr unsigned kIdentityFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
 
-// Host-name order, byte by byte: mostly decided by the names' first sixteen bytes compared as two
-// numbers, which spares a directory of 100,000 names most of its string comparisons.
-void SortHostNames(std::vector<std::string>& names) {
+// Host-name order, byte by byte, as the names' places: mostly decided by the names' first sixteen
+// bytes compared as two numbers, which spares a directory of 100,000 names most of its string
+// comparisons.
+std::vector<std::uint32_t> HostNameOrder(const std::vector<std::string>& names) {
   constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
   constexpr std::size_t kKeyBytes = 2 * kWordBytes;
   struct Keyed {
@@ -48,10 +49,10 @@ void SortHostNames(std::vector<std::string>& names) {
     const std::string_view nameB = names[b.index];
     return nameA.substr(std::min(kKeyBytes, nameA.size())) < nameB.substr(std::min(kKeyBytes, nameB.size()));
   });
-  std::vector<std::string> sorted;
-  sorted.reserve(names.size());
-  for (const Keyed& k : keyed) sorted.push_back(std::move(names[k.index]));
-  names = std::move(sorted);
+  std::vector<std::uint32_t> order;
+  order.reserve(names.size());
+  for (const Keyed& k : keyed) order.push_back(k.index);
+  return order;
 }
 
 std::shared_ptr<const DirectoryListing> ReadListing(const PathAt& at) {
@@ -62,10 +63,13 @@ std::shared_ptr<const DirectoryListing> ReadListing(const PathAt& at) {
     return nullptr;
   }
   std::vector<std::string> hostNames;
+  std::vector<bool> regular;
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") hostNames.emplace_back(name);
+    if (name == "." || name == "..") continue;
+    hostNames.emplace_back(name);
+    regular.push_back(entry->d_type == DT_REG);
   }
   const int readError = errno;
   closedir(dir);
@@ -73,13 +77,17 @@ std::shared_ptr<const DirectoryListing> ReadListing(const PathAt& at) {
     errno = readError;
     return nullptr;
   }
-  SortHostNames(hostNames);
+  const std::vector<std::uint32_t> order = HostNameOrder(hostNames);
+  std::vector<std::string> sorted;
+  sorted.reserve(hostNames.size());
+  for (const std::uint32_t i : order) sorted.push_back(std::move(hostNames[i]));
+  hostNames = std::move(sorted);
   auto listing = std::make_shared<DirectoryListing>();
   std::vector<std::string> oldNames = AssignOldNames(hostNames, &listing->byOldName);
   listing->entries.reserve(hostNames.size());
   for (std::size_t i = 0; i < hostNames.size(); ++i) {
     const SearchForm searchForm = SearchFormOf(oldNames[i]);
-    listing->entries.push_back({std::move(hostNames[i]), std::move(oldNames[i]), searchForm});
+    listing->entries.push_back({std::move(hostNames[i]), std::move(oldNames[i]), searchForm, regular[order[i]]});
   }
   return listing;
 }

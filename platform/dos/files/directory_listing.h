@@ -19,6 +19,8 @@ struct ListingEntry {
   std::string hostName;
   std::string oldName;  // upper-case 8.3 name or alias
   SearchForm searchForm;
+  // A regular file, as the directory told (a link is not): one that may be opened to be looked at.
+  bool regular = false;
 };
 
 struct DirectoryListing {

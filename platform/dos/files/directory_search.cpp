@@ -110,6 +110,7 @@ struct Candidate {
   std::string_view oldName;
   files::HostFile file;  // the label and the dot entries by their paths alone: they are never hidden
   bool label = false;
+  bool regular = false;  // a regular file as the listing tells: see LookAt
 };
 
 std::string ParentOf(const std::string& hostDir) {
@@ -133,6 +134,21 @@ void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struc
 bool Probe(const files::HostFile& file, struct stat& info) {
   if (file.name.empty()) return files::PathAt(file.directoryPath).Stat(info);
   return fstatat(file.directory, std::string(file.name).c_str(), &info, 0) == 0;
+}
+
+// The status of a candidate, and for a regular file one that may be read, the file opened to be
+// read: its status and its attributes are then asked of the open file, and the caller's open
+// takes it, so that the kernel looks the name up once. Opened without following a link, and
+// without waiting, so that what became something else since the listing was read is only
+// looked at. Nothing where Probe finds nothing.
+bool LookAt(const Candidate& candidate, struct stat& info, host::UniqueFd& opened) {
+  if (candidate.regular && !candidate.file.name.empty()) {
+    opened.Reset(openat(candidate.file.directory, std::string(candidate.file.name).c_str(),
+                        O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    if (opened.valid() && fstat(opened.get(), &info) == 0 && S_ISREG(info.st_mode)) return true;
+    opened.Reset();
+  }
+  return Probe(candidate.file, info);
 }
 
 void EndSearch(files::Lookups& lookups, std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& record) {
@@ -177,18 +193,24 @@ void Continue(files::Lookups& lookups, SearchState state, FindRecord& record) {
     if (p >= labelSlots + dotSlots) {
       const files::ListingEntry& entry = entries[p - labelSlots - dotSlots];
       if (!files::MatchesPattern(state.pattern, entry.searchForm)) continue;
-      candidate = {entry.oldName, {hostDir, entry.hostName, snapshot.directory.get()}};
+      candidate = {entry.oldName, {hostDir, entry.hostName, snapshot.directory.get()}, false, entry.regular};
     } else if (!files::MatchesPattern(state.pattern, files::SearchFormOf(candidate.oldName))) {
       continue;
     }
     struct stat info {};
-    if (!Probe(candidate.file, info)) continue;
-    const std::uint8_t attributes = candidate.label ? VolumeID : lookups.attributes.Of(candidate.file, info);
+    host::UniqueFd opened;
+    if (!LookAt(candidate, info, opened)) continue;
+    const std::uint8_t attributes =
+        candidate.label ? VolumeID : lookups.attributes.Of(candidate.file, info, opened.get());
     if ((attributes & kOnlyWhenAsked & ~state.attributes) != 0) continue;
     FillRecord(candidate, attributes, info, record);
     if (!candidate.file.name.empty()) {
-      snapshot.lastFound =
-          files::FoundFile{std::string(candidate.file.name), std::string(candidate.oldName), info, attributes};
+      snapshot.lastFound = files::FoundFile{std::string(candidate.file.name),
+                                            std::string(candidate.oldName),
+                                            info,
+                                            attributes,
+                                            -1,
+                                            std::make_shared<host::UniqueFd>(std::move(opened))};
     }
     ++state.position;
     Store(state, record);

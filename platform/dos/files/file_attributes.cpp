@@ -56,10 +56,14 @@ std::optional<ssize_t> AttributeReader::AskAt(int directory, const std::string& 
   return static_cast<ssize_t>(length);
 }
 
-std::optional<std::uint8_t> AttributeReader::Stored(const HostFile& file) {
+std::optional<std::uint8_t> AttributeReader::Stored(const HostFile& file, int open) {
   AttributeValue value{};
   std::optional<ssize_t> length;
-  if (file.directory >= 0 && !file.name.empty()) length = AskAt(file.directory, std::string(file.name), value);
+  if (open >= 0) {
+    length = fgetxattr(open, kDosAttribName, value.data(), value.size());
+  } else if (file.directory >= 0 && !file.name.empty()) {
+    length = AskAt(file.directory, std::string(file.name), value);
+  }
   if (!length) {
     const std::string path =
         file.name.empty() ? std::string(file.directoryPath) : JoinHostPath(file.directoryPath, file.name);
@@ -89,9 +93,9 @@ HostFile HostFileAtPath(std::string_view hostPath) {
   return {hostPath.substr(0, slash), hostPath.substr(slash + 1)};
 }
 
-std::uint8_t AttributeReader::Of(const HostFile& file, const struct stat& info) {
+std::uint8_t AttributeReader::Of(const HostFile& file, const struct stat& info, int open) {
   const std::uint8_t type = S_ISDIR(info.st_mode) ? Directory : 0;
-  if (const auto stored = Stored(file)) return static_cast<std::uint8_t>((*stored & kStoredBits) | type);
+  if (const auto stored = Stored(file, open)) return static_cast<std::uint8_t>((*stored & kStoredBits) | type);
   std::uint8_t bits = type;
   if (S_ISREG(info.st_mode)) bits |= Archive;
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) bits |= SysFile;

@@ -37,10 +37,11 @@ class AttributeReader {
   // hidden, system and archive bits where the file carries one, else read-only when the owner may
   // not write it, hidden for a name beginning with ".", archive for a regular file and system for
   // what is neither a regular file nor a directory. Directory from the file's type either way.
-  std::uint8_t Of(const HostFile& file, const struct stat& info);
+  // `open`, where not -1, is the file open, which is asked in place of its name.
+  std::uint8_t Of(const HostFile& file, const struct stat& info, int open = -1);
 
  private:
-  std::optional<std::uint8_t> Stored(const HostFile& file);
+  std::optional<std::uint8_t> Stored(const HostFile& file, int open);
   std::optional<ssize_t> AskAt(int directory, const std::string& name, std::span<char> value);
 
   bool atCallMissing_ = false;

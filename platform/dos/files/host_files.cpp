@@ -65,8 +65,9 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
   if (resolved.error != 0) return Fail(resolved.error, result);
   if (S_ISDIR(resolved.info.st_mode)) return Fail(rt::kAccessDenied, result);
   if (!forOutput && resolved.foundIn >= 0) {
-    // Just found by the search under way: opened on its directory's descriptor.
-    const int fd = openat(resolved.foundIn, resolved.foundName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Just found by the search under way: as the search opened it, else on its directory's descriptor.
+    int fd = lookups.searches.TakeOpenMatch();
+    if (fd < 0) fd = openat(resolved.foundIn, resolved.foundName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(files::CodeOfErrno(errno, rt::kFileNotFound), result);
     lookups.searches.NoteOpened(fd);
     return fd;

@@ -4,6 +4,17 @@
 
 namespace dos::files {
 
+namespace {
+
+// A search that is no longer the one under way holds no descriptor: its directory and its match
+// are opened again when it goes on.
+void Rest(SearchSnapshot& search) {
+  search.directory.Reset();
+  if (search.lastFound) search.lastFound->open.reset();
+}
+
+}  // namespace
+
 std::uint16_t Searches::IndexOf(const std::string& hostDir) {
   if (const auto found = indexes_.find(hostDir); found != indexes_.end()) return found->second;
   std::size_t index = paths_.size();
@@ -27,7 +38,7 @@ std::shared_ptr<SearchSnapshot>* Searches::SnapshotAt(std::uint16_t index) {
 
 bool Searches::Activate(const std::shared_ptr<SearchSnapshot>& snapshot) {
   if (active_ != snapshot) {
-    if (active_ != nullptr) active_->directory.Reset();
+    if (active_ != nullptr) Rest(*active_);
     active_ = snapshot;
   }
   if (!snapshot->directory.valid()) {
@@ -39,7 +50,7 @@ bool Searches::Activate(const std::shared_ptr<SearchSnapshot>& snapshot) {
 }
 
 void Searches::EndActive() {
-  if (active_ != nullptr) active_->directory.Reset();
+  if (active_ != nullptr) Rest(*active_);
   active_.reset();
 }
 
@@ -70,6 +81,11 @@ const FoundFile* Searches::TakeOpened(int fd) {
   if (fd < 0 || active_ == nullptr || !active_->lastFound || active_->lastFound->openedAs != fd) return nullptr;
   active_->lastFound->openedAs = -1;
   return &*active_->lastFound;
+}
+
+int Searches::TakeOpenMatch() {
+  if (active_ == nullptr || !active_->lastFound || active_->lastFound->open == nullptr) return -1;
+  return active_->lastFound->open->Release();
 }
 
 }  // namespace dos::files

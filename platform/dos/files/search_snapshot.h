@@ -30,6 +30,9 @@ struct FoundFile {
   // The descriptor that it was opened as for reading, until its stamp is asked for: the stamp is
   // then that of `info`, not asked of the host again.
   int openedAs = -1;
+  // The match opened to be read by the search itself, where it is a regular file that may be read:
+  // the caller's open takes it, so that the file is looked up once.
+  std::shared_ptr<host::UniqueFd> open;
 };
 
 struct SearchSnapshot {
@@ -74,6 +77,9 @@ class Searches {
   // The last match of the search under way when it was opened as the descriptor and its stamp has
   // not been asked for since; null otherwise. It is asked for once.
   const FoundFile* TakeOpened(int fd);
+  // The descriptor that the search opened its last match as, for the caller to own; -1 when there
+  // is none or it was taken.
+  int TakeOpenMatch();
 
  private:
   static constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint16_t>::max();
