@@ -27,7 +27,7 @@ TEST(InputQueue, StringBodiesGoAsTheyComeLongSequencesArriveCancelled) {
       {{"a\x1bP>|" + huge + "\x1b\\b"}, "a\x1bP>\x1b\\b"},
       {{"a\x1b", "]11;" + huge, huge + "\a", "c"}, "a\x1b]1\ac"},
       {{"\x1b]0;t\x1bP>|" + huge + "\x1b\\c"}, "\x1b]0\x1bP>\x1b\\c"},  // one string ended by the next
-      {{"\x1b_\0\x9c\xff\x85"s + huge + "\x1b[A"}, "\x1b_\0\x1b[A"s},  // NUL, C1, invalid UTF-8 inside
+      {{"\x1b_\0\x9c\xff\x85"s + huge + "\x1b[A"}, "\x1b_\0\x1b[A"s},   // NUL, C1, invalid UTF-8 inside
       {{"\x1b[" + huge, huge + ";5Ae"},
        "\x1b[" + std::string(64, '1') +
            "\x18"

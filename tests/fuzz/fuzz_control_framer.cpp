@@ -42,7 +42,8 @@ void CheckSequence(const host::ControlSequence& sequence, std::size_t bodyLimit)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t bodyLimit = (data[0] & 4) != 0 ? 256 : data[0] >> 4;
-  ControlFramer framer({.eightBitControls = (data[0] & 1) != 0, .bodyLimit = bodyLimit, .ss3Parameters = (data[0] & 2) != 0});
+  ControlFramer framer(
+      {.eightBitControls = (data[0] & 1) != 0, .bodyLimit = bodyLimit, .ss3Parameters = (data[0] & 2) != 0});
   for (std::size_t i = 1; i < size; ++i) {
     const ControlFramer::Step step = framer.Feed(data[i]);
     if (step == ControlFramer::Step::kSequence) CheckSequence(framer.sequence(), bodyLimit);
