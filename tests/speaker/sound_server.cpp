@@ -187,4 +187,21 @@ void PrivateSoundServer::Stall() const { kill(protocolServer_->pid(), SIGSTOP); 
 
 void PrivateSoundServer::Continue() const { kill(protocolServer_->pid(), SIGCONT); }
 
+void PrivateSoundServer::Restart() {
+  protocolServer_->Stop(SIGKILL);
+  if (kind_ == ServerKind::kPulseAudio) {
+    StartPulseAudio();
+  } else {
+    protocolServer_ = &Spawn({"pipewire-pulse"}, "pipewire-pulse.log");
+  }
+  AwaitSink();
+}
+
+void PrivateSoundServer::Suspend(bool suspended) const {
+  if (!Says({"pactl", "suspend-sink", kSink, suspended ? "1" : "0"}, "")) {
+    throw std::runtime_error(std::string("the sink of the private ") + ServerName(kind_) +
+                             " was not suspended or resumed");
+  }
+}
+
 }  // namespace speaker_test

@@ -57,6 +57,12 @@ class PrivateSoundServer {
   void Continue() const;
   // Ends that process at once, as a crash would.
   void Kill() { protocolServer_->Stop(SIGKILL); }
+  // Starts that process again after Kill, as a user restarts a server, and waits until it
+  // answers with its sink; throws as the constructor does.
+  void Restart();
+  // Suspends the sink, as the server does when it lets its device sleep or hands it on, and
+  // resumes it (PulseAudio; a recording of its monitor pauses meanwhile).
+  void Suspend(bool suspended) const;
 
  private:
   void StartPulseAudio();

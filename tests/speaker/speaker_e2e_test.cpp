@@ -1,6 +1,7 @@
 // The speaker as the sound test drives it, heard through each of its outputs: a WAV recording,
 // a sound server of the test's own, and nothing at all.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -158,6 +159,8 @@ TEST(SilentSpeaker, NeverDelaysTheProgramNorWritesAnything) {
       {"off", {{"KALVINOR_SPEAKER", "off"}}},
       {"a setting not understood", {{"KALVINOR_SPEAKER", "loud"}}},
       {"no server at the named socket", {{"PULSE_SERVER", "unix:" + dir.Path("none/native")}}},
+      {"a server list of 10,000 characters", {{"PULSE_SERVER", "unix:/" + std::string(10'000, 'a')}}},
+      {"blanks for a server list", {{"PULSE_SERVER", " \t "}}},
       {"no server anywhere",
        {{"PULSE_SERVER", std::nullopt}, {"PULSE_RUNTIME_PATH", std::nullopt}, {"XDG_RUNTIME_DIR", dir.Path("")}}},
       {"a WAV file that cannot be made", {{"KALVINOR_SPEAKER", "wav:" + dir.Path("none/tones.wav")}}},
@@ -188,12 +191,15 @@ std::string CaseName(const testing::TestParamInfo<ServerCase>& info) {
   return std::string(ServerName(info.param.kind)) + (info.param.realtimeRefused ? "WithoutRealtimeUnderLoad" : "");
 }
 
-// Every core spinning at ordinary priority, as long as it lives.
+// Every core spinning at ordinary priority, as long as it lives: one spinner for each core that
+// the test may run on (under taskset, two of the machine's many), as a desktop busy on every core.
 class BusyMachine {
  public:
   BusyMachine() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < cores; ++i) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    for (int i = 0; i < std::max(1, cores); ++i) {
       spinners_.emplace_back([this] {
         while (!done_.load(std::memory_order_relaxed)) {
         }
@@ -249,7 +255,9 @@ ServerRun RunThroughServer(const ServerCase& serverCase, std::vector<std::string
   }
   run.driver.errors = ReadText(dir.Path("driver.err"));
   if (auto log = ParseToneLog(SplitLines(ReadText(dir.Path("driver.out"))))) run.driver.log = *log;
-  std::this_thread::sleep_for(100ms);  // the last of the silence reaches the monitor
+  // The last of the silence reaches the monitor, also from a stream that began as late as the
+  // speaker lets a tone be (the connection made on a busy machine) and plays on from there.
+  std::this_thread::sleep_for(500ms);
   recorder->Stop(SIGINT);
   run.segments = Segments(ReadRaw(raw), kThreshold);
   return run;
@@ -354,102 +362,207 @@ TEST_P(ServerTrouble, GoingAwayMidToneDelaysNoCallAndWritesNothing) {
 
 // How much later than a fresh client's the speaker's next tone may come after a stall.
 constexpr double kMostLateAfterStall = 0.020;
+// A stream opened anew begins after a silence of its own lead (the speaker's kFirstLead), so the
+// first tone after the server came back may come that much later still.
+constexpr double kConnectionLead = 0.020;
 // What of the interrupted test may still sound after the stall: what the server held when it
 // stopped (the speaker's buffer) and one step of its reading.
 constexpr double kMostHeldAtStall = 0.030;
+// Right after the stream resumed, the server holds the whole buffer that the fresh start wrote
+// (60 ms), and a PulseAudio that goes on after a stall plays what it holds at once.
+constexpr double kMostHeldAfterResume = 0.070;
 // Between the interrupted test, the next one and the fresh client's tone there is at least this much
 // silence, and within a test none.
 constexpr double kGroupSilence = 0.100;
 
+const std::vector<std::string> kSoundTestSteps = {"220:50", "440:50", "660:50", "880:50", "1100:50"};
+
 double SecondsOf(std::int64_t samples) { return static_cast<double>(samples) / kRate; }
 double SteadySeconds(Clock::time_point when) { return std::chrono::duration<double>(when.time_since_epoch()).count(); }
 
-// The server's protocol process stops in the middle of the sound test's second tone and goes on
-// after the stall; the stream runs on, and the sound test comes again after it. The rest of the
-// interrupted test is left out, not played late; the next test sounds whole, as soon after its
-// first call as a fresh client's tone after its write.
-TEST_P(ServerTrouble, AStallMidToneLeavesTheNextSoundTestOnTimeAndWhole) {
-  for (const std::chrono::milliseconds stall : {300ms, 2000ms}) {
-    SCOPED_TRACE(std::to_string(stall.count()) + " ms stall");
+// The sounds of a recording apart by silences of kGroupSilence or more, in order.
+std::vector<std::vector<const Segment*>> SoundGroups(const std::vector<Segment>& segments) {
+  std::vector<std::vector<const Segment*>> groups;
+  bool quiet = true;
+  for (const Segment& s : segments) {
+    if (!s.sounding) {
+      quiet = quiet || SecondsOf(s.length) >= kGroupSilence;
+      continue;
+    }
+    if (quiet) groups.emplace_back();
+    groups.back().push_back(&s);
+    quiet = false;
+  }
+  return groups;
+}
+
+// How the yardstick of a tone's onset, a bare client's tone, is timed: from its write, the client
+// connected a while before; or from the moment it begins to connect, as a speaker that finds its
+// server again connects when it is asked for a tone.
+enum class FreshTiming { kFromWrite, kFromConnect };
+
+// Plays the bare client's tone; returns the moment from which it is timed.
+Clock::time_point PlayFreshTone(const PrivateSoundServer& server, FreshTiming timing = FreshTiming::kFromWrite) {
+  std::this_thread::sleep_for(200ms);
+  Clock::time_point from = Clock::now();
+  BareClient fresh(server.address());
+  EXPECT_TRUE(fresh.ok());
+  if (timing == FreshTiming::kFromWrite) {
+    std::this_thread::sleep_for(200ms);
+    from = Clock::now();
+  }
+  fresh.Tone(440, 100ms);
+  std::this_thread::sleep_for(200ms);
+  return from;
+}
+
+// The sound test whose first call is calls[first] sounded whole in `test`, and began at most
+// mostLate later after that call than the fresh client's tone after the moment it is timed from.
+void ExpectSoundTestOnTime(const std::vector<const Segment*>& test, const ToneLog& log, std::size_t first,
+                           const Segment& freshTone, Clock::time_point freshFrom, double mostLate) {
+  ASSERT_EQ(test.size(), 5u);
+  const std::vector<double> lengths = log.ToneLengths();
+  const auto firstTone =
+      static_cast<std::size_t>(std::count_if(log.calls.begin(), log.calls.begin() + static_cast<std::ptrdiff_t>(first),
+                                             [](const ToneLog::Event& call) { return call.start; }));
+  for (std::size_t i = 0; i < test.size(); ++i) {
+    const int hz = 220 * static_cast<int>(i + 1);
+    EXPECT_NEAR(test[i]->frequencyHz, TimerFrequency(hz), kMostFrequencyError * hz) << hz << " Hz";
+    EXPECT_NEAR(SecondsOf(test[i]->length), lengths[firstTone + i], kMostLengthError) << hz << " Hz";
+    if (i > 0) {
+      EXPECT_EQ(test[i]->start, test[i - 1]->start + test[i - 1]->length) << "a hole";
+    }
+  }
+  const double call = *log.clockS + log.calls[first].atS;
+  const double late = SecondsOf(test.front()->start - freshTone.start) - (call - SteadySeconds(freshFrom));
+  EXPECT_LT(late, mostLate);
+}
+
+// The driver with these steps through the server, its output read as it comes.
+std::unique_ptr<Child> StartDriver(const TempDir& dir, const PrivateSoundServer& server,
+                                   const std::vector<std::vector<std::string>>& parts) {
+  ChildOptions options;
+  options.argv = {TONE_DRIVER_PATH};
+  for (const auto& part : parts) options.argv.insert(options.argv.end(), part.begin(), part.end());
+  options.environment = DriverEnvironment({{"PULSE_SERVER", server.address()}});
+  options.pipeStdout = true;
+  options.stderrFile = dir.Path("driver.err");
+  return std::make_unique<Child>(options);
+}
+
+// The rest of the driver's output up to its end, after `lines`, and its log; the driver has
+// ended well and written nothing on standard error.
+std::optional<ToneLog> FinishDriver(const TempDir& dir, Child& driver, std::vector<std::string> lines,
+                                    std::chrono::milliseconds timeout) {
+  const auto rest = ReadLinesUntil(driver.stdout_fd(), "end", timeout);
+  if (!rest) return std::nullopt;
+  lines.insert(lines.end(), rest->begin(), rest->end());
+  EXPECT_EQ(driver.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(kRunTimeout)), 0);
+  EXPECT_EQ(ReadText(dir.Path("driver.err")), "");
+  return ParseToneLog(lines);
+}
+
+// What holds the server up in the middle of the sound test, and when.
+struct Interruption {
+  const char* name;
+  std::vector<std::string> before;  // steps before the sound test
+  const char* tone;                 // the driver's line after which it begins
+  std::chrono::milliseconds into;   // and how long after that
+  std::chrono::milliseconds length;
+  double mostHeld = kMostHeldAtStall;  // what of the interrupted test may sound after it began
+  bool suspend = false;                // the sink suspended, not the server's process stopped (PulseAudio)
+};
+
+const Interruption kInterruptions[] = {
+    {"a 0.3 s stall in the second tone", {}, "start 440", 25ms, 300ms},
+    {"a 2 s stall in the second tone", {}, "start 440", 25ms, 2000ms},
+    // Before the first read point after the stream resumed has come back.
+    {"a 0.3 s stall 20 ms into the tone that resumes the stream",
+     {"440:50", "0:1300"},
+     "start 220",
+     20ms,
+     300ms,
+     kMostHeldAfterResume},
+    {"the sink suspended for 1 s in the second tone", {}, "start 440", 25ms, 1000ms, kMostHeldAtStall, true},
+};
+
+// The server is held up in the middle of the sound test and goes on after it; the stream runs
+// on, and the sound test comes again after it. The rest of the interrupted test is left out, not
+// played late; the next test sounds whole, as soon after its first call as a fresh client's tone
+// after its write.
+TEST_P(ServerTrouble, AStallOrSuspendMidToneLeavesTheNextSoundTestOnTimeAndWhole) {
+  for (const Interruption& interruption : kInterruptions) {
+    if (interruption.suspend && GetParam() != ServerKind::kPulseAudio) continue;
+    SCOPED_TRACE(interruption.name);
     TempDir dir(kScratchPrefix);
     PrivateSoundServer server(GetParam());
     const std::string raw = dir.Path("monitor.raw");
     std::unique_ptr<Child> recorder = server.Record(raw);
-    const std::vector<std::string> soundTest = {"220:50", "440:50", "660:50", "880:50", "1100:50"};
-    ChildOptions options;
-    options.argv = {TONE_DRIVER_PATH};
-    options.argv.insert(options.argv.end(), soundTest.begin(), soundTest.end());
-    // Back after the stall and a little more, with the stream still running.
-    options.argv.push_back("0:" + std::to_string(stall.count() + 400));
-    options.argv.insert(options.argv.end(), soundTest.begin(), soundTest.end());
-    options.argv.push_back("0:300");
-    options.environment = DriverEnvironment({{"PULSE_SERVER", server.address()}});
-    options.pipeStdout = true;
-    options.stderrFile = dir.Path("driver.err");
-    Child driver(options);
-    std::optional<std::vector<std::string>> lines = ReadLinesUntil(driver.stdout_fd(), "start 440", kRunTimeout);
-    ASSERT_TRUE(lines) << "the driver did not start its second tone";
-    std::this_thread::sleep_for(25ms);
+    // Back after the interruption and a little more, with the stream still running.
+    const std::vector<std::string> pause = {"0:" + std::to_string(interruption.length.count() + 400)};
+    const std::unique_ptr<Child> driver =
+        StartDriver(dir, server, {interruption.before, kSoundTestSteps, pause, kSoundTestSteps, {"0:300"}});
+    std::optional<std::vector<std::string>> lines = ReadLinesUntil(driver->stdout_fd(), interruption.tone, kRunTimeout);
+    ASSERT_TRUE(lines) << "the driver did not start the tone";
+    std::this_thread::sleep_for(interruption.into);
     const Clock::time_point stalled = Clock::now();
-    server.Stall();
-    std::this_thread::sleep_for(stall);
-    server.Continue();
-    const auto rest = ReadLinesUntil(driver.stdout_fd(), "end", kRunTimeout + stall);
-    ASSERT_TRUE(rest) << "the driver did not get to its end";
-    lines->insert(lines->end(), rest->begin(), rest->end());
-    ASSERT_EQ(driver.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(kRunTimeout)), 0);
-    EXPECT_EQ(ReadText(dir.Path("driver.err")), "");
-    const std::optional<ToneLog> log = ParseToneLog(*lines);
-    ASSERT_TRUE(log && log->clockS);
-    ASSERT_EQ(log->calls.size(), 12u);
-
-    BareClient fresh(server.address());
-    ASSERT_TRUE(fresh.ok());
-    std::this_thread::sleep_for(200ms);
-    const Clock::time_point freshWrite = Clock::now();
-    fresh.Tone(440, 100ms);
-    std::this_thread::sleep_for(200ms);
+    interruption.suspend ? server.Suspend(true) : server.Stall();
+    std::this_thread::sleep_for(interruption.length);
+    interruption.suspend ? server.Suspend(false) : server.Continue();
+    const std::optional<ToneLog> log = FinishDriver(dir, *driver, *lines, kRunTimeout + interruption.length);
+    ASSERT_TRUE(log && log->clockS) << "the driver did not get to its end";
+    const std::size_t first = interruption.before.size();
+    ASSERT_EQ(log->calls.size(), first + 12);
+    const Clock::time_point freshWrite = PlayFreshTone(server);
     recorder->Stop(SIGINT);
 
     const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
-    // The sounds apart by silences of kGroupSilence or more, last to first: the fresh client's
-    // tone, the next test, then what sounded of the interrupted one.
-    std::vector<std::vector<const Segment*>> groups;
-    bool quiet = true;
-    for (const Segment& s : segments) {
-      if (!s.sounding) {
-        quiet = quiet || SecondsOf(s.length) >= kGroupSilence;
-        continue;
-      }
-      if (quiet) groups.emplace_back();
-      groups.back().push_back(&s);
-      quiet = false;
-    }
-    ASSERT_GE(groups.size(), 3u) << Describe(segments);
-    const Segment& freshTone = *groups.back().front();  // only its onset counts: the yardstick's own
-    const std::vector<const Segment*>& nextTest = groups[groups.size() - 2];
-    ASSERT_EQ(nextTest.size(), 5u) << Describe(segments);
-    const std::vector<double> lengths = log->ToneLengths();
-    for (std::size_t i = 0; i < nextTest.size(); ++i) {
-      const int hz = 220 * static_cast<int>(i + 1);
-      EXPECT_NEAR(nextTest[i]->frequencyHz, TimerFrequency(hz), kMostFrequencyError * hz) << Describe(segments);
-      EXPECT_NEAR(SecondsOf(nextTest[i]->length), lengths[5 + i], kMostLengthError) << hz << " Hz";
-      if (i > 0) {
-        EXPECT_EQ(nextTest[i]->start, nextTest[i - 1]->start + nextTest[i - 1]->length) << "a hole";
-      }
-    }
-    // Each measured from its own call: the test's first StartTone, the fresh client's write.
-    const double nextCall = *log->clockS + log->calls[6].atS;
-    const double late = SecondsOf(nextTest.front()->start - freshTone.start) - (nextCall - SteadySeconds(freshWrite));
-    EXPECT_LT(late, kMostLateAfterStall) << Describe(segments);
-    // What sounded of the interrupted test: up to the stall, and what the server held then.
+    SCOPED_TRACE(Describe(segments));
+    // Last to first: the fresh client's tone (only its onset counts: the yardstick's own), the
+    // next test, then what sounded of the interrupted one, after what came before it.
+    const std::vector<std::vector<const Segment*>> groups = SoundGroups(segments);
+    const std::size_t beforeGroups = interruption.before.empty() ? 0 : 1;
+    ASSERT_GE(groups.size(), beforeGroups + 3);
+    ExpectSoundTestOnTime(groups[groups.size() - 2], *log, first + 6, *groups.back().front(), freshWrite,
+                          kMostLateAfterStall);
     double interrupted = 0;
-    for (auto group = groups.begin(); group != groups.end() - 2; ++group) {
+    for (auto group = groups.begin() + static_cast<std::ptrdiff_t>(beforeGroups); group != groups.end() - 2; ++group) {
       for (const Segment* tone : *group) interrupted += SecondsOf(tone->length);
     }
-    const double upToStall = SteadySeconds(stalled) - (*log->clockS + log->calls[0].atS);
-    EXPECT_LT(interrupted, upToStall + kMostHeldAtStall) << Describe(segments);
+    const double upToStall = SteadySeconds(stalled) - (*log->clockS + log->calls[first].atS);
+    EXPECT_LT(interrupted, upToStall + interruption.mostHeld);
   }
+}
+
+// The server is killed in the middle of a tone and started again, as a user restarts it: the
+// speaker comes back by itself, and the next sound test after it sounds whole and on time.
+TEST_P(ServerTrouble, KilledAndStartedAgainItPlaysTheNextSoundTestOnTime) {
+  TempDir dir(kScratchPrefix);
+  PrivateSoundServer server(GetParam());
+  const std::unique_ptr<Child> driver = StartDriver(dir, server, {{"440:300", "0:2500"}, kSoundTestSteps, {"0:300"}});
+  std::optional<std::vector<std::string>> lines = ReadLinesUntil(driver->stdout_fd(), "start 440", kRunTimeout);
+  ASSERT_TRUE(lines) << "the driver did not start its first tone";
+  std::this_thread::sleep_for(150ms);
+  server.Kill();
+  // The speaker tries the server that is not there at the stop, 150 ms later.
+  std::this_thread::sleep_for(400ms);
+  server.Restart();
+  // A recording of the server as it is now: the one before went with it.
+  const std::string raw = dir.Path("monitor.raw");
+  std::unique_ptr<Child> recorder = server.Record(raw);
+  const std::optional<ToneLog> log = FinishDriver(dir, *driver, *lines, kRunTimeout);
+  ASSERT_TRUE(log && log->clockS) << "the driver did not get to its end";
+  ASSERT_EQ(log->calls.size(), 8u);
+  for (const ToneLog::Event& call : log->calls) EXPECT_LT(call.returnedS - call.atS, kMostCallTime);
+  const Clock::time_point freshWrite = PlayFreshTone(server, FreshTiming::kFromConnect);
+  recorder->Stop(SIGINT);
+
+  const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
+  SCOPED_TRACE(Describe(segments));
+  const std::vector<std::vector<const Segment*>> groups = SoundGroups(segments);
+  ASSERT_EQ(groups.size(), 2u) << "the sound test and the fresh client's tone";
+  ExpectSoundTestOnTime(groups.front(), *log, 2, *groups.back().front(), freshWrite,
+                        kMostLateAfterStall + kConnectionLead);
 }
 
 std::string KindName(const testing::TestParamInfo<ServerKind>& info) { return ServerName(info.param); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/crt/speaker/pulse_servers.h"
 #include "platform/crt/speaker/speaker_setting.h"
 
@@ -53,6 +55,37 @@ TEST(PulseServers, AlwaysNamedSoNoServerIsStartedOnTheSide) {
       {{nullptr, "", ""}, "unix:/var/run/pulse/native"},
   };
   for (const Case& c : cases) EXPECT_EQ(PulseServers(c.env), c.servers);
+}
+
+// What a user may set is never handed on whole when it cannot name a server: the client library
+// is not made for any text.
+TEST(PulseServers, KeepsOnlyEntriesThatMayNameAServer) {
+  const std::string longEntry = "unix:/" + std::string(10'000, 'a');
+  const std::string manyEntries = [] {
+    std::string list;
+    for (int i = 0; i < 40; ++i) list += "tcp:host" + std::to_string(i) + " ";
+    return list;
+  }();
+  struct Case {
+    std::string pulseServer;
+    std::string servers;
+  };
+  const Case cases[] = {
+      {"  tcp:a:4713 \t unix:/run/b  ", "tcp:a:4713 unix:/run/b"},
+      {longEntry, ""},
+      {longEntry + " tcp:a", "tcp:a"},
+      {"tcp:a\x01"
+       " tcp:b",
+       "tcp:b"},
+      {"tcp:\xc3\xa9t\xc3\xa9 tcp:b", "tcp:b"},
+      {" \t ", ""},
+      {manyEntries, manyEntries.substr(0, manyEntries.find(" tcp:host16"))},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PulseServers({c.pulseServer.c_str()}), c.servers) << c.pulseServer.substr(0, 40);
+  // A runtime folder whose socket's path could not be one.
+  const std::string deep = "/" + std::string(400, 'd');
+  EXPECT_EQ(PulseServers({nullptr, nullptr, deep.c_str()}), "unix:/var/run/pulse/native");
 }
 
 }  // namespace

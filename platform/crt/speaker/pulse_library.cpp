@@ -46,7 +46,6 @@ const PulseLibrary* Load() {
   resolve("pa_stream_writable_size", calls.streamWritableSize);
   resolve("pa_stream_write", calls.streamWrite);
   resolve("pa_stream_cork", calls.streamCork);
-  resolve("pa_stream_set_underflow_callback", calls.streamSetUnderflowCallback);
   resolve("pa_stream_update_timing_info", calls.streamUpdateTimingInfo);
   resolve("pa_stream_get_timing_info", calls.streamGetTimingInfo);
   resolve("pa_stream_disconnect", calls.streamDisconnect);

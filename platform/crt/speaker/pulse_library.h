@@ -24,7 +24,6 @@ struct PulseLibrary {
   decltype(&pa_stream_writable_size) streamWritableSize;
   decltype(&pa_stream_write) streamWrite;
   decltype(&pa_stream_cork) streamCork;
-  decltype(&pa_stream_set_underflow_callback) streamSetUnderflowCallback;
   decltype(&pa_stream_update_timing_info) streamUpdateTimingInfo;
   decltype(&pa_stream_get_timing_info) streamGetTimingInfo;
   decltype(&pa_stream_disconnect) streamDisconnect;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ constexpr milliseconds kSettling{100};
 // asked for; one that comes later takes effect where the server has got to. The margin is what
 // a busy machine may hold the thread and the server up by.
 constexpr milliseconds kSlack{3};
+// Between two tries to reach a server that did not answer or went away.
+constexpr milliseconds kRetryAfter{500};
 
 constexpr std::int64_t SamplesIn(milliseconds span) { return span.count() * kSampleRate / 1000; }
 constexpr std::uint32_t BytesIn(milliseconds span) {
@@ -82,40 +85,56 @@ void PulseOutput::Play(std::uint16_t divisor) {
   if (state_ != State::kUnavailable) changes_.Push(divisor);
   StartLocked();
   if (stream_ != nullptr) stream_->Wake();
-  if (state_ == State::kUnavailable && fallback_) fallback_->Play(divisor);
+  if (state_ != State::kStarted && fallback_) fallback_->Play(divisor);
 }
 
 void PulseOutput::Restore() noexcept {
   if (fallback_) fallback_->Restore();
 }
 
-void PulseOutput::GiveUp() {
+void PulseOutput::Leave(State state) {
   std::lock_guard lock(mutex_);
   stream_ = nullptr;
-  state_ = State::kUnavailable;
+  state_ = state;
   if (fallback_) fallback_->Play(divisor_);
 }
 
 void PulseOutput::Stream(SampleClock clock) {
   // Loading is ordinary work, done at the ordinary priority.
   const PulseLibrary* const pulse = LoadPulseLibrary();
-  if (pulse == nullptr) {
-    GiveUp();
+  if (pulse == nullptr || servers_.empty()) {
+    Leave(State::kUnavailable);
     return;
   }
   // Streaming must keep up with the sound card: from here on ahead of ordinary work where that is
   // allowed.
   RequestRealtime();
-  PulseStream stream(*pulse);
-  if (stream.Open(servers_, Buffer())) {
-    {
-      std::lock_guard lock(mutex_);
-      stream_ = &stream;
-    }
-    ToneSchedule schedule(clock);
-    Feed(stream, schedule);
+  for (;;) {
+    const SampleClock::Clock::time_point tried = SampleClock::Clock::now();
+    PlayThroughServer(*pulse, clock);
+    Leave(State::kServerGone);
+    // What was asked for meanwhile is past; the next change tries again, no sooner than
+    // kRetryAfter after this try, so that a server that is not there costs nothing while the
+    // program is quiet, and little while it plays. A server that stopped answering for long is
+    // waited for the same way.
+    changes_.Drop();
+    changes_.Wait();
+    std::this_thread::sleep_until(tried + kRetryAfter);
   }
-  GiveUp();
+}
+
+void PulseOutput::PlayThroughServer(const PulseLibrary& pulse, SampleClock clock) {
+  PulseStream stream(pulse);
+  if (!stream.Open(servers_, Buffer())) return;
+  {
+    std::lock_guard lock(mutex_);
+    stream_ = &stream;
+    // Back from the fallback, which fell silent when the server came back.
+    if (state_ == State::kServerGone && fallback_) fallback_->Play(0);
+    state_ = State::kStarted;
+  }
+  ToneSchedule schedule(clock);
+  Feed(stream, schedule);
 }
 
 void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
@@ -128,12 +147,15 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
   };
   std::int64_t position = 0;  // the sample after the last one written
   ServerDrift drift;
+  SampleClock::Clock::time_point lastAsked;  // when the server last asked for samples, or a fresh start
   // The samples of a buffer from `lead` before the sample `first` on, for the point where the
   // server reads: from there on each change is heard at its moment.
   const auto freshStart = [&](std::int64_t first, std::int64_t lead) {
     const std::int64_t from = first - lead;
     position = from + SamplesIn(kTargetBuffer);
-    drift.Restart();
+    lastAsked = SampleClock::Clock::now();
+    // Written now at the read point: the lag to measure, unless the server takes it in late.
+    drift.Restart(schedule.SampleAt(SampleClock::Clock::now()) - from, SamplesIn(kTargetBuffer));
     return render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer)));
   };
   std::int64_t silentSamples = 0;
@@ -156,19 +178,25 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       silentSamples = 0;
     }
     if (paused) continue;
-    bool outOfStep = stream.TakeRanDry();
-    if (const std::optional<PulseStream::ReadPoint> read = stream.TakeReadPoint()) {
-      outOfStep = drift.OutOfStep(schedule.SampleAt(read->at) - (position - read->ahead)) || outOfStep;
-    }
-    if (outOfStep) {
-      // The server ran dry, or stopped for a while and reads where it left off: the samples written
-      // are not heard at their moments. It plays on from where it reads now, as a stream just
-      // resumed does, and what it was kept from is left out.
+    const std::optional<PulseStream::ReadPoint> read = stream.TakeReadPoint();
+    // The server stopped for a while and reads where it left off: the samples written are not
+    // heard at their moments.
+    const bool drifted = read && drift.OutOfStep(schedule.SampleAt(read->at) - (position - read->ahead));
+    // The server asks for samples every few milliseconds while it plays. When it asks again only
+    // after more than the buffer ahead, it (or this thread) was held up so long that it ran dry
+    // and read on past what it was given, as it goes on in time: a stall, which has cut what was
+    // playing. The jitter of a busy machine keeps within the buffer, and what is written after
+    // it still lands at its moment.
+    const std::size_t asked = stream.WritableSamples();
+    const bool held = asked > 0 && SampleClock::Clock::now() - lastAsked > kTargetBuffer;
+    if (drifted || held) {
+      // It plays on from where the server reads now, as a stream just resumed does, with no lag
+      // that it may have had, and what the server was kept from is left out.
       if (!stream.Restart(freshStart(schedule.SampleAt(SampleClock::Clock::now()), SamplesIn(kSlack)))) return;
-    }
-    if (const std::size_t asked = stream.WritableSamples(); asked > 0) {
+    } else if (asked > 0) {
       if (!stream.Append(render(position, asked))) return;
       position += static_cast<std::int64_t>(asked);
+      lastAsked = SampleClock::Clock::now();
       silentSamples = schedule.Silent() ? silentSamples + static_cast<std::int64_t>(asked) : 0;
       stream.AskReadPoint();
     }

@@ -29,15 +29,21 @@ class PulseOutput final : public ToneOutput {
   void Restore() noexcept override;
 
  private:
-  enum class State { kIdle, kStarted, kUnavailable };
+  // kStarted: the thread runs, connecting or connected. kServerGone: it waits for a change to
+  // try the server again, and the fallback plays meanwhile. kUnavailable: nothing can play
+  // through a server (no client library, no thread, no server named), for good.
+  enum class State { kIdle, kStarted, kServerGone, kUnavailable };
 
   // Under the lock: starts the thread once.
   void StartLocked();
-  // The audio thread: connects, then plays until the server goes away.
+  // The audio thread: connects, plays until the server goes away, and connects again.
   void Stream(SampleClock clock);
   // Writes the tones as the server asks for them; returns when the server has gone.
   void Feed(PulseStream& stream, ToneSchedule& schedule);
-  void GiveUp();
+  // One connection: opens a stream and plays until the server goes away.
+  void PlayThroughServer(const PulseLibrary& pulse, SampleClock clock);
+  // The thread plays through no server now: the fallback plays in its place.
+  void Leave(State state);
 
   const std::string servers_;
   const std::unique_ptr<ToneOutput> fallback_;

@@ -13,7 +13,9 @@ struct PulseEnvironment {
 };
 
 // PULSE_SERVER when it is set; otherwise the user's own server socket, then the system-wide
-// one, separated by blanks as the library takes them.
+// one, separated by blanks as the library takes them. Only entries that may name a server are
+// kept (printable, no longer than a host name or a socket's path can make one, the first 16):
+// the list is empty when none is left, and then no server is to be tried.
 std::string PulseServers(const PulseEnvironment& env);
 
 }  // namespace crt::speaker

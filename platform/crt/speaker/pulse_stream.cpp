@@ -54,7 +54,6 @@ bool PulseStream::Open(const std::string& servers, const pa_buffer_attr& buffer)
   while (pulse_.streamGetState(stream_) != PA_STREAM_READY) {
     if (!Alive() || pulse_.mainloopIterate(mainloop_, 1, nullptr) < 0) return false;
   }
-  pulse_.streamSetUnderflowCallback(stream_, &PulseStream::RanDry, this);
   return true;
 }
 
@@ -89,7 +88,6 @@ bool PulseStream::Resume(std::span<const std::int16_t> samples) {
 
 bool PulseStream::Restart(std::span<const std::int16_t> samples) {
   answered_ = false;
-  ranDry_ = false;
   return Write(samples, 0, PA_SEEK_RELATIVE_ON_READ);
 }
 
@@ -97,10 +95,6 @@ void PulseStream::Pause() {
   answered_ = false;
   Cork(true);
 }
-
-bool PulseStream::TakeRanDry() { return std::exchange(ranDry_, false); }
-
-void PulseStream::RanDry(pa_stream* /*stream*/, void* self) { static_cast<PulseStream*>(self)->ranDry_ = true; }
 
 void PulseStream::AskReadPoint() {
   if (asked_) return;

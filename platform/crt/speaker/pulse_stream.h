@@ -44,9 +44,6 @@ class PulseStream {
   // Stops playing, keeping the connection, so that the server may let the device sleep.
   void Pause();
 
-  // Whether the server has run out of samples since the last call: it went on without them.
-  bool TakeRanDry();
-
   // Where the server reads: how many of the samples written lie beyond the one that it takes next
   // (fewer than none after it ran dry and went on in time), and the moment that held.
   struct ReadPoint {
@@ -65,7 +62,6 @@ class PulseStream {
   void Cork(bool corked);
   bool Alive() const;
   static void Answered(pa_stream* stream, int success, void* self);
-  static void RanDry(pa_stream* stream, void* self);
 
   const PulseLibrary& pulse_;
   pa_mainloop* mainloop_ = nullptr;
@@ -74,7 +70,6 @@ class PulseStream {
   bool asked_ = false;  // a question about the read point is on its way
   std::chrono::steady_clock::time_point askedAt_;
   bool answered_ = false;  // its answer has come and is not taken yet
-  bool ranDry_ = false;
 };
 
 }  // namespace crt::speaker

@@ -32,6 +32,11 @@ std::vector<ChangeQueue::Change> ChangeQueue::Take(SampleClock::Clock::time_poin
   return taken;
 }
 
+void ChangeQueue::Drop() {
+  std::lock_guard lock(mutex_);
+  changes_.clear();
+}
+
 void ChangeQueue::WaitFor(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   pushed_.wait_for(lock, timeout, [this] { return !changes_.empty(); });

@@ -36,6 +36,8 @@ class ChangeQueue {
   void Push(std::uint16_t divisor);
   // Every change pushed so far, and a moment after all of them.
   std::vector<Change> Take(SampleClock::Clock::time_point& now);
+  // Forgets every change pushed so far.
+  void Drop();
   // Until a change is there, or the timeout passes.
   void WaitFor(std::chrono::milliseconds timeout);
   void Wait();
