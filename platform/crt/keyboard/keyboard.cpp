@@ -36,8 +36,7 @@ std::optional<std::uint8_t> ConsoleBytes::Next(int timeoutMs) {
 }
 
 Keyboard::Keyboard(console::Console& console)
-    : bytes_(console),
-      reader_(bytes_, KeysOf(console), SignalKey, console.BsIsCtrlBackspace()) {}
+    : bytes_(console), reader_(bytes_, KeysOf(console), SignalKey, console.BsIsCtrlBackspace()) {}
 
 char ReadKey(Keyboard& keyboard) { return static_cast<char>(keyboard.reader().Read()); }
 
