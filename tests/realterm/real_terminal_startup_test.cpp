@@ -49,12 +49,21 @@ class RealTerminalStartupTest : public testing::TestWithParam<EmulatorInfo> {
                      work_.path());
   }
 
-  // The window once the run has stopped there.
+  // The window once the run has stopped there and the terminal has drawn what it took: two
+  // pictures in a row agree.
   std::optional<Screenshot> TakeAt(const std::string& stop) {
     if (!WaitUntil([&] { return program_->StoppedAt(stop); }, kStartLimit)) return std::nullopt;
+    std::optional<Screenshot> last;
     std::optional<Screenshot> shot;
-    WaitUntil([&] { return (shot = program_->Window().Take()).has_value(); }, kStartLimit);
-    return shot;
+    const bool settled = WaitUntil(
+        [&] {
+          last = std::move(shot);
+          shot = program_->Window().Take();
+          return last && shot && last->Width() == shot->Width() && last->Height() == shot->Height() &&
+                 Differing(*last, *shot).right < 0;
+        },
+        kStartLimit);
+    return settled ? shot : std::nullopt;
   }
 
   test_support::TempDir work_{"ks"};

@@ -49,7 +49,9 @@ constexpr auto kAnswerLimit = std::chrono::seconds(3);
 // hidden from the first stop until after the second, so that the two pictures differ in nothing
 // where the queries show nothing.
 constexpr std::string_view kQueriesEnd = "\033[c";
-constexpr std::string_view kClearScreen = "\033[H\033[2J\033[?25l";  // and the cursor hidden
+// The screen cleared and the cursor hidden, then the primary attributes asked for, whose answer
+// says that the terminal has taken the rest.
+constexpr std::string_view kClearScreen = "\033[H\033[2J\033[?25l\033[c";
 constexpr std::string_view kShowCursor = "\033[?25h";
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -67,8 +69,10 @@ bool HasDeviceAttributes(const std::string& answers) {
   return answers.ends_with('c') && answers.rfind("\033[?") != std::string::npos;
 }
 
-void RecordModes(const std::string& directory) {
-  [[maybe_unused]] const ssize_t sent = write(1, kModeQueries.data(), kModeQueries.size());
+// Writes the queries, which end with the primary device attributes request, and returns the
+// terminal's answers up to its answer to that: the terminal has then taken all before it.
+std::string Ask(std::string_view queries) {
+  [[maybe_unused]] const ssize_t sent = write(1, queries.data(), queries.size());
   std::string answers;
   const auto deadline = Clock::now() + kAnswerLimit;
   while (!HasDeviceAttributes(answers) && Clock::now() < deadline) {
@@ -79,7 +83,11 @@ void RecordModes(const std::string& directory) {
     if (got <= 0) break;
     answers.append(chunk, static_cast<std::size_t>(got));
   }
-  std::ofstream(directory + "/modes", std::ios::app) << crt::keyboard::Printable(answers) << "\n";
+  return answers;
+}
+
+void RecordModes(const std::string& directory) {
+  std::ofstream(directory + "/modes", std::ios::app) << crt::keyboard::Printable(Ask(kModeQueries)) << "\n";
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
@@ -160,7 +168,7 @@ int main(int argc, char** argv) {
   // The stops are for the first run that finds DIR/hold.
   const bool stops = Exists(directory + "/hold") && unlink((directory + "/hold").c_str()) == 0;
   if (stops) {
-    WriteAll(1, kClearScreen.data(), kClearScreen.size());
+    Ask(kClearScreen);
     Stop(directory, "start");
   }
 
