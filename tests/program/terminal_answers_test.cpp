@@ -381,5 +381,21 @@ TEST_F(TerminalAnswersTest, APasteOfAnySizeIsEchoedKeyByKey) {
                                 << std::mismatch(echoed.begin(), echoed.end(), echoes.begin(), echoes.end()).first -
                                        echoed.begin();
 }
+
+// On a terminal of one or two rows the probes' position reports come from the first row (a 1-row
+// xterm answers CSI 1 ; 3 R, Alt-F3 as a key): none is a key. Esc, read after the keys typed, ends
+// the program.
+TEST_F(TerminalAnswersTest, OnATerminalOfOneOrTwoRowsNoReplyIsAKey) {
+  for (const int rows : {1, 2}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    harness::Options options = Options(80, rows);
+    options.stdoutFile = work / "out.txt";
+    Start(options);
+    ASSERT_TRUE(session->WaitQuiet()) << Dump();
+    session->Type("xyz\x1b");
+    EXPECT_EQ(session->WaitExit(), harness::Exited(0));
+    EXPECT_EQ(Printable(ReadFile(work / "out.txt")), Printable("x  <120>  y  <121>  z  <122>  \x1b  <27>  "));
+  }
+}
 }  // namespace
 }  // namespace program_tests
