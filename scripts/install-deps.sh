@@ -30,6 +30,7 @@ tests=(
   xterm rxvt-unicode kitty xfce4-terminal stterm  # the terminals that the real-terminal tests run the program in
   tmux screen dvtm mosh     # the layers that the layer matrix runs the program through
   libgl1-mesa-dri fonts-dejavu-core  # kitty draws with OpenGL: Mesa's software renderer; a monospace font
+  qemu-system-x86 linux-image-amd64 busybox-static  # the Linux console test: a PC emulated without KVM, the kernel it boots, its initramfs' tools
 )
 
 case "${1:-}" in

@@ -18,10 +18,16 @@
 
 namespace crt {
 
-console::Console& FacilityConsole() {
-  static console::Console console;
-  return console;
-}
+namespace {
+
+FacilitySession session;
+
+void Bell(void* console) { static_cast<console::Console*>(console)->Bell(); }
+void UpdateIfDue(void* console) { static_cast<console::Console*>(console)->UpdateIfDue(); }
+
+}  // namespace
+
+FacilitySession& Facility() { return session; }
 
 void InitCrt() {
   console::Console& console = FacilityConsole();
@@ -33,7 +39,7 @@ void InitCrt() {
   SetUpScreen(size.columns, size.rows, console.HasColor());
   ScreenGrid& grid = Screen();
   console.Attach(grid);
-  SetOutputHooks(OutputHooks{[] { FacilityConsole().Bell(); }, [] { FacilityConsole().UpdateIfDue(); }});
+  SetOutputHooks(OutputHooks{{Bell, &console}, {UpdateIfDue, &console}});
   // The model keeps each side within the screen's limits, so the last row's number fits its byte.
   machine::SetBiosScreenSize(static_cast<std::uint16_t>(grid.columns()), static_cast<std::uint8_t>(grid.rows() - 1));
 

@@ -27,10 +27,10 @@ void SkipPauses(bool skip) { pausesSkipped = skip; }
 // An extended key's scan code is read without an update first, so that what the program wrote
 // for its first code goes out in one write with what it writes for the second.
 char ReadKeyChar() {
-  if (!keyboard::KeyWaiting(FacilityConsole())) FacilityConsole().Update();
+  if (!keyboard::KeyWaiting(Facility().keyboard())) FacilityConsole().Update();
   // The screen is up: a good moment to make the speaker ready, since a key is awaited.
   speaker::Prepare();
-  return keyboard::ReadKey(FacilityConsole());
+  return keyboard::ReadKey(Facility().keyboard());
 }
 
 void StartTone(std::uint16_t hz) {

@@ -24,19 +24,18 @@ TEST(InputQueue, StringBodiesGoAsTheyComeLongSequencesArriveCancelled) {
     std::vector<std::string> pushes;
     std::string queued;
   } rows[] = {
-      {{"a\x1bP>|" + huge + "\x1b\\b"}, "a\x1bP\x1b\\b"},
-      {{"a\x1b", "]11;" + huge, huge + "\a", "c"}, "a\x1b]\ac"},
-      {{"\x1b_\0\x9c\xff\x85"s + huge + "\x1b[A"}, "\x1b_\x1b[A"},  // NUL, C1, invalid UTF-8 inside
-      {{"\x9d" + huge +
-        "\x9c"
-        "d"},
-       "\x9d\x9c"
-       "d"},
+      {{"a\x1bP>|" + huge + "\x1b\\b"}, "a\x1bP>\x1b\\b"},
+      {{"a\x1b", "]11;" + huge, huge + "\a", "c"}, "a\x1b]1\ac"},
+      {{"\x1b]0;t\x1bP>|" + huge + "\x1b\\c"}, "\x1b]0\x1bP>\x1b\\c"},  // one string ended by the next
+      {{"\x1b_\0\x9c\xff\x85"s + huge + "\x1b[A"}, "\x1b_\0\x1b[A"s},   // NUL, C1, invalid UTF-8 inside
       {{"\x1b[" + huge, huge + ";5Ae"},
        "\x1b[" + std::string(64, '1') +
            "\x18"
            "e"},
-      {{"\x1b[1;5A\x1bOP\xc3\xa9"}, "\x1b[1;5A\x1bOP\xc3\xa9"},  // keys as they came
+      {{"\x1b[1;5A\x1bOP\xc3\xa9\x9b"
+        "A"},
+       "\x1b[1;5A\x1bOP\xc3\xa9\x9b"
+       "A"},  // keys as they came, C1 too
   };
   for (const auto& row : rows) {
     InputQueue queue;

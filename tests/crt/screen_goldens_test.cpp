@@ -20,7 +20,7 @@ class FullScreen : public SmallScreen {
     Resize(80, 25);
     // The tests move the cursor on after their last write to the screen, for a report that goes
     // elsewhere here: the cursor is checked where that write left it.
-    SetOutputHooks(OutputHooks{[] {}, [] { cursorAfterWrite = Cursor(); }});
+    SetOutputHooks(OutputHooks{{}, {[](void*) { cursorAfterWrite = Cursor(); }, nullptr}});
     BindToScreen(rt::StdOut);
     rt::OpenWrite(rt::StdOut);
     SkipPauses(true);

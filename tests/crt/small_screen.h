@@ -27,7 +27,7 @@ class SmallScreen : public ::testing::Test {
     SetUpScreen(columns, rows, true);
     bells = 0;
     updates = 0;
-    SetOutputHooks(OutputHooks{[] { ++bells; }, [] { ++updates; }});
+    SetOutputHooks(OutputHooks{{[](void*) { ++bells; }, nullptr}, {[](void*) { ++updates; }, nullptr}});
     int result = -1;
     stdOut = ScreenChannelOpener().Open(rt::ChannelMode::kOutput, result);
     EXPECT_EQ(result, 0);

@@ -150,7 +150,7 @@ TEST(KeyDecoder, UnknownAndUnfinishedSequencesAreDroppedWhole) {
   // clang-format off
   ExpectRows({
       {{"\033[1;5", ""}, {}},
-      {{"\033[1;5", "x"}, {C('x')}},           // the next key after the timeout is kept
+      {{"\033[1;5", "xy"}, {C('y')}},         // a reply cut by a gap: dropped up to its final byte
       {{"\033\033[1", ""}, {}},
       {{"\033[1;\033[A"}, {X(72)}},            // cut short by the next sequence
       {{"\033[1\x01"}, {C(1)}},
@@ -278,7 +278,7 @@ TEST(KeyDecoder, WhatIsNoKeyIsDroppedWhole) {
       {{"\033^note\033\\f"}, {C('f')}},                   // PM
       {{"\033Xstring\033\\g"}, {C('g')}},                 // SOS
       {{"\033]0;title\033[A"}, {X(72)}},                  // cut short by a key
-      {{"\033]0;ti", "h"}, {C('h')}},                     // cut short by the timeout
+      {{"\033]0;ti", "h\ai"}, {C('i')}},                // a gap in it: dropped up to its end
       {{"\033[M 0!i"}, {C('i')}},                         // X10 mouse at column 16
       {{"\033[M\xe0\xff\xffj"}, {C('j')}},                // and far right and down
       {{"\033[<0;3;4Mk"}, {C('k')}},                      // SGR mouse

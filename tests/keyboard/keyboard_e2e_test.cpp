@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {{"\033[[A", ">> ;  <59>  "},           // F1
                                      {"\033[25~", ">> V  <86>  "},          // Shift-F3
                                      {"\033[1~", ">> G  <71>  "},           // Home
-                                     {"\033\t", ">> ☼  <15>  "},            // Shift-Tab, known from terminfo only
+                                     {"\033\t", ">> Ñ  <165>  "},           // Alt-Tab, whatever terminfo says
                                      {"\033[[B\033[4~", ">> O  <79>  "}}},  // F2 and End typed together
                     TerminalPresses{"rxvt-unicode",
                                     {{"\033[11~", ">> ;  <59>  "},       // F1

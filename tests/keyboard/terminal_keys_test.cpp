@@ -80,6 +80,7 @@ constexpr Capability kEditingKeys[] = {
     {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
     {"kpp", 73},   {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"kcbt", 15},
 };
+constexpr std::uint8_t kAltTab = 165;
 
 // The modified cursor and editing keys: Shift (the stem alone) gives the plain key, as on the PC;
 // Alt (3) and Ctrl (5) give the enhanced keyboard's codes.
@@ -133,7 +134,11 @@ TEST_P(TerminalKeysTest, FunctionKeysDecode) {
 }
 
 TEST_P(TerminalKeysTest, CursorAndEditingKeysDecode) {
-  for (const Capability& capability : kEditingKeys) ExpectDecodes(capability.name, Extended(capability.code));
+  for (const Capability& capability : kEditingKeys) {
+    // The Linux console's entries give Esc Tab as back tab: that console sends it for Alt-Tab.
+    const bool altTab = std::string_view(capability.name) == "kcbt" && entry_->String("kcbt") == "\033\t";
+    ExpectDecodes(capability.name, Extended(altTab ? kAltTab : capability.code));
+  }
   EXPECT_GE(decoded_, 10);
 }
 
@@ -180,7 +185,7 @@ TEST(TerminalKeys, PlainStringsTakePrecedenceModifiedOnesFillGaps) {
       {{{{"\033[25~", Extended(60)}}, {}}, {"\033[25~"}, {Extended(60)}},
       {{{}, {{"\033[25~", Extended(84)}}}, {"\033[25~"}, {Extended(86)}},
       {{{}, {{"\033[209z", Extended(84)}}}, {"\033[209z"}, {Extended(84)}},
-      {{{{"\033\t", Extended(15)}}, {}}, {"\033\t"}, {Extended(15)}},  // the Linux console's Shift-Tab
+      {{{{"\033\t", Extended(15)}}, {}}, {"\033\t"}, {Extended(15)}},  // over the Alt form of a key
       // a string that goes on past a complete unknown sequence is waited for
       {{{{"\033[1;5xy", Extended(59)}}, {}}, {"\033[1;5xy"}, {Extended(59)}},
       {{{{"\033[1;5xy", Extended(59)}}, {}}, {"\033[1;5xz"}, {Character('z')}},

@@ -3,7 +3,10 @@
 // on the way out; and the exact VGA colours where the terminal says it shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -14,6 +17,7 @@ namespace program_tests {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::literals;
 using crt::keyboard::Printable;
 
 constexpr std::string_view kPrimaryQuery = "\x1b[c";
@@ -25,13 +29,12 @@ std::function<std::string(std::string_view)> AnswersWith(std::string replies) {
   };
 }
 
-// What xterm 379 and kitty 0.26.5 answered to the batch under Xvfb, in their default settings
-// (kitty's second flags report answers the push that the batch makes to see that it keeps them).
+// What xterm 379 and kitty 0.26.5 answered to the batch under Xvfb, in their default settings.
 const std::string kXtermReplies =
     "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?2026;0$y\x1b[?1036;2$y"
     "\x1b[?69;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 const std::string kKittyReplies =
-    "\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u\x1b[?1u"
+    "\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u"
     "\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?62;c";
 
 class TerminalAnswersTest : public ProgramTest {
@@ -51,12 +54,6 @@ class TerminalAnswersTest : public ProgramTest {
     return taken;
   }
   const std::string& Output() { return session->Output(); }
-  // Where the start-up batch ends in the output: it pushes kitty's flags and pops them itself.
-  std::size_t AfterTheBatch() {
-    return Output().find(
-        "\x1b[6n\x1b"
-        "8");
-  }
 };
 
 TEST_F(TerminalAnswersTest, ATerminalThatNeverAnswersCostsAtMostTheBoundedWait) {
@@ -69,7 +66,7 @@ TEST_F(TerminalAnswersTest, ATerminalThatNeverAnswersCostsAtMostTheBoundedWait) 
   // lasts until some key comes.
   EXPECT_LT(unanswered - answered, std::chrono::milliseconds(150 + 250 * harness::kSlowdown));
   // It goes on as a terminal without a keyboard protocol, and keys work.
-  EXPECT_EQ(Output().find("\x1b[>1u", AfterTheBatch()), std::string::npos);
+  EXPECT_EQ(Output().find("\x1b[>1u"), std::string::npos);
   EnterMenu('1');
 }
 
@@ -144,7 +141,7 @@ TEST_F(TerminalAnswersTest, KeysThatOnceQuitNowGiveThePcsCodes) {
 TEST_F(TerminalAnswersTest, KittyFlagsPushedThenPoppedAndUpdatesSynchronized) {
   Start(Answering(kKittyReplies));
   WaitForMainMenu();
-  const std::size_t pushed = Output().find("\x1b[>1u", AfterTheBatch());
+  const std::size_t pushed = Output().find("\x1b[>1u");
   ASSERT_NE(pushed, std::string::npos) << Printable(Output());
   EXPECT_NE(Output().find("\x1b[?2026h", pushed), std::string::npos);
   // Ctrl-Z as kitty sends it suspends: the flags popped, and pushed again on resume. (The
@@ -275,5 +272,123 @@ TEST_F(TerminalAnswersTest, ExactVgaColoursWhereTheTerminalSaysItShowsThem) {
   }
 }
 
+// What the program echoed to its redirected output, which it writes out as it ends: '1' is typed
+// last, and once its menu shows, Ctrl-C ends the program.
+std::string EchoedToTheFile(harness::Session& session, const std::filesystem::path& file) {
+  session.Type("1");
+  EXPECT_TRUE(session.WaitForTextOnRow("--- CRT-Test ---", 1)) << session.Dump();
+  session.Type("\x03");
+  EXPECT_EQ(session.WaitExit(), harness::Exited(255));
+  return ProgramTest::ReadFile(file);
+}
+
+constexpr std::string_view kXyzEchoes = "x  <120>  y  <121>  z  <122>  1  <49>  ";
+
+// Hostile replies, each as the answer to the start-up batch and again at the main menu: whole,
+// cut by a gap longer than the Esc wait, and split in two at every byte. Their bodies are digits
+// that the menus act on ('1' opens the CRT menu, '2' then '5' runs the execution test): only the
+// keys typed around them are echoed.
+TEST_F(TerminalAnswersTest, RepliesOfAnyLengthAndContentNeverBecomeKeys) {
+  // Of a body's length: at start-up a few kilobytes, all that the harness's terminal can answer
+  // in one piece; typed afterwards, 100 kB.
+  const auto dcs = [](std::size_t length) { return "\x1bP>|" + std::string(length, '2') + "5\x1b\\"; };
+  const auto osc = [](std::size_t length) { return "\x1b]11;" + std::string(length, '1') + "\x07"; };
+  const auto csi = [](std::size_t length) {
+    std::string ones;
+    while (ones.size() < length) ones += "1;";
+    return "\x1b[" + ones + "R";
+  };
+  const auto inside = [](std::size_t) {
+    return "\x1bP>|1\0\x9c\x90\xff\xc3"
+           "25\x1b\\"s;
+  };
+  const auto status = [](std::size_t) { return "\x1bP1$r0;48:2::1:2:3m\x1b\\"s; };
+  const struct {
+    const char* what;
+    std::function<std::string(std::size_t)> reply;
+  } replies[] = {
+      {"a long DCS", dcs},         {"a long OSC", osc},
+      {"a long CSI", csi},         {"NUL, C1 bytes and invalid UTF-8 inside", inside},
+      {"a DECRQSS reply", status},
+  };
+  for (const auto& row : replies) {
+    SCOPED_TRACE(row.what);
+    const std::string reply = row.reply(100'000);
+    harness::Options options = Answering(kXtermReplies + row.reply(3'000));
+    options.stdoutFile = work / "out.txt";
+    Start(options);
+    WaitForMainMenu();
+    session->Type("x");
+    session->Type(reply);
+    const std::size_t cut = reply.size() / 2;
+    session->Type(reply.substr(0, cut));
+    session->WaitQuiet(std::chrono::milliseconds(300));  // longer than the Esc wait
+    session->Type(reply.substr(cut));
+    if (reply.size() < 64) {
+      for (std::size_t at = 1; at < reply.size(); ++at) {
+        session->Type(reply.substr(0, at));
+        session->Type(reply.substr(at));
+      }
+    }
+    session->Type("yz");
+    EXPECT_EQ(Printable(EchoedToTheFile(*session, work / "out.txt")), Printable(kXyzEchoes));
+  }
+}
+
+// A paste far larger than any queue, of text, cursor and function keys, Alt and Ctrl with keys:
+// each key echoed once, in order, and nothing else; Ctrl-C after it still ends the program.
+TEST_F(TerminalAnswersTest, APasteOfAnySizeIsEchoedKeyByKey) {
+  const struct {
+    const char* bytes;
+    const char* echo;
+  } kinds[] = {
+      {"a", "a  <97>  "},
+      {"\x1b[A", ">> H  <72>  "},
+      {"\x1bOP", ">> ;  <59>  "},
+      {"\x1b"
+       "f",
+       ">> !  <33>  "},
+      {"\x1b[1;5C", ">> t  <116>  "},
+      {"b", "b  <98>  "},
+      {"\x1b[15~", ">> ?  <63>  "},
+      {"\x1b"
+       "z",
+       ">> ,  <44>  "},
+  };
+  std::string paste;
+  std::string echoes;
+  for (std::size_t i = 0; i < 40'000; ++i) {
+    const auto& kind = kinds[(i * 5 + i / 7) % std::size(kinds)];
+    paste += kind.bytes;
+    echoes += kind.echo;
+  }
+  harness::Options options = Options();
+  options.stdoutFile = work / "out.txt";
+  Start(options);
+  WaitForMainMenu();
+  session->Type(paste);
+  echoes += "1  <49>  ";
+  const std::string echoed = EchoedToTheFile(*session, work / "out.txt");
+  EXPECT_EQ(echoed.size(), echoes.size());
+  EXPECT_TRUE(echoed == echoes) << "first difference at byte "
+                                << std::mismatch(echoed.begin(), echoed.end(), echoes.begin(), echoes.end()).first -
+                                       echoed.begin();
+}
+
+// On a terminal of one or two rows the probes' position reports come from the first row (a 1-row
+// xterm answers CSI 1 ; 3 R, Alt-F3 as a key): none is a key. Esc, read after the keys typed, ends
+// the program.
+TEST_F(TerminalAnswersTest, OnATerminalOfOneOrTwoRowsNoReplyIsAKey) {
+  for (const int rows : {1, 2}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    harness::Options options = Options(80, rows);
+    options.stdoutFile = work / "out.txt";
+    Start(options);
+    ASSERT_TRUE(session->WaitQuiet()) << Dump();
+    session->Type("xyz\x1b");
+    EXPECT_EQ(session->WaitExit(), harness::Exited(0));
+    EXPECT_EQ(Printable(ReadFile(work / "out.txt")), Printable("x  <120>  y  <121>  z  <122>  \x1b  <27>  "));
+  }
+}
 }  // namespace
 }  // namespace program_tests

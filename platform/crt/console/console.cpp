@@ -33,14 +33,16 @@ constexpr cc_t kDeleteByte = 0x7f;
 // more than this.
 constexpr int kQueryWaitMs = 150;
 
-HostFacts GatherFacts(int terminal, const TerminfoFacts& terminfo) {
+// Every environment variable that the console reads, read once, here.
+HostFacts GatherFacts(int terminal) {
   HostFacts facts;
   facts.screenSetting = std::getenv("KALVINOR_SCREEN");
   facts.colorSetting = std::getenv("KALVINOR_COLOR");
   facts.colorterm = std::getenv("COLORTERM");
   facts.noColor = std::getenv("NO_COLOR");
-  facts.terminfoColors = terminfo.colors;
-  facts.terminfoDirectColor = terminfo.directColor;
+  facts.term = std::getenv("TERM");
+  facts.dvtm = std::getenv("DVTM") != nullptr;
+  facts.utf8Locale = LocaleIsUtf8();
   facts.terminal = TerminalSize(terminal);
   return facts;
 }
@@ -70,9 +72,11 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   if (terminal_.valid()) return std::nullopt;
   termios found{};
   if (tcgetattr(terminal.get(), &found) != 0) return Failure("no terminal to run on: " + std::string(name));
-  terminfoEntry_ = host::TerminfoEntry::Load(std::getenv("TERM"));
+  HostFacts facts = GatherFacts(terminal.get());
+  terminfoEntry_ = host::TerminfoEntry::Load(facts.term);
   const TerminfoFacts terminfo = ReadTerminfo(terminfoEntry_);
-  HostFacts facts = GatherFacts(terminal.get(), terminfo);
+  facts.terminfoColors = terminfo.colors;
+  facts.terminfoDirectColor = terminfo.directColor;
   // The settings are checked before the terminal is touched.
   if (const SetupOrError checked = ResolveSetup(facts); !checked.setup) return checked.error;
   std::array<int, 2> wake{};
@@ -81,23 +85,23 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   terminal_ = std::move(terminal);
   wakeRead_.Reset(wake[0]);
   wakeWrite_.Reset(wake[1]);
-  signals::Claim(terminal_.get(), found, RawModes(found), wake[0], wake[1]);
+  hold_ = {terminal_.get(), found, RawModes(found), {wake[0], wake[1]}};
+  signals::Claim(hold_);
 
   signals::Own();  // raw mode before the queries, so that no reply is echoed
-  const char* term = std::getenv("TERM");
+  const std::string_view term = facts.term != nullptr ? facts.term : "";
   const StartupAnswers answers =
-      AskTerminal(terminal_.get(), QueryBatch(ReachOf(term != nullptr ? term : ""), DepthIsOpen(facts), LocaleIsUtf8()),
+      AskTerminal(terminal_.get(), QueryBatch(ReachOf(term), DepthIsOpen(facts), facts.utf8Locale),
                   static_cast<unsigned>(facts.terminal.rows), kQueryWaitMs);
   input_.Push(answers.typed);
   const TerminalReport& report = answers.report;
-  facts.terminalDirectColor =
-      report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report, term != nullptr ? term : "");
+  facts.terminalDirectColor = report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report, term);
   setup_ = *ResolveSetup(facts).setup;
-  const bool eraseFills = terminfo.eraseFills && !KnownToEraseInDefaultColours(report, std::getenv("DVTM") != nullptr);
-  description_ = Describe(report, setup_.depth, LocaleIsUtf8(), eraseFills);
+  const bool eraseFills = terminfo.eraseFills && !KnownToEraseInDefaultColours(report, facts.dvtm);
+  description_ = Describe(report, setup_.depth, facts.utf8Locale, eraseFills);
   description_.keypadOn = terminfo.keypadOn;
   description_.keypadOff = terminfo.keypadOff;
-  const termios& raw = signals::RawModes();
+  const termios& raw = hold_.rawModes;
   if ((raw.c_lflag & ISIG) != 0) interruptSequence_ = InterruptKeySequence(description_, raw.c_cc[VINTR]);
   const std::string keyboardOn = KeyboardOn(description_);
   signals::SetKeyboardTexts(keyboardOn, TerminalBack(description_));
@@ -105,7 +109,7 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   // the first update, in its write.
   startupKeyboard_ = keyboardOn;
   const BrightForeground bright =
-      KnownToBrightenByBold(report, term != nullptr ? term : "") ? BrightForeground::kBold : BrightForeground::kAixterm;
+      KnownToBrightenByBold(report, term) ? BrightForeground::kBold : BrightForeground::kAixterm;
   renderer_.emplace(RenderOptions{description_.depth, description_.utf8, description_.eraseFills, terminfo.eraseRuns,
                                   description_.repeatsAscii, description_.repeatsGlyphs, terminfo.scrollRegion,
                                   description_.leftRightMargins, bright},
@@ -168,8 +172,7 @@ void Console::Bell() {
 }
 
 bool Console::BsIsCtrlBackspace() const {
-  return description_.keyboard == KeyboardProtocol::kXtermModifiers &&
-         signals::FoundModes().c_cc[VERASE] == kDeleteByte;
+  return description_.keyboard == KeyboardProtocol::kXtermModifiers && hold_.foundModes.c_cc[VERASE] == kDeleteByte;
 }
 
 WaitOutcome Console::WaitForInput(int timeoutMs) { return Wait(timeoutMs, true); }

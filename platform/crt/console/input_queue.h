@@ -1,9 +1,9 @@
 #pragma once
 // The keys' bytes taken from the terminal as they come, framed as they are taken: the body of a
-// control string (a reply of any length, a report) goes at once, so that it takes no room and
-// only its ends reach the keyboard's decoder, which then drops the string whole; a sequence too
-// long to keep arrives cancelled. The console reads from the terminal only while the queue has
-// room, so that what does not fit waits in the terminal's own buffer and no byte is lost.
+// control string (a reply of any length, a report) goes at once but for its first byte, so that it
+// takes no room and only its ends reach the keyboard's decoder, which then drops the string whole;
+// a sequence too long to keep arrives cancelled. The console reads from the terminal only while the
+// queue has room, so that what does not fit waits in the terminal's own buffer and no byte is lost.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -30,8 +30,11 @@ class InputQueue {
 
  private:
   std::deque<std::uint8_t> bytes_;
-  // As the keyboard's decoder frames the keys (key_decoder.h), so that both find the same ends.
-  host::ControlFramer framer_{{.eightBitControls = true, .ss3Parameters = true}};
+  // As the keyboard's decoder frames the keys (key_decoder.h), so that both find the same ends of
+  // strings; C1 bytes are its to read.
+  host::ControlFramer framer_{{.ss3Parameters = true}};
+  bool bodyBegun_ = false;
+  bool stringEnded_ = false;  // the last byte was an Esc that ended a string
 };
 
 }  // namespace crt::console

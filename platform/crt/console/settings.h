@@ -21,6 +21,9 @@ struct HostFacts {
   const char* colorSetting = nullptr;   // KALVINOR_COLOR
   const char* colorterm = nullptr;      // COLORTERM
   const char* noColor = nullptr;        // NO_COLOR
+  const char* term = nullptr;           // TERM
+  bool dvtm = false;                    // DVTM is set: a window of dvtm
+  bool utf8Locale = false;              // the user's locale (LC_CTYPE) is UTF-8
   int terminfoColors = -1;              // terminfo "colors", -1 when unknown
   bool terminfoDirectColor = false;     // terminfo "RGB" or "Tc"
   bool terminalDirectColor = false;     // the terminal confirmed 24-bit colour when asked

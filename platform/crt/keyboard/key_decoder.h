@@ -4,12 +4,15 @@
 // involved.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/crt/keyboard/key_codes.h"
 #include "platform/crt/keyboard/terminal_keys.h"
 #include "platform/crt/keyboard/utf8_decoder.h"
+#include "platform/host/control_framer.h"
 
 namespace crt::keyboard {
 
@@ -35,10 +38,13 @@ class KeyDecoder {
 
   Decoded Feed(std::uint8_t byte);
   // The Esc timeout passed with no further byte: what is pending is resolved, so that nothing
-  // stays pending. A lone Esc is the Esc key, Esc and a key Alt with it; the start of a
-  // sequence, of a control string or of a UTF-8 character is dropped.
+  // stays pending. A lone Esc is the Esc key, Esc and a key Alt with it; the start of a UTF-8
+  // character is dropped. Inside a sequence with parameters or inside a control string, the
+  // rest is still to come (a reply cut by a gap): it is dropped whole when it ends, and keys
+  // follow after that.
   Decoded TimePassed();
 
+  // Whether the timeout would resolve something.
   bool Pending() const;
   // The bytes held for a pending key; never more than kMaxSequence.
   std::size_t PendingBytes() const;
@@ -49,21 +55,35 @@ class KeyDecoder {
     bool dropped = false;
     Decoded Finish() &&;
   };
+  // What a sequence that the framer has ended still takes, byte by byte.
+  // (or, for a terminal's own key string that goes on past where a sequence ends, the rest of it).
+  enum class Tail : std::uint8_t { kNone, kLinuxFunctionKey, kX10Mouse, kKeyString };
 
   void Take(std::uint8_t byte, Step& step);
-  void TakeInSequence(char byte, Step& step);
   void TakeUtf8(std::uint8_t byte, Step& step);
-  void TakeC1(char32_t control, Step& step);
-  void TakeInString(char byte, Step& step);
+  void TakeC1(std::uint8_t control, Step& step);
+  void TakeInString(std::uint8_t byte, Step& step);
+  void TakeAfterEsc(std::uint8_t byte, Step& step);
+  void TakeInSequence(std::uint8_t byte, Step& step);
+  void TakeTail(std::uint8_t byte, Step& step);
+  void Finish(const host::ControlSequence& sequence, bool keyStringGoesOn, Step& step);
+  void HoldForKeyString();
+  void TakeInKeyString(std::uint8_t byte, Step& step);
+  void AddPress(std::optional<KeyPress> press, Step& step) const;
+  void CutShort(std::uint8_t byte, Step& step);
   void Resolve(std::string_view held, Step& step) const;
+  void Forget();
   std::optional<Key> ExactKeyString(std::string_view bytes) const;
 
   TerminalKeys terminalKeys_;
   bool bsIsCtrlBackspace_;
-  std::string sequence_;       // the bytes of a pending sequence, from its Esc
-  bool skipping_ = false;      // in a sequence too long to keep, or opened by C1, up to its final byte
-  bool inString_ = false;      // in a control string, up to its terminator
-  bool stringEscape_ = false;  // in it, just after an Esc: ST if a backslash follows
+  host::ControlFramer framer_;
+  std::string sequence_;      // the bytes of a pending sequence, from its Esc, as far as kept
+  bool overflowed_ = false;   // the sequence is longer than kMaxSequence
+  bool committed_ = false;    // a sequence dropped whole when it ends: opened by C1, or timed out
+  bool stringEnded_ = false;  // an Esc just ended a control string: ST if a backslash follows
+  Tail tail_ = Tail::kNone;
+  std::size_t tailBytes_ = 0;
   Utf8Decoder utf8_;
 };
 

@@ -75,11 +75,8 @@ constexpr SequenceRow kSequences[] = {
 // clang-format on
 
 // st without keypad transmit mode sends Delete as CSI P, which is F1 under kitty's keyboard
-// protocol: F1 it stays, and st, kept in keypad transmit mode, sends CSI 3 ~ for Delete.
-// And Ctrl-Del as CSI M, which opens an X10 mouse report: it is that key when the report's bytes
-// do not follow.
-constexpr std::string_view kBareCsiM = "\x1b[M";
-constexpr KeyPress kCtrlDelete = {NamedKey::kDelete, kCtrl};
+// protocol: F1 it stays, and st, kept in keypad transmit mode, sends CSI 3 ~ for Delete. (Its
+// Ctrl-Del, CSI M, is told from a mouse report by the decoder: key_sequences.h.)
 
 // Finals that stand for a row's final with modifiers held.
 struct FinalFold {
@@ -135,12 +132,8 @@ constexpr KeypadCode kKittyKeypad[] = {
 constexpr unsigned kFirstKittyFunctionalCode = 57344;
 constexpr unsigned kLastKittyFunctionalCode = 63743;
 
-constexpr char kCsi = '[';
-constexpr char kSs3 = 'O';
-constexpr char kLinuxFunctionKey = '[';  // the Linux console's F1-F5: ESC [ [ A to ESC [ [ E
-constexpr unsigned kLinuxF1Number = 11;  // folded into the rxvt form, CSI 11~ to CSI 15~
-constexpr char kX10Mouse = 'M';          // CSI M and three bytes: a mouse report, no key
-constexpr std::size_t kX10MouseBytes = 3;
+constexpr unsigned kLinuxF1Number = 11;  // the Linux console's F1-F5, folded into rxvt's CSI 11~ to 15~
+constexpr std::string_view kRxvtShift = "$";
 constexpr char kKittyFinal = 'u';          // kitty (and xterm's formatOtherKeys): CSI key;mod u
 constexpr char kCursorReportFinal = 'R';   // CPR: CSI row ; column R, as F3 with modifiers
 constexpr unsigned kModifyOtherKeys = 27;  // xterm's modifyOtherKeys: CSI 27;mod;key~
@@ -150,9 +143,6 @@ constexpr unsigned kMaxNumber = 0x10FFFF;  // a character's code at most
 constexpr unsigned kMaxModifierParameter = 256;
 constexpr std::size_t kMaxFields = 3;
 
-using host::IsFinalByte;
-using host::IsIntermediateByte;
-using host::IsParameterByte;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A sequence's parameters as keys have them: each field the first of its ':' sub-fields; nothing
@@ -228,17 +218,8 @@ std::optional<KeyPress> CharacterPress(unsigned code, unsigned modifierParameter
   return KeyPress{NamedKey::kCharacter, *modifiers, static_cast<char32_t>(code)};
 }
 
-SequenceMatch Complete(std::optional<KeyPress> press) { return {SequenceState::kComplete, press}; }
-constexpr SequenceMatch kIncomplete{SequenceState::kIncomplete, std::nullopt};
-constexpr SequenceMatch kBroken{SequenceState::kBroken, std::nullopt};
-
-// ESC [ [ x: one byte after the second bracket.
-SequenceMatch MatchLinuxFunctionKey(std::string_view body) {
-  if (body.size() == 1) return kIncomplete;
-  const char key = body[1];
-  if (body.size() > 2 || !IsFinalByte(key)) return kBroken;
-  if (key < 'A' || key > 'E') return Complete(std::nullopt);
-  return Complete(Lookup(Folded{'~', kLinuxF1Number + static_cast<unsigned>(key - 'A')}));
+bool PlainDigits(std::string_view parameters) {
+  return !parameters.empty() && std::all_of(parameters.begin(), parameters.end(), IsDigit);
 }
 
 // A whole CSI sequence without intermediates: its parameters and its final byte.
@@ -264,99 +245,33 @@ std::optional<KeyPress> CsiPress(std::string_view parameters, char final) {
   return Lookup(folded);
 }
 
-// The bytes after ESC [: parameters, intermediates and a final byte (ECMA-48), where rxvt's
-// '$' after plain digits is a final too.
-SequenceMatch MatchCsi(std::string_view body) {
-  if (body.empty()) return kIncomplete;
-  if (body[0] == kLinuxFunctionKey) return MatchLinuxFunctionKey(body);
-  if (body[0] == kX10Mouse) {
-    // The report's bytes are the button and the position, each 32 and more: anything at all.
-    return body.size() <= kX10MouseBytes ? kIncomplete : Complete(std::nullopt);
-  }
-  bool plainDigits = true;
-  bool intermediates = false;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const char c = body[i];
-    const bool last = i + 1 == body.size();
-    const bool rxvtShift = c == '$' && plainDigits && i > 0;
-    if (IsFinalByte(c) || rxvtShift) {
-      if (!last) return kBroken;
-      if (intermediates) return Complete(std::nullopt);
-      return Complete(CsiPress(body.substr(0, i), c));
-    }
-    if (IsParameterByte(c)) {
-      plainDigits = plainDigits && IsDigit(c);
-    } else if (IsIntermediateByte(c)) {
-      intermediates = true;
-    } else {
-      return kBroken;
-    }
-  }
-  return kIncomplete;
-}
-
-// The bytes after ESC O: a final byte, after modifier digits as some terminals send them
-// (ESC O 5 P, ESC O 1 ; 5 P).
-SequenceMatch MatchSs3(std::string_view body) {
-  if (body.empty()) return kIncomplete;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const char c = body[i];
-    if (IsFinalByte(c)) {
-      if (i + 1 != body.size()) return kBroken;
-      if (c == '~') return Complete(std::nullopt);
-      const std::optional<host::ControlParameters> fields = KeyFields(body.substr(0, i));
-      std::optional<Folded> folded;
-      if (fields) folded = NumberAndModifier(*fields, c, true);
-      if (folded) FoldFinal(*folded, kSs3Folds);
-      return Complete(Lookup(folded));
-    }
-    if (!IsDigit(c) && c != ';') return kBroken;
-  }
-  return kIncomplete;
-}
-
 }  // namespace
 
-bool OpensSequence(char byteAfterEsc) { return byteAfterEsc == kCsi || byteAfterEsc == kSs3 || byteAfterEsc == kEsc; }
+bool IsRxvtShiftKey(std::string_view parameters, std::string_view intermediates) {
+  return intermediates == kRxvtShift && PlainDigits(parameters);
+}
 
-SequenceMatch MatchSequence(std::string_view bytes) {
-  const std::string_view body = bytes.substr(2);
-  switch (bytes[1]) {
-    case kCsi:
-      return MatchCsi(body);
-    case kSs3:
-      return MatchSs3(body);
-    default: {
-      // Esc before a sequence: rxvt and PuTTY send Alt with a key that way.
-      if (body.empty()) return kIncomplete;
-      if (!OpensSequence(body[0]) || body[0] == kEsc) return kBroken;
-      SequenceMatch match = MatchSequence(bytes.substr(1));
-      if (match.press) match.press->modifiers |= kAlt;
-      return match;
-    }
+std::optional<KeyPress> CsiKey(std::string_view parameters, std::string_view intermediates, char final) {
+  if (IsRxvtShiftKey(parameters, intermediates)) return CsiPress(parameters, kRxvtShift.front());
+  if (!intermediates.empty()) return std::nullopt;
+  return CsiPress(parameters, final);
+}
+
+std::optional<KeyPress> Ss3Key(std::string_view parameters, std::string_view intermediates, char final) {
+  if (!intermediates.empty() || final == '~') return std::nullopt;
+  if (!std::all_of(parameters.begin(), parameters.end(), [](char c) { return IsDigit(c) || c == ';'; })) {
+    return std::nullopt;
   }
+  const std::optional<host::ControlParameters> fields = KeyFields(parameters);
+  std::optional<Folded> folded;
+  if (fields) folded = NumberAndModifier(*fields, final, true);
+  if (folded) FoldFinal(*folded, kSs3Folds);
+  return Lookup(folded);
 }
 
-bool OpensString(char byteAfterEsc) {
-  // ECMA-48: OSC, DCS, APC, PM and SOS, which terminal replies and reports use.
-  return byteAfterEsc == ']' || byteAfterEsc == 'P' || byteAfterEsc == '_' || byteAfterEsc == '^' ||
-         byteAfterEsc == 'X';
+std::optional<KeyPress> LinuxFunctionKey(char key) {
+  if (key < 'A' || key > 'E') return std::nullopt;
+  return Lookup(Folded{'~', kLinuxF1Number + static_cast<unsigned>(key - 'A')});
 }
-
-std::optional<char> SevenBitFormOf(char32_t c1Control) {
-  constexpr char32_t kFirstC1 = 0x80;
-  constexpr char32_t kLastC1 = 0x9F;
-  constexpr char32_t kOffset = 0x40;  // ECMA-48: a C1 control is Esc and its code less 0x40
-  if (c1Control < kFirstC1 || c1Control > kLastC1) return std::nullopt;
-  return static_cast<char>(c1Control - kOffset);
-}
-
-std::optional<KeyPress> KeyOfUnfinished(std::string_view bytes) {
-  if (bytes == kBareCsiM) return kCtrlDelete;
-  return std::nullopt;
-}
-
-bool ContinuesSequence(char byte) { return IsParameterByte(byte) || IsIntermediateByte(byte); }
-bool EndsSequence(char byte) { return IsFinalByte(byte); }
 
 }  // namespace crt::keyboard

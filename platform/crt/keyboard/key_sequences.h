@@ -1,6 +1,8 @@
 #pragma once
 // The escape sequences that terminals send for keys: CSI and SS3 forms with their modifier
-// parameters, and the variants of the Linux console and rxvt, folded into one table.
+// parameters, and the variants of the Linux console and rxvt, folded into one table. The framer
+// (platform/host/control_framer.h) finds where each sequence ends; these tables say which key it
+// is.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -14,37 +16,23 @@ inline constexpr char kEsc = '\x1b';
 // The longest sequence kept whole; the rest of a longer one is skipped up to its final byte.
 inline constexpr std::size_t kMaxSequence = 32;
 
-// How far bytes that begin with Esc have come as a sequence.
-enum class SequenceState {
-  kIncomplete,  // a proper prefix: further bytes may complete it
-  kComplete,    // a whole sequence, known or not
-  kBroken,      // the last byte cannot continue the bytes before it
-};
+// The key of a whole CSI sequence, none where it is no key this table knows.
+std::optional<KeyPress> CsiKey(std::string_view parameters, std::string_view intermediates, char final);
+// The key of a whole SS3 sequence with its modifier digits, as some terminals send them
+// (ESC O 5 P, ESC O 1 ; 5 D).
+std::optional<KeyPress> Ss3Key(std::string_view parameters, std::string_view intermediates, char final);
+// rxvt's Shift with the editing and function keys ends in '$', an intermediate byte: a sequence
+// of plain digits and that byte is whole without a final.
+bool IsRxvtShiftKey(std::string_view parameters, std::string_view intermediates);
 
-struct SequenceMatch {
-  SequenceState state;
-  std::optional<KeyPress> press;  // the key of a complete sequence that this table knows
-};
+// The Linux console's F1-F5 are ESC [ [ A to ESC [ [ E: the byte after the second bracket, which
+// the framer takes as a CSI's final. None for a byte that names no key.
+std::optional<KeyPress> LinuxFunctionKey(char key);
+inline constexpr char kLinuxFunctionKeyFinal = '[';
 
-// True when Esc followed by the byte opens a sequence (CSI, SS3, or Esc before a sequence,
-// which is Alt held with its key) rather than being Alt with a character.
-bool OpensSequence(char byteAfterEsc);
-
-// True when Esc followed by the byte opens a control string (OSC, DCS, APC, PM, SOS), which goes
-// on up to its string terminator; Esc and the byte alone are Alt with that character.
-bool OpensString(char byteAfterEsc);
-// The byte that follows Esc in the 7-bit form of a C1 control (0x9B CSI is Esc [), if it is one.
-std::optional<char> SevenBitFormOf(char32_t c1Control);
-
-// Pre: bytes has at least two bytes, Esc and one for which OpensSequence is true.
-SequenceMatch MatchSequence(std::string_view bytes);
-
-// The key of bytes that the Esc wait cut short, where they stand for one by themselves.
-std::optional<KeyPress> KeyOfUnfinished(std::string_view bytes);
-
-// Parameter and intermediate bytes: while they come, a sequence too long to keep goes on.
-bool ContinuesSequence(char byte);
-// Final bytes: one ends a sequence.
-bool EndsSequence(char byte);
+// CSI M opens an X10 mouse report of three bytes of any value; alone it is st's Ctrl-Del.
+inline constexpr char kX10MouseFinal = 'M';
+inline constexpr std::size_t kX10MouseBytes = 3;
+inline constexpr KeyPress kCtrlDelete = {NamedKey::kDelete, kCtrl};
 
 }  // namespace crt::keyboard

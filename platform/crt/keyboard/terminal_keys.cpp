@@ -36,6 +36,7 @@ constexpr Capability kModifiedStems[] = {
     {"kDC", NamedKey::kDelete},
 };
 // clang-format on
+constexpr std::string_view kAltTab = "\x1b\t";
 constexpr int kFirstModifierParameter = 3;
 constexpr int kLastModifierParameter = 7;
 
@@ -56,7 +57,10 @@ TerminalKeys TerminalKeysOf(const host::TerminfoEntry& entry) {
     Add(entry, strings, name, press);
   };
   for (const Capability& capability : kPlainCapabilities) add(keys.plain, capability.name, {capability.key, 0});
-  add(keys.plain, "kcbt", {NamedKey::kTab, kShift});  // back tab
+  // Back tab, but not as Esc Tab, which the entries of the Linux console (and those made from them)
+  // give: the console sends that for Alt-Tab, and a plain Tab for Shift-Tab under the kernel's
+  // default keymap.
+  if (entry.String("kcbt") != kAltTab) add(keys.plain, "kcbt", {NamedKey::kTab, kShift});
   for (int number = 1; number <= kFunctionKeys; ++number) {
     add(keys.plain, "kf" + std::to_string(number), {FunctionKey(number), 0});
     add(keys.modified, "kf" + std::to_string(kFirstShiftedFunctionKey + number - 1), {FunctionKey(number), kShift});

@@ -16,10 +16,8 @@ constexpr std::uint16_t kColorMode = 3;
 constexpr std::uint16_t kMonoMode = 7;
 constexpr std::uint16_t kTallScreenFlag = 256;
 
-void Nothing() {}
-
 ScreenGrid grid(machine::kDefaultColumns, machine::kDefaultRows);
-OutputHooks hooks{Nothing, Nothing};
+OutputHooks hooks;
 
 }  // namespace
 

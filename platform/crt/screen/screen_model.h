@@ -27,8 +27,8 @@ Region WindowRegion();
 TextLayout WindowLayout();
 
 struct OutputHooks {
-  void (*bell)();         // code 7 written to either channel
-  void (*updateIfDue)();  // after each piece of text: keeps long output flowing
+  Callback bell;         // code 7 written to either channel
+  Callback updateIfDue;  // after each piece of text: keeps long output flowing
 };
 // Both hooks do nothing until the facility's set-up points them at the console.
 void SetOutputHooks(OutputHooks hooks);

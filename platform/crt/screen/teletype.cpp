@@ -41,7 +41,7 @@ std::size_t PutGlyphs(ScreenGrid& grid, std::string_view glyphs, const TextLayou
 
 }  // namespace
 
-void PutText(ScreenGrid& grid, std::string_view text, const TextLayout& layout, void (*bell)()) {
+void PutText(ScreenGrid& grid, std::string_view text, const TextLayout& layout, const Callback& bell) {
   while (!text.empty()) {
     const auto code = static_cast<std::uint8_t>(text.front());
     switch (code) {

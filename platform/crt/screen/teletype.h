@@ -18,6 +18,17 @@ struct TextLayout {
   std::optional<std::uint8_t> attr;
 };
 
-void PutText(ScreenGrid& grid, std::string_view text, const TextLayout& layout, void (*bell)());
+// A call out of the screen model to the facility, given the pointer that the facility set it up
+// with; one without a function does nothing.
+struct Callback {
+  void (*call)(void* user) = nullptr;
+  void* user = nullptr;
+  void operator()() const {
+    if (call != nullptr) call(user);
+  }
+};
+
+// Writes the text at the grid's cursor within the layout; code 7 calls `bell`.
+void PutText(ScreenGrid& grid, std::string_view text, const TextLayout& layout, const Callback& bell);
 
 }  // namespace crt
