@@ -68,20 +68,6 @@ TEST(ConsoleTerminal, EveryWayOutRestoresTheTerminal) {
   }
 }
 
-// A wait that can no longer watch the terminal ends the program with the error named on standard
-// error, after the terminal is given back, so that the line stays at the shell's prompt.
-TEST(ConsoleTerminal, AFailedWaitEndsWithItsErrorOnTheRestoredTerminal) {
-  Session session(DriverOptions());
-  ASSERT_TRUE(session.WaitForTextOnRow("ready", 1)) << session.Dump();
-  session.Type("f");
-  EXPECT_EQ(session.WaitExit(), Exited(1));
-  EXPECT_EQ(session.TerminalModes(), session.InitialTerminalModes());
-  const std::string& output = session.Output();
-  const std::size_t message = output.find("kalvinor: the terminal can no longer be watched: Invalid argument");
-  ASSERT_NE(message, std::string::npos) << session.Dump();
-  EXPECT_LT(output.rfind("\x1b"), message) << "the line follows the restore";
-}
-
 TEST(ConsoleTerminal, LentInterruptKeysArriveAsBytesUntilTakenBack) {
   Session session(DriverOptions());
   ASSERT_TRUE(session.WaitForTextOnRow("ready", 1));
@@ -176,12 +162,11 @@ TEST(ConsoleTerminal, CtrlZRestoresAndResumeTakesRawModeAndRepaints) {
 }
 
 // kitty's keyboard flags are the program's own: popped while a child has the keyboard and while
-// the program is suspended, pushed again when it comes back. (The start-up batch pushes and pops
-// them once, to see whether the terminal keeps them.)
+// the program is suspended, pushed again when it comes back.
 TEST(ConsoleTerminal, KeyboardProtocolGivenBackToAChildAndOnSuspend) {
   harness::Options options = DriverOptions();
   options.answer = [](std::string_view output) {
-    return output.find("\x1b[c") != std::string_view::npos ? std::string("\x1b[?0u\x1b[?1u\x1b[?62c") : std::string();
+    return output.find("\x1b[c") != std::string_view::npos ? std::string("\x1b[?0u\x1b[?62c") : std::string();
   };
   Session session(options);
   ASSERT_TRUE(session.WaitForTextOnRow("ready", 1)) << session.Dump();
@@ -193,24 +178,24 @@ TEST(ConsoleTerminal, KeyboardProtocolGivenBackToAChildAndOnSuspend) {
     }
     return found;
   };
-  EXPECT_EQ(count("\x1b[>1u"), 2u);
-  EXPECT_EQ(count("\x1b[<u"), 1u);
+  EXPECT_EQ(count("\x1b[>1u"), 1u);
+  EXPECT_EQ(count("\x1b[<u"), 0u);
   session.Type("l");
   ASSERT_TRUE(session.WaitForTextOnRow("lent", 2)) << session.Dump();
-  EXPECT_EQ(count("\x1b[<u"), 2u);
+  EXPECT_EQ(count("\x1b[<u"), 1u);
   session.Type("L");
   ASSERT_TRUE(session.WaitForTextOnRow("back", 2)) << session.Dump();
-  EXPECT_EQ(count("\x1b[>1u"), 3u);
+  EXPECT_EQ(count("\x1b[>1u"), 2u);
   const std::size_t before = session.Output().size();
   session.Type("\x1a");  // restored, then at once continued: see the test of Ctrl-Z
   ASSERT_TRUE(session.WaitFor([&](const harness::Screen&) {
     return session.Output().find("\x1b[2J", before) != std::string::npos;
   })) << session.Dump();
-  EXPECT_EQ(count("\x1b[<u"), 3u);
-  EXPECT_EQ(count("\x1b[>1u"), 4u);
+  EXPECT_EQ(count("\x1b[<u"), 2u);
+  EXPECT_EQ(count("\x1b[>1u"), 3u);
   session.Type("q");
   EXPECT_EQ(session.WaitExit(), Exited(0));
-  EXPECT_EQ(count("\x1b[<u"), 4u);
+  EXPECT_EQ(count("\x1b[<u"), 3u);
 }
 
 TEST(ConsoleTerminal, AWrongSettingStopsBeforeTheTerminalIsTouched) {

@@ -101,21 +101,15 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
                 r.leftRightMargins == ModeState::kReset;
        }},
       {"kitty",
-       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?0u\x1b[?1u\x1b[?2026;2$y\x1b[?62;c"},
+       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?0u\x1b[?2026;2$y\x1b[?62;c"},
        "",
        true,
        [](const TerminalReport& r) {
          return r.kittyKeyboard && r.synchronizedOutput == ModeState::kReset && !r.sgrDirectColor;
        }},
-      {"a terminal that answers the flags' query but keeps no flag pushed, as Vim's terminal",
-       {"\x1b[?0u\x1b[?0u\x1b[?62;c"},
-       "",
-       true,
-       [](const TerminalReport& r) { return !r.kittyKeyboard; }},
-      // What these terminals answered to the batch, recorded under Xvfb (kitty's second flags
-      // report answers the push that the batch now makes).
+      // What these terminals answered to the batch, recorded under Xvfb.
       {"kitty 0.26.5",
-       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u\x1b[?1u"
+       {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u"
         "\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?62;c"},
        "",
        true,
@@ -165,7 +159,7 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
        true,
        [](const TerminalReport& r) { return !r.sgrDirectColor && r.sgrIndexedColor && !r.rgbCapability; }},
       {"keys typed between the replies",
-       {"a\x1b[A\x1b[?0u\x1bOPb\x1b[?1u\x1b\x1b[B\x1b[?62cc\x1b[?9u"},
+       {"a\x1b[A\x1b[?1u\x1bOPb\x1b\x1b[B\x1b[?62cc\x1b[?9u"},
        "a\x1b[A\x1bOPb\x1b\x1b[Bc\x1b[?9u",  // after the primary attributes everything is keys
        true,
        [](const TerminalReport& r) { return r.kittyKeyboard; }},
@@ -257,6 +251,11 @@ TEST(TerminalDescription, TheBestKeyboardProtocolAndWhatGivesTheTerminalBack) {
        KeyboardProtocol::kKitty,
        "\x1b[>1u",
        "\x1b[<u"},
+      {"Vim's terminal, which reports Alt-letters as CSI 27 u and the letter under the protocol",
+       {.version = "libvterm(0.3)", .kittyKeyboard = true},
+       KeyboardProtocol::kLegacy,
+       "",
+       ""},
       {"xterm",
        {.metaSendsEscape = ModeState::kReset},
        KeyboardProtocol::kXtermModifiers,

@@ -29,13 +29,12 @@ std::function<std::string(std::string_view)> AnswersWith(std::string replies) {
   };
 }
 
-// What xterm 379 and kitty 0.26.5 answered to the batch under Xvfb, in their default settings
-// (kitty's second flags report answers the push that the batch makes to see that it keeps them).
+// What xterm 379 and kitty 0.26.5 answered to the batch under Xvfb, in their default settings.
 const std::string kXtermReplies =
     "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?2026;0$y\x1b[?1036;2$y"
     "\x1b[?69;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 const std::string kKittyReplies =
-    "\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u\x1b[?1u"
+    "\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1bP1$r48:2:1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?0u"
     "\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?62;c";
 
 class TerminalAnswersTest : public ProgramTest {
@@ -55,12 +54,6 @@ class TerminalAnswersTest : public ProgramTest {
     return taken;
   }
   const std::string& Output() { return session->Output(); }
-  // Where the start-up batch ends in the output: it pushes kitty's flags and pops them itself.
-  std::size_t AfterTheBatch() {
-    return Output().find(
-        "\x1b[6n\x1b"
-        "8");
-  }
 };
 
 TEST_F(TerminalAnswersTest, ATerminalThatNeverAnswersCostsAtMostTheBoundedWait) {
@@ -73,7 +66,7 @@ TEST_F(TerminalAnswersTest, ATerminalThatNeverAnswersCostsAtMostTheBoundedWait) 
   // lasts until some key comes.
   EXPECT_LT(unanswered - answered, std::chrono::milliseconds(150 + 250 * harness::kSlowdown));
   // It goes on as a terminal without a keyboard protocol, and keys work.
-  EXPECT_EQ(Output().find("\x1b[>1u", AfterTheBatch()), std::string::npos);
+  EXPECT_EQ(Output().find("\x1b[>1u"), std::string::npos);
   EnterMenu('1');
 }
 
@@ -148,7 +141,7 @@ TEST_F(TerminalAnswersTest, KeysThatOnceQuitNowGiveThePcsCodes) {
 TEST_F(TerminalAnswersTest, KittyFlagsPushedThenPoppedAndUpdatesSynchronized) {
   Start(Answering(kKittyReplies));
   WaitForMainMenu();
-  const std::size_t pushed = Output().find("\x1b[>1u", AfterTheBatch());
+  const std::size_t pushed = Output().find("\x1b[>1u");
   ASSERT_NE(pushed, std::string::npos) << Printable(Output());
   EXPECT_NE(Output().find("\x1b[?2026h", pushed), std::string::npos);
   // Ctrl-Z as kitty sends it suspends: the flags popped, and pushed again on resume. (The
@@ -380,6 +373,22 @@ TEST_F(TerminalAnswersTest, APasteOfAnySizeIsEchoedKeyByKey) {
   EXPECT_TRUE(echoed == echoes) << "first difference at byte "
                                 << std::mismatch(echoed.begin(), echoed.end(), echoes.begin(), echoes.end()).first -
                                        echoed.begin();
+}
+
+// On a terminal of one or two rows the probes' position reports come from the first row (a 1-row
+// xterm answers CSI 1 ; 3 R, Alt-F3 as a key): none is a key. Esc, read after the keys typed, ends
+// the program.
+TEST_F(TerminalAnswersTest, OnATerminalOfOneOrTwoRowsNoReplyIsAKey) {
+  for (const int rows : {1, 2}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    harness::Options options = Options(80, rows);
+    options.stdoutFile = work / "out.txt";
+    Start(options);
+    ASSERT_TRUE(session->WaitQuiet()) << Dump();
+    session->Type("xyz\x1b");
+    EXPECT_EQ(session->WaitExit(), harness::Exited(0));
+    EXPECT_EQ(Printable(ReadFile(work / "out.txt")), Printable("x  <120>  y  <121>  z  <122>  \x1b  <27>  "));
+  }
 }
 }  // namespace
 }  // namespace program_tests

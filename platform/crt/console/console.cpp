@@ -85,7 +85,8 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   terminal_ = std::move(terminal);
   wakeRead_.Reset(wake[0]);
   wakeWrite_.Reset(wake[1]);
-  signals::Claim(terminal_.get(), found, RawModes(found), wake[0], wake[1]);
+  hold_ = {terminal_.get(), found, RawModes(found), {wake[0], wake[1]}};
+  signals::Claim(hold_);
 
   signals::Own();  // raw mode before the queries, so that no reply is echoed
   const std::string_view term = facts.term != nullptr ? facts.term : "";
@@ -102,7 +103,7 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   description_.ctrlCursorKeysAsCsi = KnownToSendCtrlCursorKeysAsCsi(report);
   description_.keypadOn = terminfo.keypadOn;
   description_.keypadOff = terminfo.keypadOff;
-  const termios& raw = signals::RawModes();
+  const termios& raw = hold_.rawModes;
   if ((raw.c_lflag & ISIG) != 0) interruptSequence_ = InterruptKeySequence(description_, raw.c_cc[VINTR]);
   const std::string keyboardOn = KeyboardOn(description_);
   signals::SetKeyboardTexts(keyboardOn, TerminalBack(description_));
@@ -173,8 +174,7 @@ void Console::Bell() {
 }
 
 bool Console::BsIsCtrlBackspace() const {
-  return description_.keyboard == KeyboardProtocol::kXtermModifiers &&
-         signals::FoundModes().c_cc[VERASE] == kDeleteByte;
+  return description_.keyboard == KeyboardProtocol::kXtermModifiers && hold_.foundModes.c_cc[VERASE] == kDeleteByte;
 }
 
 WaitOutcome Console::WaitForInput(int timeoutMs) { return Wait(timeoutMs, true); }

@@ -14,6 +14,7 @@
 #include "platform/crt/console/renderer.h"
 #include "platform/crt/console/settings.h"
 #include "platform/crt/console/terminal_description.h"
+#include "platform/crt/console/terminal_signals.h"
 #include "platform/crt/screen/screen_grid.h"
 #include "platform/host/terminfo.h"
 #include "platform/host/unique_fd.h"
@@ -140,6 +141,7 @@ class Console {
 
   ConsoleCallbacks callbacks_;
   host::UniqueFd terminal_;
+  signals::TerminalHold hold_;  // what the signal handlers reach of the terminal too
   host::UniqueFd wakeRead_;
   host::UniqueFd wakeWrite_;
   Setup setup_{kDefaultSize, ColorDepth::k16};

@@ -24,6 +24,16 @@ bool UsesXtermKeyboardModes(const TerminalReport& report) {
   return report.metaSendsEscape == ModeState::kReset || (xterm && CanChange(report.metaSendsEscape));
 }
 
+// Vim's terminal (libvterm, as XTVERSION names it) answers the kitty flags' query and keeps a
+// push, but pops nothing, and reports what its own terminal sends it: Alt with a letter, which
+// arrives there as Esc and the letter, as CSI 27 u and the letter. The protocol is pushed only on
+// terminals that report keys in it.
+constexpr std::string_view kLibvtermVersion = "libvterm";
+
+bool ReportsKeysInKittysProtocol(const TerminalReport& report) {
+  return report.kittyKeyboard && !report.version.starts_with(kLibvtermVersion);
+}
+
 bool TurnsMetaOn(const TerminalDescription& terminal) {
   return terminal.keyboard == KeyboardProtocol::kXtermModifiers && terminal.metaSendsEscapeFound == ModeState::kReset;
 }
@@ -41,7 +51,7 @@ TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, boo
   terminal.repeatsAscii = report.repeatsAscii;
   terminal.repeatsGlyphs = report.repeatsGlyphs;
   terminal.metaSendsEscapeFound = report.metaSendsEscape;
-  if (report.kittyKeyboard) {
+  if (ReportsKeysInKittysProtocol(report)) {
     terminal.keyboard = KeyboardProtocol::kKitty;
   } else if (UsesXtermKeyboardModes(report)) {
     terminal.keyboard = KeyboardProtocol::kXtermModifiers;

@@ -13,10 +13,10 @@ constexpr char kEsc = '\x1b';
 // The queries, each with the reply that it asks for.
 constexpr std::string_view kVersionQuery = "\x1b[>0q";   // XTVERSION: DCS > | text ST
 constexpr std::string_view kSecondaryQuery = "\x1b[>c";  // DA2: CSI > id ; version ; x c
-// The kitty keyboard protocol's flags (CSI ? flags u), asked before and after pushing its first
-// flag and popped again: only a terminal that keeps what was pushed reports it back.
-constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u\x1b[>1u\x1b[?u\x1b[<u";
-constexpr unsigned kKittyDisambiguate = 1;
+// The kitty keyboard protocol's flags (CSI ? flags u). Nothing is pushed to see whether the
+// terminal keeps it: Vim's terminal (libvterm) keeps a push but pops nothing, so a probe would
+// leave its flags set; which terminals report keys in the protocol is the description's to say.
+constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u";
 constexpr std::string_view kModeQueries =  // DECRQM: CSI ? mode ; state $ y
     "\x1b[?2026$p"                         // synchronized output
     "\x1b[?1036$p"                         // meta sends escape
@@ -217,7 +217,7 @@ bool ReplyScanner::TakeCsiReply(const host::ControlSequence& sequence) {
   } else if (kind == '>' && final == 'c') {
     report_.secondary = SecondaryAttributes{reply.FieldOr(0, 0), reply.FieldOr(1, 0)};
   } else if (kind == '?' && final == 'u') {
-    if (++kittyReports_ == 2) report_.kittyKeyboard = (reply.FieldOr(0, 0) & kKittyDisambiguate) != 0;
+    report_.kittyKeyboard = true;
   } else if (kind == '?' && final == 'y' && sequence.intermediates == kModeReportIntermediate) {
     if (reply.FieldCount() != 2) return true;
     const unsigned mode = reply.FieldOr(0, 0);

@@ -49,7 +49,7 @@ struct TerminalReport {
   bool sgrDirectColor = false;   // DECRQSS read the 24-bit colour back as it was set
   bool sgrIndexedColor = false;  // ... or as an index of the 256-colour palette
   bool rgbCapability = false;    // XTGETTCAP knows RGB
-  // The kitty keyboard protocol proven: the flags that the batch pushed were reported back.
+  // The kitty keyboard protocol's flags were reported.
   bool kittyKeyboard = false;
   ModeState synchronizedOutput = ModeState::kNotReported;  // mode 2026
   ModeState metaSendsEscape = ModeState::kNotReported;     // mode 1036
@@ -94,7 +94,6 @@ class ReplyScanner {
   unsigned probeRow_;
   int positionReportsAsked_;
   int positionReports_ = 0;
-  int kittyReports_ = 0;
   bool finished_ = false;
 };
 

@@ -83,15 +83,15 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // Everything that the handlers share with the program: plain descriptors and lock-free atomics.
+// What the handlers reach while no console has claimed the terminal: nothing to write to.
+TerminalHold unheld;
+
 struct SignalReach {
-  int terminal = -1;
-  termios foundModes{};
-  termios rawModes{};
-  std::atomic<bool> inRawMode{false};  // the terminal is in raw mode now
-  std::atomic<bool> owned{false};      // raw mode is wanted: not handed to a child, not ended
+  std::atomic<TerminalHold*> hold{&unheld};  // the console's, or an empty one while none is claimed
+  std::atomic<bool> inRawMode{false};        // the terminal is in raw mode now
+  std::atomic<bool> owned{false};            // raw mode is wanted: not handed to a child, not ended
   std::atomic<bool> resized{false};
   std::atomic<bool> resumed{false};
-  std::array<int, 2> wakePipe = {-1, -1};  // read end, write end
   RestoreText restoreText;
   // The keyboard protocol turned on, and the terminal given back as found; written only when the
   // protocol changes hands, so that nothing is popped twice.
@@ -106,26 +106,29 @@ struct SignalReach {
   struct sigaction resizeFound {};
 };
 SignalReach reach;
+static_assert(std::atomic<TerminalHold*>::is_always_lock_free);
+
+TerminalHold& Held() { return *reach.hold.load(); }
 
 void Wake() {
   const char byte = 0;
-  [[maybe_unused]] const ssize_t ignored = write(reach.wakePipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t ignored = write(Held().wakePipe[1], &byte, 1);
 }
 
 // The prepared bytes (and what follows them), then the modes as they were found. A terminal that
 // does not read delays this by the writes' deadline at most.
 void LeaveRawMode(std::string_view after, const timespec& deadline) {
   if (!reach.inRawMode.exchange(false)) return;
-  if (host::WriteAllWaiting(reach.terminal, reach.restoreText.bytes(), -1, &deadline)) {
-    host::WriteAllWaiting(reach.terminal, after, -1, &deadline);
+  if (host::WriteAllWaiting(Held().terminal, reach.restoreText.bytes(), -1, &deadline)) {
+    host::WriteAllWaiting(Held().terminal, after, -1, &deadline);
   }
   GiveKeyboardBack(deadline);
-  tcsetattr(reach.terminal, TCSANOW, &reach.foundModes);
+  tcsetattr(Held().terminal, TCSANOW, &Held().foundModes);
 }
 
 void EnterRawMode() {
   if (reach.inRawMode.exchange(true)) return;
-  tcsetattr(reach.terminal, TCSANOW, &reach.rawModes);
+  tcsetattr(Held().terminal, TCSANOW, &Held().rawModes);
   TakeKeyboard(host::DeadlineAfter(kExitWriteMs));
 }
 
@@ -171,11 +174,8 @@ void OnResize(int) {
 
 }  // namespace
 
-void Claim(int terminal, const termios& found, const termios& raw, int wakeRead, int wakeWrite) {
-  reach.terminal = terminal;
-  reach.foundModes = found;
-  reach.rawModes = raw;
-  reach.wakePipe = {wakeRead, wakeWrite};
+void Claim(TerminalHold& hold) {
+  reach.hold.store(&hold);
   reach.keyboardTaken.store(false);
   reach.exitDeadlineSet.store(false);
   reach.restoreText.Prepare(std::nullopt);
@@ -202,8 +202,7 @@ void Release() {
   LeaveRawMode({}, host::DeadlineAfter(kExitWriteMs));
   reach.resized.store(false);
   reach.resumed.store(false);
-  reach.terminal = -1;
-  reach.wakePipe = {-1, -1};
+  reach.hold.store(&unheld);
 }
 
 void Own() {
@@ -213,22 +212,22 @@ void Own() {
 
 void SetInterruptKeys(bool signal) {
   if (signal) {
-    reach.rawModes.c_lflag |= ISIG;
+    Held().rawModes.c_lflag |= ISIG;
   } else {
-    reach.rawModes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    Held().rawModes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   }
-  if (reach.inRawMode.load()) tcsetattr(reach.terminal, TCSANOW, &reach.rawModes);
+  if (reach.inRawMode.load()) tcsetattr(Held().terminal, TCSANOW, &Held().rawModes);
 }
 
 void TakeKeyboard(const timespec& deadline) {
   if (!reach.keyboardTaken.exchange(true)) {
-    host::WriteAllWaiting(reach.terminal, reach.keyboardOn.bytes(), -1, &deadline);
+    host::WriteAllWaiting(Held().terminal, reach.keyboardOn.bytes(), -1, &deadline);
   }
 }
 
 void GiveKeyboardBack(const timespec& deadline) {
   if (reach.keyboardTaken.exchange(false)) {
-    host::WriteAllWaiting(reach.terminal, reach.terminalBack.bytes(), -1, &deadline);
+    host::WriteAllWaiting(Held().terminal, reach.terminalBack.bytes(), -1, &deadline);
   }
 }
 
@@ -238,17 +237,15 @@ bool EventsPending() { return reach.resized.load() || reach.resumed.load(); }
 
 Events TakeEvents() {
   std::array<char, 64> drained{};
-  while (read(reach.wakePipe[0], drained.data(), drained.size()) > 0) {
+  while (read(Held().wakePipe[0], drained.data(), drained.size()) > 0) {
   }
   return {reach.resized.exchange(false), reach.resumed.exchange(false)};
 }
 
-const termios& RawModes() { return reach.rawModes; }
-const termios& FoundModes() { return reach.foundModes; }
 int SignalOfKey(unsigned char character) {
-  if (!reach.owned.load() || (reach.rawModes.c_lflag & ISIG) == 0) return 0;
-  if (character == reach.rawModes.c_cc[VINTR]) return SIGINT;
-  if (character == reach.rawModes.c_cc[VSUSP]) return SIGTSTP;
+  if (!reach.owned.load() || (Held().rawModes.c_lflag & ISIG) == 0) return 0;
+  if (character == Held().rawModes.c_cc[VINTR]) return SIGINT;
+  if (character == Held().rawModes.c_cc[VSUSP]) return SIGTSTP;
   return 0;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// What the signal handlers reach of the console: the terminal's descriptor, its modes as found and
-// in raw mode, the keyboard protocol's texts, the restore's text and the wake-up pipe, with the
-// handlers for suspend, resume and resize and the restore on every way out. One terminal per
-// process, since signals are; the console fills this in when it opens and empties it when it
-// closes. Everything here that a handler runs is async-signal-safe.
+// What the signal handlers reach of the console: its hold on the terminal (descriptor, modes,
+// wake-up pipe), the keyboard protocol's texts and the restore's text, with the handlers for
+// suspend, resume and resize and the restore on every way out. One terminal per process, since
+// signals are; the console claims it when it opens and releases it when it closes. Everything here
+// that a handler runs is async-signal-safe.
 #include <termios.h>
 #include <time.h>
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -16,9 +17,19 @@ namespace crt::console::signals {
 // and each change of the keyboard's protocol, which a signal handler may write too.
 inline constexpr int kExitWriteMs = 200;
 
-// Takes the terminal on: its descriptor, its modes as found and those of raw mode, and the
-// wake-up pipe's ends, which a handler writes after a resize or a resume.
-void Claim(int terminal, const termios& found, const termios& raw, int wakeRead, int wakeWrite);
+// What the console holds of the terminal that the handlers reach as well: its descriptor, its
+// modes as found and those of raw mode (the signal keys as SetInterruptKeys leaves them), and the
+// wake-up pipe's ends, which a handler writes after a resize or a resume. The console owns it and
+// reads it itself; the handlers reach it from Claim until Release.
+struct TerminalHold {
+  int terminal = -1;
+  termios foundModes{};
+  termios rawModes{};
+  std::array<int, 2> wakePipe = {-1, -1};  // read end, write end
+};
+
+// Takes the terminal on, through the console's hold, which must live until Release.
+void Claim(TerminalHold& hold);
 // The texts that turn the keyboard protocol on and that give the terminal back as found, for the
 // handlers and the hand-overs from now on.
 void SetKeyboardTexts(std::string_view on, std::string_view back);
@@ -52,11 +63,6 @@ struct Events {
   bool resumed;
 };
 Events TakeEvents();
-
-// The raw modes in force while the terminal is owned (the signal keys as SetInterruptKeys left
-// them), and the modes found.
-const termios& RawModes();
-const termios& FoundModes();
 
 // The signal that the character's key sends where the terminal turns keys into signals
 // (SIGINT for Ctrl-C, SIGTSTP for Ctrl-Z), 0 for other keys. A keyboard protocol reports
