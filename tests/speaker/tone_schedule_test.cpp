@@ -66,5 +66,17 @@ TEST(ToneSchedule, RenderingFromAnySampleOfAToneKeepsItsPhase) {
   EXPECT_EQ(wave, expected);
 }
 
+TEST(ToneSchedule, KnowsWhereTheLastChangeRenderedTookEffect) {
+  ToneSchedule schedule{SampleClock(kOrigin)};
+  schedule.Add({At(0, 440), At(31, 660)});
+  std::vector<std::int16_t> wave(60 * kSamplesPerMs);
+  RenderInto(schedule, wave, 0, 20);
+  EXPECT_EQ(schedule.LastChange(), 0);
+  RenderInto(schedule, wave, 20, 45);
+  EXPECT_EQ(schedule.LastChange(), 31 * kSamplesPerMs);
+  schedule.Add({At(40, 0)});
+  RenderInto(schedule, wave, 45, 60);  // learnt late: at once
+  EXPECT_EQ(schedule.LastChange(), 45 * kSamplesPerMs);
+}
 }  // namespace
 }  // namespace crt::speaker

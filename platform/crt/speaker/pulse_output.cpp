@@ -191,8 +191,11 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     const bool held = asked > 0 && SampleClock::Clock::now() - lastAsked > kTargetBuffer;
     if (drifted || held) {
       // It plays on from where the server reads now, as a stream just resumed does, with no lag
-      // that it may have had, and what the server was kept from is left out.
-      if (!stream.Restart(freshStart(schedule.SampleAt(SampleClock::Clock::now()), SamplesIn(kSlack)))) return;
+      // that it may have had, and what the server was kept from is left out. A change that took
+      // effect within the lead stays at its sample.
+      const std::int64_t first =
+          std::max(schedule.SampleAt(SampleClock::Clock::now()), schedule.LastChange() + SamplesIn(kSlack));
+      if (!stream.Restart(freshStart(first, SamplesIn(kSlack)))) return;
     } else if (asked > 0) {
       if (!stream.Append(render(position, asked))) return;
       position += static_cast<std::int64_t>(asked);

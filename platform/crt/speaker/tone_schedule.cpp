@@ -67,6 +67,7 @@ void ToneSchedule::Render(std::int64_t from, std::span<std::int16_t> out) {
     const std::int64_t changeAt = std::max(changes_.front().sample, at);
     generator_.Render(out.subspan(static_cast<std::size_t>(at - from), static_cast<std::size_t>(changeAt - at)));
     Apply(changes_.front().divisor);
+    lastChange_ = changeAt;
     changes_.pop_front();
     at = changeAt;
   }

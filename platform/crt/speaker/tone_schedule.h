@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -64,6 +65,9 @@ class ToneSchedule {
   std::optional<std::int64_t> NextChange() const {
     return changes_.empty() ? std::nullopt : std::optional(changes_.front().sample);
   }
+  // The sample at which the last change rendered took effect: rendering again from before it
+  // would move that change there.
+  std::int64_t LastChange() const { return lastChange_; }
   std::int64_t SampleAt(SampleClock::Clock::time_point when) const { return clock_.SampleAt(when); }
 
  private:
@@ -77,6 +81,7 @@ class ToneSchedule {
   ToneGenerator generator_;
   std::deque<Placed> changes_;
   std::int64_t renderedTo_ = 0;  // the sample after the last one rendered
+  std::int64_t lastChange_ = std::numeric_limits<std::int64_t>::min();
 };
 
 }  // namespace crt::speaker
