@@ -30,6 +30,7 @@
 
 #include "bench/short_mode.h"
 #include "platform/crt/speaker/speaker.h"
+#include "platform/host/host_environment.h"
 #include "sound_server/sound_server.h"
 #include "tests/speaker/bare_client.h"
 
@@ -221,6 +222,8 @@ int main(int argc, char** argv) {
   const Figures bare = BareTrials(server, listener, trials);
   Report("a bare client, 5 ms buffer, after 0.3 s", bare);
 
+  // As the program's start-up does, the speaker takes its setting and servers from the environment.
+  crt::speaker::Configure(host::ReadHostEnvironment());
   // The program prepares the speaker while it waits for the key that starts the sound test.
   crt::speaker::Prepare();
   std::this_thread::sleep_for(300ms);

@@ -2,7 +2,9 @@
 
 #include "platform/crt/crt.h"
 #include "platform/crt/crt_platform.h"
+#include "platform/dos/dos_setup.h"
 #include "platform/dos/host_files.h"
+#include "platform/host/host_environment.h"
 #include "platform/runtime/host_hooks.h"
 #include "platform/runtime/runtime.h"
 
@@ -13,7 +15,9 @@ void StartPlatform() {
   crt::AddHostHooks(hooks);
   hooks.openFile = dos::OpenHostFile;
   rt::SetHostHooks(hooks);
+  // The environment is read here, once, and each facility takes what it needs of it.
+  const host::HostEnvironment environment = host::ReadHostEnvironment();
   // Its settings checked before the terminal is touched, as the text-screen facility checks its own.
-  dos::CheckDriveSetting();
-  crt::InitCrt();
+  dos::InitDos(environment);
+  crt::InitCrt(environment);
 }

@@ -3,6 +3,7 @@
 // its speaker and its pauses. Positions are 1-based and relative to the window unless said.
 #include <cstdint>
 
+#include "platform/host/host_environment.h"
 #include "platform/runtime/text_channel.h"
 
 namespace crt {
@@ -24,9 +25,11 @@ extern bool checkSnow;
 // Sets the facility up: the screen from the console (or the screen setting), the emulated BIOS
 // data area's size fields, the window as the whole screen, textAttr = normAttr, and StdIn and
 // StdOut bound to the keyboard reader and the screen writer and opened. The run-time library has
-// the facility's hooks already (crt_platform.h). Without a controlling terminal it stops the
-// program with a one-line message and exit code 1.
-void InitCrt();
+// the facility's hooks already (crt_platform.h). Its settings, TERM and the sound server's
+// variables come from `environment`, as the platform read it at start. Without a controlling
+// terminal, or with a setting that it cannot read, it stops the program with a one-line message
+// and exit code 1.
+void InitCrt(const host::HostEnvironment& environment);
 
 // Binds a channel to the facility's keyboard reader (for reading) and screen writer (for writing).
 void BindToScreen(rt::TextChannel& channel);

@@ -29,11 +29,11 @@ void UpdateIfDue(void* console) { static_cast<console::Console*>(console)->Updat
 
 FacilitySession& Facility() { return session; }
 
-void InitCrt() {
+void InitCrt(const host::HostEnvironment& environment) {
   console::Console& console = FacilityConsole();
   // The speaker setting is checked before the terminal is touched, as the console checks its own.
-  if (const std::optional<std::string> error = speaker::SettingError()) rt::FailSaying(*error);
-  console::OpenOnControllingTerminal(console);
+  if (const std::optional<std::string> error = speaker::Configure(environment)) rt::FailSaying(*error);
+  console::OpenOnControllingTerminal(console, environment);
   speaker::UseConsole(console.InputFd());
   const console::Size size = console.StartupSize();
   SetUpScreen(size.columns, size.rows, console.HasColor());

@@ -12,8 +12,4 @@ namespace dos {
 // 4 too many open files, 5 access denied, 15 invalid drive, ...).
 int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result);
 
-// Stops the program at start, with a one-line message and exit code 1, when the drive map
-// setting (KALVINOR_DRIVES) has an entry that it cannot read; returns otherwise.
-void CheckDriveSetting();
-
 }  // namespace dos

@@ -12,6 +12,7 @@
 #include "platform/crt/console/console.h"
 #include "platform/crt/console/controlling_terminal.h"
 #include "platform/crt/console/terminal_signals.h"
+#include "platform/host/host_environment.h"
 #include "platform/runtime/host_hooks.h"
 #include "platform/runtime/runtime.h"
 
@@ -55,7 +56,7 @@ int main() {
   hooks.finalUpdate = [](void* user) { static_cast<console::Console*>(user)->FinalUpdate(); };
   hooks.user = &console;
   rt::SetHostHooks(hooks);
-  console::OpenOnControllingTerminal(console);
+  console::OpenOnControllingTerminal(console, host::ReadHostEnvironment());
   const console::Size size = console.StartupSize();
   ScreenGrid grid(size.columns, size.rows);
   console.Attach(grid);

@@ -22,6 +22,7 @@
 
 #include "harness/screen.h"
 #include "platform/crt/console/console.h"
+#include "platform/host/host_environment.h"
 #include "platform/host/unique_fd.h"
 
 namespace crt::console {
@@ -97,7 +98,7 @@ class ConsoleSession : public testing::Test {
     callbacks.endIfRequested = [](void* user) { ++static_cast<Asked*>(user)->endChecks; };
     callbacks.hungUp = [](void* user) { ++static_cast<Asked*>(user)->hangUps; };
     callbacks.user = &asked_;
-    return console_->Open(std::move(terminal), "the test's terminal", callbacks);
+    return console_->Open(std::move(terminal), "the test's terminal", host::ReadHostEnvironment(), callbacks);
   }
 
   termios Modes() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/files/lookup_context.h"
 #include "tests/support/temp_dir.h"
 
 namespace files_test {
@@ -17,8 +18,10 @@ class ScratchDrive {
  public:
   // An 8.3 name of its own, so that no alias in the temporary directory shifts while other tests
   // make and remove their scratch directories beside it.
-  ScratchDrive() : dir_("df"), root_(dir_.path().string()) { setenv("KALVINOR_DRIVES", ("D=" + root_).c_str(), 1); }
-  ~ScratchDrive() { unsetenv("KALVINOR_DRIVES"); }
+  ScratchDrive() : dir_("df"), root_(dir_.path().string()) {
+    dos::files::FacilityLookups().drives.Follow("D=" + root_);
+  }
+  ~ScratchDrive() { dos::files::FacilityLookups().drives.Follow(""); }
   ScratchDrive(const ScratchDrive&) = delete;
   ScratchDrive& operator=(const ScratchDrive&) = delete;
 

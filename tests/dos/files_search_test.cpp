@@ -107,7 +107,7 @@ TEST_F(DirectorySearch, FindsTheLabelOnlyInTheRootAndOnlyWhenAskedFor) {
 
   // A label longer than 8 characters shows as 8.3; one longer than 11 is cut.
   drive_.Dir("sub/Backup disk 2024");
-  setenv("KALVINOR_DRIVES", ("D=" + drive_.root() + ";E=" + drive_.Path("sub/Backup disk 2024")).c_str(), 1);
+  dos::files::FacilityLookups().drives.Follow("D=" + drive_.root() + ";E=" + drive_.Path("sub/Backup disk 2024"));
   EXPECT_EQ(Search("E:\\*.*", VolumeID).names, Names{"BACKUP_D.ISK"});
 }
 

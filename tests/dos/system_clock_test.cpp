@@ -424,19 +424,13 @@ TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
       {"under a regular file",
        [&] {
          WriteStateFile("");
-         setenv(std::string(kStateSetting).c_str(), (statePath_ / "state").c_str(), 1);
+         UseStateLocation({(statePath_ / "state").string(), {}, {}});
        }},
       {"in a home where nothing can be made",
        [&] {
-         unsetenv(std::string(kStateSetting).c_str());
-         unsetenv("XDG_RUNTIME_DIR");
-         setenv("HOME", "/proc", 1);
+         UseStateLocation({std::nullopt, std::nullopt, "/proc"});
        }},
   };
-  const std::optional<std::string> home =
-      std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
-  const std::optional<std::string> runtime =
-      std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(directory);
@@ -444,9 +438,7 @@ TEST_F(ClockTest, ASetReadsBackWhereTheStateFileCannotBeKept) {
     c.prepare();
     EXPECT_EQ(InChild([] { return SetMomentReadsBack() ? 0 : 1; }), 0);
     EXPECT_FALSE(std::filesystem::exists(directory / "elsewhere"));
-    setenv(std::string(kStateSetting).c_str(), statePath_.c_str(), 1);
-    if (home) setenv("HOME", home->c_str(), 1);
-    if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+    UseStateLocation({statePath_.string(), {}, {}});
   }
 }
 
@@ -459,9 +451,6 @@ TEST_F(ClockTest, AnotherUsersLinkOnTheWayIsNotFollowed) {
   const std::filesystem::path home = statePath_.parent_path() / "home";
   const std::filesystem::path target = statePath_.parent_path() / "chosen";
   const std::filesystem::path link = home / ".local" / "state";
-  const std::optional<std::string> runtime =
-      std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
-  const std::string ownHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   for (const bool othersLink : {false, true}) {
     SCOPED_TRACE(othersLink ? "another user's link" : "the user's own link");
     std::filesystem::remove_all(statePath_.parent_path());
@@ -471,16 +460,12 @@ TEST_F(ClockTest, AnotherUsersLinkOnTheWayIsNotFollowed) {
     if (othersLink) {
       ASSERT_EQ(lchown(link.c_str(), nobody.uid, nobody.gid), 0);
     }
-    unsetenv(std::string(kStateSetting).c_str());
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("HOME", home.c_str(), 1);
+    UseStateLocation({std::nullopt, std::nullopt, home.string()});
     EXPECT_EQ(InChild([] { return SetMomentReadsBack() ? 0 : 1; }), 0);
     EXPECT_EQ(std::filesystem::exists(target / "kalvinor" / "state"), !othersLink);
     EXPECT_EQ(std::filesystem::exists(target / "kalvinor"), !othersLink);
   }
-  setenv(std::string(kStateSetting).c_str(), statePath_.c_str(), 1);
-  setenv("HOME", ownHome.c_str(), 1);
-  if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+  UseStateLocation({statePath_.string(), {}, {}});
 }
 
 // A read-only file system (a read-only bind mount over the state's directory, in a mount

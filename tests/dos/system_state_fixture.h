@@ -1,7 +1,6 @@
 #pragma once
 // Points the machine's state file at a fresh temporary directory for the length of a test.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +11,8 @@
 
 class MachineStateTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv(std::string(dos::system::kStateSetting).c_str(), statePath_.c_str(), 1); }
-  void TearDown() override { unsetenv(std::string(dos::system::kStateSetting).c_str()); }
+  void SetUp() override { dos::system::UseStateLocation({statePath_.string(), {}, {}}); }
+  void TearDown() override { dos::system::UseStateLocation({}); }
 
   void WriteStateFile(const std::string& text) {
     std::filesystem::create_directories(statePath_.parent_path());

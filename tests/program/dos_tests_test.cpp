@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_setup.h"
+#include "platform/host/host_environment.h"
 #include "tests/program/program_test.h"
 #include "tests/support/deep_directory.h"
 
@@ -93,10 +95,12 @@ double HostClockOffset() {
 TEST_F(DosTestsTest, InfoTestRowsAndFlags) {
   // Switch both flags on in this test's machine state, as another program might have.
   harness::Options options = Options();
-  setenv("KALVINOR_STATE", options.environment["KALVINOR_STATE"]->c_str(), 1);
+  host::HostEnvironment environment;
+  environment.stateSetting = options.environment["KALVINOR_STATE"];
+  dos::InitDos(environment);
   dos::SetBreakChecking(true);
   dos::SetVerifyChecking(true);
-  unsetenv("KALVINOR_STATE");
+  dos::InitDos({});
 
   const double clockBefore = HostClockOffset();
   RunDosTest(*this, options, '1');

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/crt/speaker/speaker.h"
+#include "platform/host/host_environment.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
   first = Clock::now();
   const long long clockUs = std::chrono::duration_cast<std::chrono::microseconds>(first.time_since_epoch()).count();
   std::printf("clock 0 %lld %lld\n", clockUs, clockUs);
+  // As the program's start-up does, the speaker takes its setting and servers from the environment.
+  crt::speaker::Configure(host::ReadHostEnvironment());
   // The program gets the speaker ready while it waits for the key that starts the sound test.
   crt::speaker::Prepare();
   for (const Step& step : steps) {

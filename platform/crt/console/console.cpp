@@ -11,7 +11,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -33,15 +32,15 @@ constexpr cc_t kDeleteByte = 0x7f;
 // more than this.
 constexpr int kQueryWaitMs = 150;
 
-// Every environment variable that the console reads, read once, here.
-HostFacts GatherFacts(int terminal) {
+// What the host says: the environment as the platform read it at start, the locale, the size.
+HostFacts GatherFacts(int terminal, const host::HostEnvironment& environment) {
   HostFacts facts;
-  facts.screenSetting = std::getenv("KALVINOR_SCREEN");
-  facts.colorSetting = std::getenv("KALVINOR_COLOR");
-  facts.colorterm = std::getenv("COLORTERM");
-  facts.noColor = std::getenv("NO_COLOR");
-  facts.term = std::getenv("TERM");
-  facts.dvtm = std::getenv("DVTM") != nullptr;
+  facts.screenSetting = host::TextOrNull(environment.screenSetting);
+  facts.colorSetting = host::TextOrNull(environment.colorSetting);
+  facts.colorterm = host::TextOrNull(environment.colorterm);
+  facts.noColor = host::TextOrNull(environment.noColor);
+  facts.term = host::TextOrNull(environment.term);
+  facts.dvtm = environment.dvtm.has_value();
   facts.utf8Locale = LocaleIsUtf8();
   facts.terminal = TerminalSize(terminal);
   return facts;
@@ -68,11 +67,11 @@ std::string Failure(std::string_view what) { return std::string(what) + ": " + s
 Console::~Console() { Close(); }
 
 std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_view name,
-                                         const ConsoleCallbacks& callbacks) {
+                                         const host::HostEnvironment& environment, const ConsoleCallbacks& callbacks) {
   if (terminal_.valid()) return std::nullopt;
   termios found{};
   if (tcgetattr(terminal.get(), &found) != 0) return Failure("no terminal to run on: " + std::string(name));
-  HostFacts facts = GatherFacts(terminal.get());
+  HostFacts facts = GatherFacts(terminal.get(), environment);
   terminfoEntry_ = host::TerminfoEntry::Load(facts.term);
   const TerminfoFacts terminfo = ReadTerminfo(terminfoEntry_);
   facts.terminfoColors = terminfo.colors;

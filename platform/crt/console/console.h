@@ -16,6 +16,7 @@
 #include "platform/crt/console/terminal_description.h"
 #include "platform/crt/console/terminal_signals.h"
 #include "platform/crt/screen/screen_grid.h"
+#include "platform/host/host_environment.h"
 #include "platform/host/terminfo.h"
 #include "platform/host/unique_fd.h"
 
@@ -62,8 +63,10 @@ class Console {
   // resume and resize. `terminal` is an open file description of the console's own, not
   // blocking. With a screen or colour setting that it cannot read, or without a terminal, it
   // gives back the one-line message that says so, before the terminal is touched. Arm
-  // signals::RestoreForExit as the run-time library's restore hook first.
-  std::optional<std::string> Open(host::UniqueFd terminal, std::string_view name, const ConsoleCallbacks& callbacks);
+  // signals::RestoreForExit as the run-time library's restore hook first. The settings, TERM and the
+  // other variables that it needs come from `environment`, as the platform read it at start.
+  std::optional<std::string> Open(host::UniqueFd terminal, std::string_view name,
+                                  const host::HostEnvironment& environment, const ConsoleCallbacks& callbacks);
   // The terminal given back as found and let go of, the handlers put back: for a session that
   // ends without ending the process. Idempotent.
   void Close();

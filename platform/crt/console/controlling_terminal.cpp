@@ -18,7 +18,7 @@ constexpr char kTerminalPath[] = "/dev/tty";
 
 }  // namespace
 
-void OpenOnControllingTerminal(Console& console) {
+void OpenOnControllingTerminal(Console& console, const host::HostEnvironment& environment) {
   // Its own open file description: not blocking there leaves the shell's descriptors as they are.
   host::UniqueFd terminal(open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!terminal.valid())
@@ -27,7 +27,8 @@ void OpenOnControllingTerminal(Console& console) {
   callbacks.endRequestFd = rt::EndRequestFd();
   callbacks.endIfRequested = [](void*) { rt::EndIfRequested(); };
   callbacks.hungUp = [](void*) { rt::RequestEnd(SIGHUP); };
-  if (const auto error = console.Open(std::move(terminal), kTerminalPath, callbacks)) rt::FailSaying(*error);
+  if (const auto error = console.Open(std::move(terminal), kTerminalPath, environment, callbacks))
+    rt::FailSaying(*error);
 }
 
 void EndUnlessWaitWentOn(WaitOutcome outcome) {

@@ -5,10 +5,10 @@
 
 namespace crt::console {
 
-// Opens the console on /dev/tty. Without a controlling terminal, or with a screen or colour
-// setting that it cannot read, it writes a one-line message to standard error and ends the
-// process with exit code 1, before the terminal is touched.
-void OpenOnControllingTerminal(Console& console);
+// Opens the console on /dev/tty, with the environment as the platform read it. Without a controlling terminal, or with
+// a screen or colour setting that it cannot read, it writes a one-line message to standard error and ends the process
+// with exit code 1, before the terminal is touched.
+void OpenOnControllingTerminal(Console& console, const host::HostEnvironment& environment);
 
 // A wait that ends for want of a terminal ends the program: as a hang-up does where the terminal
 // hung up; where the watch itself failed, with exit code 1 and a line on standard error that names

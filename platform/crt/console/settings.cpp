@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/host/host_environment.h"
 #include "platform/host/setting.h"
 
 namespace crt::console {
@@ -77,7 +78,7 @@ SetupOrError ResolveSetup(const HostFacts& facts) {
   if (IsSet(facts.screenSetting)) {
     const std::optional<Size> size = ParseScreenSetting(facts.screenSetting);
     if (!size) {
-      return {std::nullopt, host::SettingError("KALVINOR_SCREEN", facts.screenSetting,
+      return {std::nullopt, host::SettingError(host::kScreenSetting, facts.screenSetting,
                                                "COLSxROWS, for example " + std::to_string(machine::kDefaultColumns) +
                                                    "x" + std::to_string(machine::kDefaultRows) + ", each from " +
                                                    std::to_string(machine::kMinScreenSide) + " to " +
@@ -88,7 +89,7 @@ SetupOrError ResolveSetup(const HostFacts& facts) {
   if (IsSet(facts.colorSetting)) {
     const std::optional<ColorDepth> depth = ParseColorSetting(facts.colorSetting);
     if (!depth) {
-      return {std::nullopt, host::SettingError("KALVINOR_COLOR", facts.colorSetting, "truecolor, 256, 16 or none")};
+      return {std::nullopt, host::SettingError(host::kColorSetting, facts.colorSetting, "truecolor, 256, 16 or none")};
     }
     setup.depth = *depth;
   }

@@ -1,7 +1,6 @@
 #include "platform/crt/speaker/speaker.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/crt/speaker/console_speaker.h"
@@ -10,7 +9,7 @@
 #include "platform/crt/speaker/speaker_setting.h"
 #include "platform/crt/speaker/tone_generator.h"
 #include "platform/crt/speaker/wav_recorder.h"
-#include "platform/host/setting.h"
+#include "platform/host/host_environment.h"
 
 namespace crt::speaker {
 
@@ -23,9 +22,15 @@ static_assert(std::atomic<ToneOutput*>::is_always_lock_free, "Restore runs in si
 
 int consoleFd = -1;  // the console's, from UseConsole
 
+// Where the tones go, and which servers to try, from the environment as the platform read it.
+struct Configuration {
+  SpeakerSetting setting{SpeakerMode::kOff, {}};
+  host::HostEnvironment environment;
+};
+Configuration configuration;  // from Configure, before the first tone
+
 std::unique_ptr<ToneOutput> MakeOutput() {
-  const SpeakerSetting setting =
-      ParseSpeakerSetting(host::ReadSetting(kSpeakerSetting)).value_or(SpeakerSetting{SpeakerMode::kOff, {}});
+  const SpeakerSetting& setting = configuration.setting;
   switch (setting.mode) {
     case SpeakerMode::kOff:
       return nullptr;
@@ -36,8 +41,9 @@ std::unique_ptr<ToneOutput> MakeOutput() {
     case SpeakerMode::kSoundServer:
       break;
   }
-  const PulseEnvironment env{std::getenv("PULSE_SERVER"), std::getenv("PULSE_RUNTIME_PATH"),
-                             std::getenv("XDG_RUNTIME_DIR")};
+  const host::HostEnvironment& host = configuration.environment;
+  const PulseEnvironment env{host::TextOrNull(host.pulseServer), host::TextOrNull(host.pulseRuntimePath),
+                             host::TextOrNull(host.xdgRuntimeDir)};
   return std::make_unique<PulseOutput>(PulseServers(env), ConsoleSpeaker::Probe(consoleFd));
 }
 
@@ -63,7 +69,12 @@ void StartTone(std::uint16_t hz) {
 
 void StopTone() { Play(0); }
 
-std::optional<std::string> SettingError() { return SpeakerSettingError(host::ReadSetting(kSpeakerSetting)); }
+std::optional<std::string> Configure(const host::HostEnvironment& environment) {
+  configuration.environment = environment;
+  const std::optional<SpeakerSetting> setting = ParseSpeakerSetting(environment.speakerSetting);
+  configuration.setting = setting.value_or(SpeakerSetting{SpeakerMode::kOff, {}});
+  return setting ? std::nullopt : SpeakerSettingError(environment.speakerSetting);
+}
 
 void UseConsole(int fd) { consoleFd = fd; }
 

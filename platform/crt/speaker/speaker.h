@@ -11,14 +11,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/host_environment.h"
+
 namespace crt::speaker {
 
 void StartTone(std::uint16_t hz);  // hz <= 18 ignored
 void StopTone();
 
-// The one-line message for a KALVINOR_SPEAKER that is not understood, for the start-up to stop
+// Takes where the tones go (KALVINOR_SPEAKER) and which sound servers to try from the environment
+// as the platform read it, before the first tone; until then the speaker is silent. Gives back the
+// one-line message for a KALVINOR_SPEAKER that is not understood, for the start-up to stop
 // with; nothing for one that is.
-std::optional<std::string> SettingError();
+std::optional<std::string> Configure(const host::HostEnvironment& environment);
 
 // Gets ready to sound at once, off the program's thread (the sound server's client library is
 // loaded then, not at start-up). Cheap after the first call; the first tone does it otherwise.

@@ -1,5 +1,6 @@
 #include "platform/crt/speaker/speaker_setting.h"
 
+#include "platform/host/host_environment.h"
 #include "platform/host/setting.h"
 
 namespace crt::speaker {
@@ -21,7 +22,7 @@ std::optional<SpeakerSetting> ParseSpeakerSetting(std::optional<std::string_view
 
 std::optional<std::string> SpeakerSettingError(std::optional<std::string_view> value) {
   if (ParseSpeakerSetting(value)) return std::nullopt;
-  return host::SettingError(kSpeakerSetting, *value, "on, auto, console, off or wav:FILE");
+  return host::SettingError(host::kSpeakerSetting, *value, "on, auto, console, off or wav:FILE");
 }
 
 }  // namespace crt::speaker

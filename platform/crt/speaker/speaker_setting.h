@@ -6,8 +6,6 @@
 
 namespace crt::speaker {
 
-inline constexpr std::string_view kSpeakerSetting = "KALVINOR_SPEAKER";
-
 enum class SpeakerMode {
   kSoundServer,  // unset, "", "on" or "auto": the sound server, else the console's speaker
   kOff,          // "off": silence

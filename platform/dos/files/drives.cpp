@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/dos/files/host_path.h"
+#include "platform/host/host_environment.h"
 #include "platform/host/setting.h"
 
 namespace dos::files {
@@ -59,7 +60,7 @@ std::optional<std::string> DriveMapError(std::string_view setting) {
   for (const std::string_view entry : Entries(setting)) {
     if (IsDriveEntry(entry)) continue;
     return host::SettingError(
-        kDriveMapSetting, setting,
+        host::kDriveSetting, setting,
         "LETTER=/host/dir entries joined by \";\", the letter other than C, not \"" + host::VisibleText(entry) + "\"");
   }
   return std::nullopt;

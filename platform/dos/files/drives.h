@@ -10,7 +10,6 @@
 namespace dos::files {
 
 inline constexpr char kCurrentDrive = 'C';
-inline constexpr std::string_view kDriveMapSetting = "KALVINOR_DRIVES";
 
 // Host root directories by drive letter ('A' at index 0); empty where no drive is mapped.
 using DriveMap = std::array<std::string, 26>;

@@ -16,7 +16,6 @@
 #include "platform/dos/files/lookup_context.h"
 #include "platform/dos/files/path_at.h"
 #include "platform/host/host_text.h"
-#include "platform/host/setting.h"
 #include "platform/runtime/error_codes.h"
 #include "platform/runtime/runtime.h"
 
@@ -78,12 +77,6 @@ int OpenHostFile(std::string_view name, rt::ChannelMode mode, int& result) {
                                       : lookups.attributes.Of(files::HostFileAtPath(resolved.host), resolved.info);
   if ((attributes & ReadOnly) != 0) return Fail(rt::kAccessDenied, result);
   return OpenDescriptor(resolved.host, O_WRONLY | O_TRUNC, rt::kFileNotFound, result);
-}
-
-void CheckDriveSetting() {
-  const std::optional<std::string_view> setting = host::ReadSetting(files::kDriveMapSetting);
-  if (!setting) return;
-  if (const std::optional<std::string> error = files::DriveMapError(*setting)) rt::FailSaying(*error);
 }
 
 }  // namespace dos

@@ -1,7 +1,5 @@
 #include "platform/dos/files/lookup_context.h"
 
-#include "platform/host/setting.h"
-
 namespace dos::files {
 
 namespace {
@@ -9,7 +7,6 @@ namespace {
 // The facility's state of its file lookups: the one module-level object of the lookups, reached
 // only through FacilityLookups().
 Lookups facilityLookups;
-
 }  // namespace
 
 std::vector<std::string> Lookups::CurrentDirectory(char drive) const {
@@ -25,9 +22,6 @@ std::shared_ptr<const DirectoryListing> Lookups::Listing(const std::string& host
   return listings.List(hostDir);
 }
 
-Lookups& FacilityLookups() {
-  facilityLookups.drives.Follow(host::ReadSetting(kDriveMapSetting).value_or(""));
-  return facilityLookups;
-}
+Lookups& FacilityLookups() { return facilityLookups; }
 
 }  // namespace dos::files

@@ -28,7 +28,7 @@ struct Lookups {
   std::shared_ptr<const DirectoryListing> Listing(const std::string& hostDir);
 };
 
-// The facility's lookups, their drives as the setting maps them at this call.
+// The facility's lookups, their drives as the start-up mapped them (InitDos).
 Lookups& FacilityLookups();
 
 }  // namespace dos::files

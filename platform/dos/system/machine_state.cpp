@@ -12,7 +12,6 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/dos/system/host_clock.h"
 #include "platform/dos/system/own_directory.h"
 #include "platform/dos/system/process_identity.h"
+#include "platform/host/host_environment.h"
 #include "platform/host/read_all.h"
 #include "platform/host/setting.h"
 #include "platform/host/unique_fd.h"
@@ -29,6 +29,9 @@
 
 namespace dos::system {
 namespace {
+
+// Where the state file is looked for, from UseStateLocation.
+StateLocation stateLocation;
 
 // This format, and the one before it, which had the same lines but no temporary settings.
 constexpr std::string_view kHeader = "kalvinor machine state 2";
@@ -142,7 +145,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 std::string HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const std::optional<std::string>& home = stateLocation.home; home && !home->empty()) return *home;
   if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
     return user->pw_dir;
   }
@@ -245,9 +248,9 @@ void LeaveOutEndedOwners(MachineState& state) {
 
 // A file of another kind where the state file should be is left as it is, and said so at the end.
 void LeaveForeignFile() {
-  const std::optional<std::string_view> setting = host::ReadSetting(kStateSetting);
-  const std::string named =
-      setting ? std::string(kStateSetting) + "=" + host::VisibleText(*setting) : host::VisibleText(StateFilePath());
+  const std::optional<std::string>& setting = stateLocation.setting;
+  const std::string named = setting ? std::string(host::kStateSetting) + "=" + host::VisibleText(*setting)
+                                    : host::VisibleText(StateFilePath());
   rt::NoticeAtEnd(named + ": not a state file, so left as it is; the machine's state lived in the program");
 }
 
@@ -300,6 +303,8 @@ std::optional<MachineState>& StateInProcess() {
 }
 
 }  // namespace
+
+void UseStateLocation(StateLocation location) { stateLocation = std::move(location); }
 
 std::int64_t ClockOffsetSeenBy(const MachineState& state, const ProcessIdentity& viewer) {
   const auto own = std::find_if(state.temporaryClock.begin(), state.temporaryClock.end(),
@@ -362,10 +367,10 @@ std::string HostBootId() {
 }
 
 std::string StateFilePath() {
-  if (const std::optional<std::string_view> setting = host::ReadSetting(kStateSetting)) return std::string(*setting);
+  if (stateLocation.setting) return *stateLocation.setting;
   std::string base;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-    base = runtime;
+  if (const std::optional<std::string>& runtime = stateLocation.runtimeDir; runtime && runtime->starts_with('/')) {
+    base = *runtime;
   } else {
     base = HomeDirectory() + "/.local/state";
   }

@@ -35,8 +35,16 @@ struct MachineState {
 // setting made last, else the clock under them all.
 std::int64_t ClockOffsetSeenBy(const MachineState& state, const ProcessIdentity& viewer);
 
-// The setting that names the state file.
-inline constexpr std::string_view kStateSetting = "KALVINOR_STATE";
+// Where the state file is looked for: the setting KALVINOR_STATE names it; without it, it is
+// "kalvinor/state" under XDG_RUNTIME_DIR where that is an absolute path, else under
+// ~/.local/state in HOME (the user's entry of the password database where HOME is empty or unset).
+// Given by the facility's start-up, from the environment as the platform read it.
+struct StateLocation {
+  std::optional<std::string> setting;     // KALVINOR_STATE
+  std::optional<std::string> runtimeDir;  // XDG_RUNTIME_DIR
+  std::optional<std::string> home;        // HOME
+};
+void UseStateLocation(StateLocation location);
 
 // The file's text for a state and a boot id. The boot id is also that of every owner of a
 // temporary setting: a file from another boot is not read.
@@ -47,8 +55,7 @@ std::optional<MachineState> ParseState(std::string_view text, std::string_view b
 
 // The host's boot id; empty when it cannot be read.
 std::string HostBootId();
-// The state file: the setting when it is set, else "kalvinor/state" under $XDG_RUNTIME_DIR, else
-// under ~/.local/state.
+// The state file, where the location given says (StateLocation).
 std::string StateFilePath();
 // The directory of the state file, made private to the user where it is missing and reached as
 // OpenOwnDirectory reaches one, nothing where it cannot be: the place for what else the program
