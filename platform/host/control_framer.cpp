@@ -18,6 +18,16 @@ constexpr std::uint8_t kStringTerminator = 0x9C;  // ST, as Esc backslash
 constexpr char kBackslash = '\\';
 constexpr char kSs3 = 'O';
 
+// What the byte after Esc opens (the 7-bit form of a C1 introducer).
+struct Opening {
+  char introducer;
+  ControlKind kind;
+};
+constexpr Opening kOpenings[] = {
+    {'[', ControlKind::kCsi}, {kSs3, ControlKind::kSs3}, {'P', ControlKind::kDcs}, {']', ControlKind::kOsc},
+    {'X', ControlKind::kSos}, {'^', ControlKind::kPm},   {'_', ControlKind::kApc},
+};
+
 bool IsC0(std::uint8_t byte) { return byte < 0x20; }
 bool IsIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsParameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
@@ -36,25 +46,9 @@ int ContinuationsAfter(std::uint8_t byte) {
 }  // namespace
 
 char IntroducerOf(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kEscape:
-      return 0;
-    case ControlKind::kCsi:
-      return '[';
-    case ControlKind::kSs3:
-      return kSs3;
-    case ControlKind::kDcs:
-      return 'P';
-    case ControlKind::kOsc:
-      return ']';
-    case ControlKind::kSos:
-      return 'X';
-    case ControlKind::kPm:
-      return '^';
-    case ControlKind::kApc:
-      return '_';
-  }
-  return 0;
+  const auto* opening =
+      std::find_if(std::begin(kOpenings), std::end(kOpenings), [kind](const Opening& o) { return o.kind == kind; });
+  return opening != std::end(kOpenings) ? opening->introducer : 0;
 }
 
 ControlFramer::Place ControlFramer::place() const {
@@ -86,34 +80,27 @@ ControlFramer::Step ControlFramer::Feed(std::uint8_t byte) {
     return Step::kDropped;
   }
   const bool c1 = options_.eightBitControls && IsC1(byte);
-  switch (state_) {
-    case State::kEscape:
-    case State::kEscapeIntermediate:
-    case State::kCsiEntry:
-    case State::kCsiParameter:
-    case State::kCsiIntermediate:
-    case State::kCsiIgnore:
-      if (byte == kEsc) {
-        Begin(State::kEscape, ControlKind::kEscape);
-        return Step::kOpen;
-      }
-      if (c1) return C1(byte);
-      return state_ == State::kEscape || state_ == State::kEscapeIntermediate ? Escape(byte) : Csi(byte);
-    case State::kStringEnded:
-      if (byte == kBackslash) {
-        state_ = State::kGround;
-        return Step::kDropped;
-      }
-      state_ = State::kEscape;
-      return Feed(byte);
-    default:
-      if (byte == kEsc) return EndByEscape();
-      if (c1 && openedByC1_ && byte == kStringTerminator) {
-        state_ = State::kGround;
-        return FinishString();
-      }
-      return kind_ == ControlKind::kDcs && state_ != State::kDcsPassThrough ? Dcs(byte) : InString(byte);
+  if (state_ == State::kStringEnded) {
+    if (byte == kBackslash) {
+      state_ = State::kGround;
+      return Step::kDropped;
+    }
+    state_ = State::kEscape;
   }
+  if (place() == Place::kSequence) {
+    if (byte == kEsc) {
+      Begin(State::kEscape, ControlKind::kEscape);
+      return Step::kOpen;
+    }
+    if (c1) return C1(byte);
+    return state_ == State::kEscape || state_ == State::kEscapeIntermediate ? Escape(byte) : Csi(byte);
+  }
+  if (byte == kEsc) return EndByEscape();
+  if (c1 && openedByC1_ && byte == kStringTerminator) {
+    state_ = State::kGround;
+    return FinishString();
+  }
+  return kind_ == ControlKind::kDcs && state_ != State::kDcsPassThrough ? Dcs(byte) : InString(byte);
 }
 
 ControlFramer::Step ControlFramer::Ground(std::uint8_t byte) {
@@ -156,32 +143,24 @@ ControlFramer::Step ControlFramer::C1(std::uint8_t byte) {
 
 // The byte after Esc that opens a sequence or a string; kControl where it opens none.
 ControlFramer::Step ControlFramer::Introduce(char sevenBit) {
-  switch (sevenBit) {
-    case '[':
-      Begin(State::kCsiEntry, ControlKind::kCsi);
-      return Step::kOpen;
-    case 'P':
-      Begin(State::kDcsEntry, ControlKind::kDcs);
-      return Step::kOpen;
-    case ']':
-      Begin(State::kString, ControlKind::kOsc);
-      return Step::kOpen;
-    case 'X':
-      Begin(State::kString, ControlKind::kSos);
-      return Step::kOpen;
-    case '^':
-      Begin(State::kString, ControlKind::kPm);
-      return Step::kOpen;
-    case '_':
-      Begin(State::kString, ControlKind::kApc);
-      return Step::kOpen;
-    case kSs3:
+  const auto* opening = std::find_if(std::begin(kOpenings), std::end(kOpenings),
+                                     [sevenBit](const Opening& o) { return o.introducer == sevenBit; });
+  if (opening == std::end(kOpenings)) return Step::kControl;
+  switch (opening->kind) {
+    case ControlKind::kSs3:
       if (!options_.ss3Parameters) return Step::kControl;
-      Begin(State::kCsiEntry, ControlKind::kSs3);
-      return Step::kOpen;
+      [[fallthrough]];
+    case ControlKind::kCsi:
+      Begin(State::kCsiEntry, opening->kind);
+      break;
+    case ControlKind::kDcs:
+      Begin(State::kDcsEntry, opening->kind);
+      break;
     default:
-      return Step::kControl;
+      Begin(State::kString, opening->kind);
+      break;
   }
+  return Step::kOpen;
 }
 
 ControlFramer::Step ControlFramer::Escape(std::uint8_t byte) {
@@ -211,17 +190,23 @@ ControlFramer::Step ControlFramer::Csi(std::uint8_t byte) {
     return Finish(static_cast<char>(byte));
   }
   if (state_ == State::kCsiIgnore) return Step::kOpen;
-  const bool entry = state_ == State::kCsiEntry;
-  if (IsParameter(byte) && state_ != State::kCsiIntermediate && (entry || !IsMarker(byte))) {
+  Collect(byte, {State::kCsiEntry, State::kCsiParameter, State::kCsiIntermediate, State::kCsiIgnore});
+  return Step::kOpen;
+}
+
+// Parameters, then intermediates, before the final byte of a CSI or a DCS: the four states of
+// either, in the order entry, parameter, intermediate, ignore.
+void ControlFramer::Collect(std::uint8_t byte, const std::array<State, 4>& states) {
+  const bool entry = state_ == states[0];
+  if (IsParameter(byte) && state_ != states[2] && (entry || !IsMarker(byte))) {
     AddParameter(static_cast<char>(byte));
-    state_ = State::kCsiParameter;
+    state_ = states[1];
   } else if (IsIntermediate(byte)) {
     AddIntermediate(static_cast<char>(byte));
-    state_ = State::kCsiIntermediate;
+    state_ = states[2];
   } else {
-    state_ = State::kCsiIgnore;  // a marker late, a parameter after an intermediate, 0x80 and more
+    state_ = states[3];  // a marker late, a parameter after an intermediate, 0x80 and more
   }
-  return Step::kOpen;
 }
 
 // A DCS before its final byte: parameters and intermediates as in a CSI.
@@ -236,16 +221,7 @@ ControlFramer::Step ControlFramer::Dcs(std::uint8_t byte) {
     state_ = State::kDcsPassThrough;
     return Step::kOpen;
   }
-  const bool entry = state_ == State::kDcsEntry;
-  if (IsParameter(byte) && state_ != State::kDcsIntermediate && (entry || !IsMarker(byte))) {
-    AddParameter(static_cast<char>(byte));
-    state_ = State::kDcsParameter;
-  } else if (IsIntermediate(byte)) {
-    AddIntermediate(static_cast<char>(byte));
-    state_ = State::kDcsIntermediate;
-  } else {
-    state_ = State::kDcsIgnore;
-  }
+  Collect(byte, {State::kDcsEntry, State::kDcsParameter, State::kDcsIntermediate, State::kDcsIgnore});
   return Step::kOpen;
 }
 

@@ -121,6 +121,7 @@ class ControlFramer {
   Step Escape(std::uint8_t byte);
   Step Csi(std::uint8_t byte);
   Step Dcs(std::uint8_t byte);
+  void Collect(std::uint8_t byte, const std::array<State, 4>& states);
   Step InString(std::uint8_t byte);
   Step Introduce(char sevenBit);
   void Begin(State state, ControlKind kind);

@@ -100,10 +100,13 @@ class Console {
   // stands for Ctrl-H: where the Backspace key sends DEL (the terminal's erase character), BS is
   // what xterm sends for Ctrl-Backspace.
   bool BsIsCtrlBackspace() const;
+  // PuTTY, in keypad transmit mode, sends the cursor keys with Ctrl as the plain keys' CSI forms.
+  bool CtrlCursorKeysAsCsi() const { return description_.ctrlCursorKeysAsCsi; }
 
   // Every update and every wait takes the keys' bytes from the terminal as they come, into a queue
-  // of 64 KiB at most (the oldest go beyond that), so that Ctrl-C is never held back behind keys
-  // typed ahead; the keys typed while start-up asked the terminal come first. Every wait runs the
+  // of 64 KiB of keys (input_queue.h: the bodies of replies take no room), so that Ctrl-C is not
+  // held back behind keys typed ahead; beyond that, the rest waits in the terminal and no byte is
+  // lost. The keys typed while start-up asked the terminal come first. Every wait runs the
   // callbacks' endIfRequested as it wakes, and repaints after a resize or a resume meanwhile.
   //
   // Waits until a byte is queued or the timeout passes (negative: no timeout). Brings the
