@@ -51,6 +51,11 @@ constexpr Step kTour[] = {
     {"3", "file name test"},
     {"9", "DOS menu, no item"},
     {"0", "main menu from the DOS menu"},
+    {"1", "CRT menu again"},
+    {"\x1b"
+     "a",
+     "CRT menu, Alt-A"},  // Esc and the letter, as xterm sends it
+    {"0", "main menu from the CRT menu, again"},
 };
 
 // What a cell shows: its colours as shown, and the looks that the program sets. A blank shows
