@@ -27,8 +27,8 @@ tests=(
   man-db                    # rendering the manual page
   devscripts                # hardening-check over the packaged program
   xvfb xdotool imagemagick  # the real-terminal tests: a virtual X server, real key events, screenshots
-  xterm rxvt-unicode kitty xfce4-terminal stterm  # the terminals that the real-terminal tests run the program in
-  tmux screen dvtm mosh     # the layers that the layer matrix runs the program through
+  xterm rxvt-unicode kitty xfce4-terminal stterm pterm zutty mlterm  # the terminals that the real-terminal tests run the program in (pterm is PuTTY's)
+  tmux screen dvtm mosh vim emacs-nox  # the layers that the layer matrix runs the program through (Vim's :terminal, Emacs' ansi-term)
   libgl1-mesa-dri fonts-dejavu-core  # kitty draws with OpenGL: Mesa's software renderer; a monospace font
   qemu-system-x86 linux-image-amd64 busybox-static  # the Linux console test: a PC emulated without KVM, the kernel it boots, its initramfs' tools
 )

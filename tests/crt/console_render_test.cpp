@@ -4,6 +4,7 @@
 
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,26 @@ void ExpectShows(const harness::Screen& screen, const ScreenGrid& grid, ColorDep
   }
 }
 
+// Whether an SGR's parameters set bold or blink, on or off, after a colour.
+bool AttributeAfterColour(const std::string& parameters) {
+  std::vector<int> fields;
+  std::istringstream in(parameters);
+  for (std::string field; std::getline(in, field, ';');) fields.push_back(field.empty() ? 0 : std::stoi(field));
+  bool colour = false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int field = fields[i];
+    if (field == 38 || field == 48) {
+      i += i + 1 < fields.size() && fields[i + 1] == 2 ? 4 : 2;  // 2;R;G;B or 5;INDEX
+      colour = true;
+    } else if ((field >= 30 && field <= 47) || (field >= 90 && field <= 107)) {
+      colour = true;
+    } else if (colour && (field == 1 || field == 22 || field == 5 || field == 25)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The 256 codes in 16 rows, in 256 attributes.
 ScreenGrid CodeTable() {
   ScreenGrid grid(16, 16);
@@ -175,9 +196,15 @@ TEST(ConsoleRender, BlinkBitBlinksInEveryDepth) {
     grid.Set(2, 0, Cell{'c', 0x9E});
     grid.Set(3, 0, Cell{'d', 0x1E});
     Terminal terminal({depth, true, false}, {4, 1});
-    terminal.Update(grid);
+    const std::string bytes = terminal.Update(grid);
     for (int column = 1; column <= 4; ++column) {
       EXPECT_EQ(terminal.screen().Cell(column, 1).blink, column % 2 == 1) << "column " << column;
+    }
+    // Blink and bold go before the colours in each SGR: Emacs' term takes a 25 or 22 after them
+    // as a reset of the colours.
+    static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+    for (std::sregex_iterator it(bytes.begin(), bytes.end(), kSgr), end; it != end; ++it) {
+      EXPECT_FALSE(AttributeAfterColour((*it)[1].str())) << (*it)[1].str();
     }
   }
 }

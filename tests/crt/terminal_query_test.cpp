@@ -130,11 +130,34 @@ TEST(ReplyScanner, RepliesGoIntoTheReportKeysStayInOrder) {
          return r.synchronizedOutput == ModeState::kPermanentlyReset && r.metaSendsEscape == ModeState::kSet &&
                 !r.sgrDirectColor && KnownToShowDirectColor(r, "");
        }},
+      {"pterm 0.78",
+       {"\x1b[>0;136;0c\x1b[?6c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.sgrDirectColor && KnownToShowDirectColor(r, "xterm"); }},
+      {"zutty 0.14",
+       {"\x1b[>64;0;0c\x1bP0$r\x1b\\\x1b[?64;1;9;15;21;22c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.sgrDirectColor && KnownToShowDirectColor(r, "xterm-256color"); }},
+      {"xterm.js 6.0.0",
+       {"\x1b[>0;276;0c\x1bP1$r0m\x1b\\\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?69;0$y\x1b[?1;2c"},
+       "",
+       true,
+       [](const TerminalReport& r) { return !r.sgrDirectColor && KnownToShowDirectColor(r, "xterm-256color"); }},
+      {"mlterm 3.9.0, which keeps 256 colours",
+       {"\x1b[>24;279;0c\x1bP1$r0;48;5;16m\x1b\\\x1bP0+r\x1b\\\x1b[?2026;0$y\x1b[?1036;2$y\x1b[?69;2$y"
+        "\x1b[?63;1;2;3;4;6;7;15;18;22;29c"},
+       "",
+       true,
+       [](const TerminalReport& r) {
+         return !r.sgrDirectColor && r.sgrIndexedColor && !KnownToShowDirectColor(r, "mlterm");
+       }},
       {"a terminal that maps 24-bit colour to its palette",
        {"\x1bP1$r0;48;5;16m\x1b\\\x1bP0+r\x1b\\\x1b[?1;2c"},
        "",
        true,
-       [](const TerminalReport& r) { return !r.sgrDirectColor && !r.rgbCapability; }},
+       [](const TerminalReport& r) { return !r.sgrDirectColor && r.sgrIndexedColor && !r.rgbCapability; }},
       {"keys typed between the replies",
        {"a\x1b[A\x1b[?1u\x1bOPb\x1b\x1b[B\x1b[?62cc\x1b[?9u"},
        "a\x1b[A\x1bOPb\x1b\x1b[Bc\x1b[?9u",  // after the primary attributes everything is keys
@@ -308,6 +331,11 @@ TEST(KnownTerminals, ThoseThatNameThemselvesAsShowingDirectColour) {
       {"kitty(0.26.5)", SecondaryAttributes{1, 4000}, "xterm-kitty", true},
       {"", SecondaryAttributes{1, 115}, "xterm-256color", false},  // a VT220 as many say they are
       {"", SecondaryAttributes{0, 100}, "xterm-256color", false},
+      {"", SecondaryAttributes{0, 136}, "xterm", true},                  // PuTTY
+      {"", SecondaryAttributes{64, 0}, "xterm-256color", true},          // zutty
+      {"", SecondaryAttributes{64, 20}, "xterm-256color", false},        // a VT520 with firmware
+      {"", SecondaryAttributes{0, 276}, "xterm-256color", true},         // xterm.js
+      {"", SecondaryAttributes{24, 279}, "mlterm", false},               // mlterm: 256 colours at best
       {"tmux 3.3a", SecondaryAttributes{84, 0}, "tmux-256color", true},  // whatever its client shows
       {"tmux 3.3a", SecondaryAttributes{84, 0}, "xterm-256color", true},
       {"", SecondaryAttributes{83, 40900}, "xterm-256color", false},  // GNU screen
@@ -323,6 +351,13 @@ TEST(KnownTerminals, ThoseThatNameThemselvesAsShowingDirectColour) {
     EXPECT_EQ(KnownToShowDirectColor(report, row.term), row.known)
         << row.version << " " << (row.secondary ? row.secondary->id : 0) << " " << row.term;
   }
+}
+
+// PuTTY alone sends Ctrl with the cursor keys as CSI A to D.
+TEST(KnownTerminals, PuttySendsCtrlCursorKeysAsCsi) {
+  EXPECT_TRUE(KnownToSendCtrlCursorKeysAsCsi({.secondary = SecondaryAttributes{0, 136}}));
+  EXPECT_FALSE(KnownToSendCtrlCursorKeysAsCsi({.secondary = SecondaryAttributes{0, 276}}));  // xterm.js
+  EXPECT_FALSE(KnownToSendCtrlCursorKeysAsCsi({}));
 }
 
 // GNU screen and dvtm erase in their default colours whatever TERM they give.

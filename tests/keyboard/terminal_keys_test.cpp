@@ -202,5 +202,19 @@ TEST(TerminalKeys, PlainStringsTakePrecedenceModifiedOnesFillGaps) {
   }
 }
 
+// PuTTY in keypad transmit mode, with xterm's entry: Ctrl with the cursor keys as CSI, the plain
+// keys as SS3, Alt with them as Esc and SS3.
+TEST(TerminalKeys, PuttysCtrlCursorKeys) {
+  TerminalKeys keys = TerminalKeysOf(host::TerminfoEntry::Load("xterm"));
+  AddCtrlCursorKeysAsCsi(keys);
+  KeyDecoder decoder(keys);
+  EXPECT_EQ(Decode(decoder, {"\033[A\033[B\033[C\033[D"}),
+            (std::vector<Key>{Extended(141), Extended(145), Extended(116), Extended(115)}));
+  EXPECT_EQ(Decode(decoder, {"\033OA\033OB\033OC\033OD"}),
+            (std::vector<Key>{Extended(72), Extended(80), Extended(77), Extended(75)}));
+  EXPECT_EQ(Decode(decoder, {"\033\033OA\033[1~\033[4~"}),
+            (std::vector<Key>{Extended(152), Extended(71), Extended(79)}));
+}
+
 }  // namespace
 }  // namespace crt::keyboard

@@ -15,9 +15,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/harness.h"
+#include "harness/pc_colours.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ struct Step {
   const char* key;
   const char* screen;
 };
+constexpr const char* kF1 = "\x1bOP";  // as keypad transmit mode sends it
 constexpr Step kTour[] = {
     {"", "main menu"},
     {"1", "CRT menu"},
@@ -38,7 +41,7 @@ constexpr Step kTour[] = {
     {"4", "character table"},
     {"8", "cursor test, first prompt"},
     {"a", "cursor test, second prompt"},
-    {"\x1bOP", "cursor test, third prompt (after F1)"},
+    {kF1, "cursor test, third prompt (after F1)"},
     {"c", "CRT menu after the cursor test"},
     {"7", "CRT menu, no item"},
     {"0", "main menu from the CRT menu"},
@@ -48,6 +51,11 @@ constexpr Step kTour[] = {
     {"3", "file name test"},
     {"9", "DOS menu, no item"},
     {"0", "main menu from the DOS menu"},
+    {"1", "CRT menu again"},
+    {"\x1b"
+     "a",
+     "CRT menu, Alt-A"},  // Esc and the letter, as xterm sends it
+    {"0", "main menu from the CRT menu, again"},
 };
 
 // What a cell shows: its colours as shown, and the looks that the program sets. A blank shows
@@ -73,6 +81,31 @@ std::string Looks(const harness::Cell& cell) {
   return looks;
 }
 
+// What a layer shows of a cell, where it cannot show all of it.
+using CellView = harness::Cell (*)(harness::Cell);
+
+// Vim's terminal keeps no blink.
+harness::Cell WithoutBlink(harness::Cell cell) {
+  cell.blink = false;
+  return cell;
+}
+
+// Emacs' term (28) shows the bright foregrounds, SGR 90-97, as their dim colours, and blink as
+// bold.
+harness::Cell AsEmacsTermShows(harness::Cell cell) {
+  cell.bold = cell.bold || cell.blink;
+  cell.blink = false;
+  constexpr int kBright = 8;
+  if (cell.fg.pc >= kBright) {
+    const harness::Rgb dim = harness::kVgaPalette[static_cast<std::size_t>(cell.fg.pc - kBright)];
+    cell.fg.pc -= kBright;
+    cell.fg.red = dim.red;
+    cell.fg.green = dim.green;
+    cell.fg.blue = dim.blue;
+  }
+  return cell;
+}
+
 // A screen as the program drew it: rows of text and of looks, and the cursor. The info test's
 // rows of the host's clock differ from run to run: their figures are left out, and each cell
 // counts as a blank.
@@ -82,7 +115,7 @@ struct Snapshot {
   harness::Position cursor;
 };
 
-Snapshot Take(const harness::Screen& screen, int top, int columns, int rows) {
+Snapshot Take(const harness::Screen& screen, int top, int columns, int rows, CellView view) {
   static const std::regex kClockRow("^system date:.*");
   static const std::regex kClockFigures("[0-9 ]+");
   Snapshot snapshot;
@@ -95,6 +128,7 @@ Snapshot Take(const harness::Screen& screen, int top, int columns, int rows) {
     for (int column = 1; column <= columns; ++column) {
       harness::Cell cell = screen.Cell(column, row);
       if (clock) cell.ch = U' ';  // a figure or a blank, as the clock has it
+      if (view != nullptr) cell = view(cell);
       looks.push_back(Looks(cell));
     }
     snapshot.looks.push_back(looks);
@@ -148,14 +182,25 @@ struct Layer {
   const char* name;
   const char* innerTerm;  // the TERM that the program gets; nullptr: the layer's own
   int topRows;            // rows that the layer shows above the program's screen
-  // The program chooses its colours from what it finds, with no COLORTERM: the plain tour is
-  // then in 24-bit colour. Otherwise both are in 256 colours, which every layer passes on.
-  bool colorsFound;
+  int bottomRows;         // and below it: an editor's command line, mode line and echo area
+  int rightColumns;       // columns right of it: Emacs keeps the last for its continuation marks
+  // The colour setting of both runs; nullptr: the program chooses its colours from what it
+  // finds, with no COLORTERM, and the plain tour is in 24-bit colour. Every layer passes 256
+  // colours on but Emacs' term, which takes the 16 of its TERM.
+  const char* colors;
+  CellView view;  // nullptr: it shows every cell as it is
+  bool keepsF1;   // the tour takes another key for it
   // The options that start the layer in the harness's terminal, running `program`.
   harness::Options (*start)(const Place& place, const std::vector<std::string>& program);
 };
 
 void PrintTo(const Layer& layer, std::ostream* out) { *out << layer.name; }
+
+// The step's key in the layer: where the layer keeps F1 (Emacs' help), another that the cursor
+// test takes as a key pressed.
+const char* KeyOf(const Step& step, const Layer& layer) {
+  return layer.keepsF1 && std::string_view(step.key) == kF1 ? "b" : step.key;
+}
 
 harness::Options TerminalOptions(const std::string& path, std::vector<std::string> arguments) {
   harness::Options options;
@@ -236,17 +281,48 @@ harness::Options InMosh(const Place&, const std::vector<std::string>& program) {
   return options;
 }
 
+// The program as a script, for the editors, whose terminal commands take a program and no
+// arguments of its own (Emacs) or split them on blanks (Vim).
+std::string ProgramScript(const Place& place, const std::vector<std::string>& program) {
+  const fs::path script = place.dir / "program.sh";
+  std::FILE* file = std::fopen(script.c_str(), "w");
+  std::fprintf(file, "#!/bin/sh\nexec %s\n", Quoted(program).c_str());
+  std::fclose(file);
+  fs::permissions(script, fs::perms::owner_all);
+  return script.string();
+}
+
+// Vim's :terminal in the one window, without a status line, closed when the program ends; the
+// command line stays below it.
+harness::Options InVim(const Place& place, const std::vector<std::string>& program) {
+  return TerminalOptions("/usr/bin/vim", {"-N", "-u", "NONE", "-i", "NONE", "--noplugin", "-c", "set laststatus=0",
+                                          "-c", "terminal ++curwin ++close " + ProgramScript(place, program)});
+}
+
+// Emacs' ansi-term in the one window, with no settings of the user's; its mode line and echo
+// area stay below it.
+harness::Options InEmacs(const Place& place, const std::vector<std::string>& program) {
+  harness::Options options = TerminalOptions(
+      "/usr/bin/emacs", {"-nw", "-Q", "--eval", "(ansi-term \"" + ProgramScript(place, program) + "\")"});
+  // Without COLORTERM it names the 16 colours by their index, which the terminal shows in its own
+  // palette, rather than as its own 24-bit values of them.
+  options.environment["COLORTERM"] = std::nullopt;
+  return options;
+}
+
 // clang-format off
 const Layer kLayers[] = {
-    // name               TERM inside       top colours found
-    {"tmux",              nullptr,          0,  false, InTmux},
-    {"tmux_xterm",        "xterm-256color", 0,  false, InTmux},
-    {"tmux_24bit_client", nullptr,          0,  true,  InTmuxOnA24BitClient},
-    {"screen",            nullptr,          0,  false, InScreen},
-    {"screen_xterm",      "xterm-256color", 0,  false, InScreen},
-    {"dvtm",              nullptr,          0,  false, InDvtm},
-    {"dvtm_xterm",        "xterm-256color", 0,  false, InDvtm},
-    {"mosh",              nullptr,          0,  false, InMosh},
+    // name               TERM inside       top bottom right colours view               keeps F1
+    {"tmux",              nullptr,          0,  0,     0,    "256",   nullptr,           false, InTmux},
+    {"tmux_xterm",        "xterm-256color", 0,  0,     0,    "256",   nullptr,           false, InTmux},
+    {"tmux_24bit_client", nullptr,          0,  0,     0,    nullptr, nullptr,           false, InTmuxOnA24BitClient},
+    {"screen",            nullptr,          0,  0,     0,    "256",   nullptr,           false, InScreen},
+    {"screen_xterm",      "xterm-256color", 0,  0,     0,    "256",   nullptr,           false, InScreen},
+    {"dvtm",              nullptr,          0,  0,     0,    "256",   nullptr,           false, InDvtm},
+    {"dvtm_xterm",        "xterm-256color", 0,  0,     0,    "256",   nullptr,           false, InDvtm},
+    {"mosh",              nullptr,          0,  0,     0,    "256",   nullptr,           false, InMosh},
+    {"vim_terminal",      nullptr,          0,  1,     0,    "256",   WithoutBlink,      false, InVim},
+    {"emacs_ansi_term",   nullptr,          1,  2,     1,    "16",    AsEmacsTermShows,  true,  InEmacs},
 };
 // clang-format on
 
@@ -272,31 +348,31 @@ class ThroughLayers : public ::testing::TestWithParam<Layer> {
     fs::remove_all(place_.dir);
   }
 
-  // Types the step's key and waits for the whole answer.
-  static void Press(harness::Session& session, const Step& step) {
+  // Types the key and waits for the whole answer.
+  static void Press(harness::Session& session, const char* key) {
     const std::size_t before = session.Output().size();
-    session.Type(step.key);
+    session.Type(key);
     session.WaitFor([&](const harness::Screen&) { return session.Output().size() > before; },
                     harness::kDefaultTimeout / 5);
     session.WaitQuiet();
   }
 
   // The tour on a plain pseudo-terminal of the layer's inner size.
-  std::vector<Snapshot> PlainTour(int columns, int rows, bool colorsFound) {
+  std::vector<Snapshot> PlainTour(const Layer& layer, int columns, int rows) {
     harness::Options options = harness::ProgramOptions();
     options.columns = columns;
     options.rows = rows;
     options.workingDirectory = place_.work;
     options.environment["KALVINOR_STATE"] = (place_.dir / "plain-state").string();
     for (const auto& [name, value] : kProgramSettings) options.environment[name] = value;
-    options.environment["KALVINOR_COLOR"] = colorsFound ? "truecolor" : "256";
+    options.environment["KALVINOR_COLOR"] = layer.colors != nullptr ? layer.colors : "truecolor";
     harness::Session session(options);
     EXPECT_TRUE(session.WaitForTextOnRow(" select... ", 10)) << session.Dump();
     std::vector<Snapshot> tour;
     for (const Step& step : kTour) {
-      if (*step.key != '\0') Press(session, step);
+      if (*step.key != '\0') Press(session, KeyOf(step, layer));
       session.WaitQuiet();
-      tour.push_back(Take(session.Screen(), 0, columns, rows));
+      tour.push_back(Take(session.Screen(), 0, columns, rows, layer.view));
     }
     return tour;
   }
@@ -307,7 +383,7 @@ class ThroughLayers : public ::testing::TestWithParam<Layer> {
                                         "KALVINOR_STATE=" + (place_.dir / "layer-state").string()};
     for (const auto& [name, value] : kProgramSettings) command.push_back(std::string(name) + "=" + value);
     if (layer.innerTerm != nullptr) command.push_back(std::string("TERM=") + layer.innerTerm);
-    if (!layer.colorsFound) command.push_back("KALVINOR_COLOR=256");
+    if (layer.colors != nullptr) command.push_back(std::string("KALVINOR_COLOR=") + layer.colors);
     command.push_back(KALVINOR_PROGRAM_PATH);
     return command;
   }
@@ -320,28 +396,29 @@ TEST_P(ThroughLayers, EveryScreenOfTheTourShowsAsOnAPlainTerminal) {
   const Layer& layer = GetParam();
   constexpr int kColumns = 80;
   constexpr int kRows = 25;
-  const int innerRows = kRows - layer.topRows;
-  const std::vector<Snapshot> plain = PlainTour(kColumns, innerRows, layer.colorsFound);
+  const int innerRows = kRows - layer.topRows - layer.bottomRows;
+  const int innerColumns = kColumns - layer.rightColumns;
+  const std::vector<Snapshot> plain = PlainTour(layer, innerColumns, innerRows);
   harness::Options options = layer.start(place_, ProgramCommand(layer));
-  if (layer.colorsFound) options.environment["COLORTERM"] = std::nullopt;
+  if (layer.colors == nullptr) options.environment["COLORTERM"] = std::nullopt;
   session_ = std::make_unique<harness::Session>(options);
   harness::Session& session = *session_;
   int right = 0;
   for (std::size_t i = 0; i < std::size(kTour); ++i) {
     const Step& step = kTour[i];
-    if (*step.key != '\0') session.Type(step.key);
+    if (*step.key != '\0') session.Type(KeyOf(step, layer));
     // The layer draws at its own pace: the screen is right once it matches, and wrong if it does
     // not within the wait.
     const bool same = session.WaitFor(
         [&](const harness::Screen& screen) {
-          return Differences(plain[i], Take(screen, layer.topRows, kColumns, innerRows)).empty();
+          return Differences(plain[i], Take(screen, layer.topRows, innerColumns, innerRows, layer.view)).empty();
         },
         Duration(5000 * harness::kSlowdown));
     if (same) {
       ++right;
     } else {
       ADD_FAILURE() << layer.name << ", " << step.screen << ":\n"
-                    << Differences(plain[i], Take(session.Screen(), layer.topRows, kColumns, innerRows))
+                    << Differences(plain[i], Take(session.Screen(), layer.topRows, innerColumns, innerRows, layer.view))
                     << session.Dump();
     }
   }

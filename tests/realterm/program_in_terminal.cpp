@@ -67,6 +67,12 @@ std::vector<std::string> ProgramInTerminal::Modes() const {
   return out;
 }
 
+bool ProgramInTerminal::StoppedAt(const std::string& stop) const {
+  return std::filesystem::exists(directory_ / (stop + ".held"));
+}
+
+void ProgramInTerminal::GoOn(const std::string& stop) { std::ofstream(directory_ / (stop + ".go")); }
+
 void ProgramInTerminal::LastRun() { std::ofstream(directory_ / "last"); }
 
 }  // namespace realterm

@@ -45,6 +45,11 @@ class ProgramInTerminal {
   // Terminal: whether the run after the ones that have ended has started: the terminal has
   // answered its first queries, and Output() is its screen.
   bool NextRunStarted() const { return Modes().size() == 2 * Exits().size() + 1; }
+  // Terminal, where the work directory held the file "hold" when the window opened: whether the
+  // first run has stopped at `stop` ("start": on a cleared screen before the program starts;
+  // "queries": once its start-up queries have gone to the terminal), and going on from there.
+  bool StoppedAt(const std::string& stop) const;
+  void GoOn(const std::string& stop);
   // The program does not start again after its next end.
   void LastRun();
 

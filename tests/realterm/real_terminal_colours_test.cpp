@@ -1,6 +1,7 @@
-// The exact VGA colours in real terminals under their default settings, with no setting of the
-// program's: the main menu's header is magenta #AA00AA and the scroll test's outer window brown
-// #AA5500, read from screenshots of the terminal's window.
+// The best colours that each real terminal shows, under its default settings and with no setting
+// of the program's: the main menu's header is magenta #AA00AA and the scroll test's outer window
+// brown #AA5500 where the terminal shows 24-bit colour, their nearest of 256 colours where it keeps
+// those; read from screenshots of the terminal's window.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -31,6 +32,16 @@ class RealTerminalColoursTest : public testing::TestWithParam<EmulatorInfo> {
                      TerminalEnvironment(work_.path()), work_.path());
   }
 
+  // What the terminal shows of a PC colour: the VGA colour where it shows 24-bit colour, else the
+  // nearest of xterm's 256 colours (#AF00AF, #AF5F00), which the program sends where the terminal
+  // echoes a 24-bit colour as one of them.
+  static harness::Rgb Shown(int pcColour) {
+    constexpr int kXtermMagenta = 127;
+    constexpr int kXtermBrown = 130;
+    if (GetParam().directColour) return harness::kVgaPalette[pcColour];
+    return harness::XtermIndexRgb(pcColour == kMagenta ? kXtermMagenta : kXtermBrown);
+  }
+
   // Takes screenshots until the cell shows the colour; the colour it showed last otherwise.
   harness::Rgb WaitForCell(int column, int row, harness::Rgb wanted, harness::Duration limit) {
     harness::Rgb seen{};
@@ -54,7 +65,7 @@ class RealTerminalColoursTest : public testing::TestWithParam<EmulatorInfo> {
 };
 
 TEST_P(RealTerminalColoursTest, TheMenuHeaderAndTheScrollTestShowTheVgaColours) {
-  const harness::Rgb magenta = harness::kVgaPalette[kMagenta];
+  const harness::Rgb magenta = Shown(kMagenta);
   EXPECT_EQ(HexColour(WaitForCell(kHeaderColumn, 1, magenta, kShowLimit)), HexColour(magenta))
       << program_->Window().Log();
   ASSERT_TRUE(grid_) << "no header row in the window";
@@ -63,7 +74,7 @@ TEST_P(RealTerminalColoursTest, TheMenuHeaderAndTheScrollTestShowTheVgaColours) 
   program_->Window().Press("3");
   ASSERT_TRUE(WaitUntil([&] { return program_->Output().find("line 20") != std::string::npos; }, kDrawLimit))
       << program_->Output();
-  const harness::Rgb brown = harness::kVgaPalette[kBrown];
+  const harness::Rgb brown = Shown(kBrown);
   EXPECT_EQ(HexColour(WaitForCell(kOuterWindowColumn, kOuterWindowRow, brown, kDrawLimit)), HexColour(brown));
 }
 

@@ -8,6 +8,9 @@ const std::array<EmulatorInfo, kEmulatorCount> kEmulators = {{
     {Emulator::kKitty, "kitty", "kitty"},
     {Emulator::kXfce4Terminal, "xfce4_terminal", "xfce4-terminal"},
     {Emulator::kSt, "st", "stterm"},
+    {Emulator::kPterm, "pterm", "pterm"},
+    {Emulator::kZutty, "zutty", "zutty"},
+    {Emulator::kMlterm, "mlterm", "mlterm", false},
 }};
 
 Arguments EmulatorCommand(Emulator emulator, const std::string& title, const Arguments& command) {
@@ -52,6 +55,18 @@ Arguments EmulatorCommand(Emulator emulator, const std::string& title, const Arg
       break;
     case Emulator::kSt:
       out = {"st", "-g", "80x25", "-t", title, "-e"};
+      break;
+    case Emulator::kPterm:
+      // No scroll bar, so that the text grid fills the window, as in the others.
+      out = {"pterm", "-geometry", "80x25", "-sb-", "-title", title, "-e"};
+      break;
+    case Emulator::kZutty:
+      // Its default font is X's 9x18, which no package here brings: the monospace font that the
+      // others use.
+      out = {"zutty", "-geometry", "80x25", "-font", "DejaVuSansMono", "-title", title, "-e"};
+      break;
+    case Emulator::kMlterm:
+      out = {"mlterm", "-g", "80x25", "-T", title, "-e"};
       break;
   }
   out.insert(out.end(), command.begin(), command.end());

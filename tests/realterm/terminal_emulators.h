@@ -10,13 +10,14 @@
 
 namespace realterm {
 
-enum class Emulator { kXterm, kUrxvt, kKitty, kXfce4Terminal, kSt };
-inline constexpr int kEmulatorCount = 5;
+enum class Emulator { kXterm, kUrxvt, kKitty, kXfce4Terminal, kSt, kPterm, kZutty, kMlterm };
+inline constexpr int kEmulatorCount = 8;
 
 struct EmulatorInfo {
   Emulator id;
   std::string_view name;     // as in test names and messages
   std::string_view package;  // the Debian package that brings it
+  bool directColour = true;  // shows 24-bit colour, and the program finds it out; else 256 colours
 };
 extern const std::array<EmulatorInfo, kEmulatorCount> kEmulators;
 // For test messages: the name.

@@ -8,7 +8,8 @@
 //
 // DIR/screen receives the program's output (anew for each run), DIR/modes a line with the
 // terminal's answers before the run and one after. The exit code is the program's, or 128 and
-// the signal that ended it.
+// the signal that ended it. Where DIR/hold exists, the first run stops where a test can see what
+// the start-up queries leave on the screen (below).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tests/keyboard/decode_helpers.h"
 
@@ -39,6 +41,25 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kModeQueries = "\033[?1036$p\033[?2026$p\033[?1$p\033[?u\033[?4m\033[c";
 constexpr auto kAnswerLimit = std::chrono::seconds(3);
 
+// Where DIR/hold exists, the tap stops twice for a test to photograph the terminal: on a cleared
+// screen before the program starts, and as soon as it has passed on the write that holds the
+// program's start-up queries (the primary device attributes request among them), before anything
+// the program writes after it. At each stop it creates DIR/NAME.held and goes on once the test has
+// created DIR/NAME.go; the terminal's answers still reach the program meanwhile. The cursor is
+// hidden from the first stop until after the second, so that the two pictures differ in nothing
+// where the queries show nothing.
+constexpr std::string_view kQueriesEnd = "\033[c";
+// The screen cleared and the cursor hidden, then the primary attributes asked for, whose answer
+// says that the terminal has taken the rest.
+constexpr std::string_view kClearScreen = "\033[H\033[2J\033[?25l\033[c";
+constexpr std::string_view kShowCursor = "\033[?25h";
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void Stop(const std::string& directory, const char* name) {
+  std::ofstream(directory + "/" + name + ".held");
+  while (!Exists(directory + "/" + name + ".go")) usleep(10'000);
+}
 volatile sig_atomic_t resized = 0;
 
 void OnResize(int) { resized = 1; }
@@ -48,8 +69,10 @@ bool HasDeviceAttributes(const std::string& answers) {
   return answers.ends_with('c') && answers.rfind("\033[?") != std::string::npos;
 }
 
-void RecordModes(const std::string& directory) {
-  [[maybe_unused]] const ssize_t sent = write(1, kModeQueries.data(), kModeQueries.size());
+// Writes the queries, which end with the primary device attributes request, and returns the
+// terminal's answers up to its answer to that: the terminal has then taken all before it.
+std::string Ask(std::string_view queries) {
+  [[maybe_unused]] const ssize_t sent = write(1, queries.data(), queries.size());
   std::string answers;
   const auto deadline = Clock::now() + kAnswerLimit;
   while (!HasDeviceAttributes(answers) && Clock::now() < deadline) {
@@ -60,7 +83,11 @@ void RecordModes(const std::string& directory) {
     if (got <= 0) break;
     answers.append(chunk, static_cast<std::size_t>(got));
   }
-  std::ofstream(directory + "/modes", std::ios::app) << crt::keyboard::Printable(answers) << "\n";
+  return answers;
+}
+
+void RecordModes(const std::string& directory) {
+  std::ofstream(directory + "/modes", std::ios::app) << crt::keyboard::Printable(Ask(kModeQueries)) << "\n";
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
@@ -74,27 +101,46 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
-// Passes bytes both ways until the program's side of the pseudo-terminal is closed.
-void Relay(int master, std::ofstream& screen) {
+// Passes bytes both ways until the program's side of the pseudo-terminal is closed; where
+// `stopAfterQueries`, stops reading the program's output once what it wrote with its start-up
+// queries, in the same write, has gone.
+void Relay(int master, std::ofstream& screen, const std::string& directory, bool stopAfterQueries) {
+  std::string written;  // what the program wrote until its queries' end
+  bool holding = false;
+  const auto pass = [&](std::string_view bytes) {
+    WriteAll(1, bytes.data(), bytes.size());
+    screen.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush();
+  };
   for (;;) {
     if (resized) {
       resized = 0;
       winsize size{};
       if (ioctl(0, TIOCGWINSZ, &size) == 0) ioctl(master, TIOCSWINSZ, &size);
     }
-    pollfd ready[2] = {{0, POLLIN, 0}, {master, POLLIN, 0}};
-    if (poll(ready, 2, -1) < 0) continue;  // a resize
+    if (holding && Exists(directory + "/queries.go")) {
+      holding = false;
+      WriteAll(1, kShowCursor.data(), kShowCursor.size());
+    }
+    pollfd ready[2] = {{0, POLLIN, 0}, {master, static_cast<short>(holding ? 0 : POLLIN), 0}};
+    if (poll(ready, 2, holding ? 10 : -1) < 0) continue;  // a resize
     char chunk[4096];
     if (ready[0].revents & POLLIN) {
       const ssize_t got = read(0, chunk, sizeof chunk);
       if (got > 0) WriteAll(master, chunk, static_cast<std::size_t>(got));
     }
-    if (ready[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-      const ssize_t got = read(master, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return;
-      WriteAll(1, chunk, static_cast<std::size_t>(got));
-      screen.write(chunk, got).flush();
+    if (holding || !(ready[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    const ssize_t got = read(master, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    const std::string_view bytes(chunk, static_cast<std::size_t>(got));
+    pass(bytes);
+    if (stopAfterQueries) {
+      written.append(bytes);
+      if (written.find(kQueriesEnd) != std::string::npos) {
+        stopAfterQueries = false;
+        holding = true;
+        std::ofstream(directory + "/queries.held");
+      }
     }
   }
 }
@@ -119,6 +165,12 @@ int main(int argc, char** argv) {
   cfmakeraw(&raw);
   tcsetattr(0, TCSANOW, &raw);
   RecordModes(directory);
+  // The stops are for the first run that finds DIR/hold.
+  const bool stops = Exists(directory + "/hold") && unlink((directory + "/hold").c_str()) == 0;
+  if (stops) {
+    Ask(kClearScreen);
+    Stop(directory, "start");
+  }
 
   winsize size{};
   ioctl(0, TIOCGWINSZ, &size);
@@ -134,7 +186,7 @@ int main(int argc, char** argv) {
   sigaction(SIGWINCH, &resize, nullptr);
   int status = 0;
   if (child > 0) {
-    Relay(master, screen);
+    Relay(master, screen, directory, stops);
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }

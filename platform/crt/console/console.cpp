@@ -96,9 +96,11 @@ std::optional<std::string> Console::Open(host::UniqueFd terminal, std::string_vi
   input_.Push(answers.typed);
   const TerminalReport& report = answers.report;
   facts.terminalDirectColor = report.sgrDirectColor || report.rgbCapability || KnownToShowDirectColor(report, term);
+  facts.terminalIndexedColor = report.sgrIndexedColor;
   setup_ = *ResolveSetup(facts).setup;
   const bool eraseFills = terminfo.eraseFills && !KnownToEraseInDefaultColours(report, facts.dvtm);
   description_ = Describe(report, setup_.depth, facts.utf8Locale, eraseFills);
+  description_.ctrlCursorKeysAsCsi = KnownToSendCtrlCursorKeysAsCsi(report);
   description_.keypadOn = terminfo.keypadOn;
   description_.keypadOff = terminfo.keypadOff;
   const termios& raw = hold_.rawModes;

@@ -100,6 +100,8 @@ class Console {
   // stands for Ctrl-H: where the Backspace key sends DEL (the terminal's erase character), BS is
   // what xterm sends for Ctrl-Backspace.
   bool BsIsCtrlBackspace() const;
+  // PuTTY, in keypad transmit mode, sends the cursor keys with Ctrl as the plain keys' CSI forms.
+  bool CtrlCursorKeysAsCsi() const { return description_.ctrlCursorKeysAsCsi; }
 
   // Every update and every wait takes the keys' bytes from the terminal as they come, into a queue
   // of 64 KiB of keys (input_queue.h: the bodies of replies take no room), so that Ctrl-C is not

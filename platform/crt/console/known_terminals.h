@@ -16,6 +16,10 @@ bool KnownToShowDirectColor(const TerminalReport& report, std::string_view term)
 // in the current background (bce).
 bool KnownToEraseInDefaultColours(const TerminalReport& report, bool dvtmWindow);
 
+// True when the answers name PuTTY, which in keypad transmit mode sends the cursor keys as SS3
+// A to D and, with Ctrl, as CSI A to D, the plain keys' strings outside that mode.
+bool KnownToSendCtrlCursorKeysAsCsi(const TerminalReport& report);
+
 // True where TERM or the primary attributes name the Linux console, which shows bold as bright
 // and keeps it until SGR 22 or 0 (see BrightForeground).
 bool KnownToBrightenByBold(const TerminalReport& report, std::string_view term);

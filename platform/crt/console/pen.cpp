@@ -25,6 +25,10 @@ constexpr int kAnsiBackground = 40;
 constexpr int kAnsiBrightBackground = 100;
 constexpr int kBrightAnsi = 8;
 
+// The order of the fields within one SGR: the attributes before the colours, since some terminals
+// (Emacs' term) take a 22 or 25 that follows the colours as a reset of them too.
+constexpr PenField kSgrOrder[] = {kBlink, kBold, kUnderline, kReverse, kForeground, kBackground};
+
 Pen ColorPen(int attr) {
   Pen pen = kResetPen;
   pen[kForeground] = static_cast<std::int16_t>(attr & machine::kForegroundBits);
@@ -72,10 +76,10 @@ bool PenTable::erasable(std::uint8_t attr) const {
 
 void PenTable::AppendChange(Pen& current, const Pen& target, std::string& out) const {
   const std::size_t start = out.size();
-  for (int field = 0; field < kPenFieldCount; ++field) {
+  for (const PenField field : kSgrOrder) {
     if (current[field] == target[field]) continue;
     out += out.size() == start ? "\x1b[" : ";";
-    AppendField(static_cast<PenField>(field), target[field], out);
+    AppendField(field, target[field], out);
     current[field] = target[field];
   }
   if (out.size() != start) out += 'm';

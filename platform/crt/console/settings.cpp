@@ -40,7 +40,7 @@ ColorDepth DetectDepth(const HostFacts& facts) {
     if (colorterm == "truecolor" || colorterm == "24bit") return ColorDepth::kTrueColor;
   }
   if (facts.terminfoDirectColor || facts.terminalDirectColor) return ColorDepth::kTrueColor;
-  if (facts.terminfoColors >= kColorsFor256) return ColorDepth::k256;
+  if (facts.terminfoColors >= kColorsFor256 || facts.terminalIndexedColor) return ColorDepth::k256;
   return ColorDepth::k16;
 }
 

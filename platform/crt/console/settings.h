@@ -27,6 +27,7 @@ struct HostFacts {
   int terminfoColors = -1;              // terminfo "colors", -1 when unknown
   bool terminfoDirectColor = false;     // terminfo "RGB" or "Tc"
   bool terminalDirectColor = false;     // the terminal confirmed 24-bit colour when asked
+  bool terminalIndexedColor = false;    // it showed that it keeps a 24-bit colour as one of 256
   Size terminal{0, 0};                  // the terminal's size, 0 when unknown
 };
 

@@ -32,6 +32,9 @@ struct TerminalDescription {
   std::string keypadOff = {};
   KeyboardProtocol keyboard = KeyboardProtocol::kLegacy;
   ModeState metaSendsEscapeFound = ModeState::kNotReported;  // to be given back as found
+  // The cursor keys with Ctrl arrive as CSI A to D, the plain ones as SS3 (PuTTY in keypad
+  // transmit mode).
+  bool ctrlCursorKeysAsCsi = false;
 };
 
 TerminalDescription Describe(const TerminalReport& report, ColorDepth depth, bool utf8, bool eraseFills);

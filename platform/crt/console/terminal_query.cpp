@@ -50,6 +50,9 @@ constexpr std::string_view kCautiousTerminals[] = {"linux", "vt1", "vt2", "scree
 
 // The answers that say a terminal shows a 24-bit colour as it was set.
 constexpr std::string_view kDirectColorEchoes[] = {"48:2::1:2:3", "48:2:1:2:3", "48;2;1;2;3"};
+// ... and those that say it keeps the nearest of the 256-colour palette instead (mlterm 3.9 echoes
+// 48;5;16), so that it shows those colours.
+constexpr std::string_view kIndexedColorEchoes[] = {"48:5:", "48;5;"};
 constexpr std::string_view kRgbCapabilityName = "524742";  // XTGETTCAP: DCS 1 + r name = value ST
 constexpr char kVersionMarker = '>';                       // XTVERSION: DCS > | text ST
 constexpr char kVersionFinal = '|';
@@ -257,6 +260,9 @@ void ReplyScanner::TakeDcsReply(const host::ControlSequence& reply) {
   } else if (reply.intermediates == kSgrStatusIntermediate) {
     for (const std::string_view echo : kDirectColorEchoes) {
       if (body.find(echo) != std::string_view::npos) report_.sgrDirectColor = true;
+    }
+    for (const std::string_view echo : kIndexedColorEchoes) {
+      if (body.find(echo) != std::string_view::npos) report_.sgrIndexedColor = true;
     }
   } else if (reply.intermediates == kCapabilityIntermediate && body.starts_with(kRgbCapabilityName)) {
     report_.rgbCapability = true;

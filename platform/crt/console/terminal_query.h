@@ -46,8 +46,9 @@ struct TerminalReport {
   std::string primary = {};  // their parameters after the "?", e.g. "6" (a VT102) or "64;1;2;6;22"
   std::string version = {};  // XTVERSION's text, e.g. "XTerm(379)"
   std::optional<SecondaryAttributes> secondary = {};
-  bool sgrDirectColor = false;  // DECRQSS read the 24-bit colour back as it was set
-  bool rgbCapability = false;   // XTGETTCAP knows RGB
+  bool sgrDirectColor = false;   // DECRQSS read the 24-bit colour back as it was set
+  bool sgrIndexedColor = false;  // ... or as an index of the 256-colour palette
+  bool rgbCapability = false;    // XTGETTCAP knows RGB
   // The kitty keyboard protocol's flags were reported.
   bool kittyKeyboard = false;
   ModeState synchronizedOutput = ModeState::kNotReported;  // mode 2026

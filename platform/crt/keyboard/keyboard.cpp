@@ -19,6 +19,13 @@ bool SignalKey(Key key) {
   return true;
 }
 
+// The terminal's own key strings: its entry's, and what it is known to send beyond them.
+TerminalKeys KeysOf(const console::Console& console) {
+  TerminalKeys keys = TerminalKeysOf(console.TerminalEntry());
+  if (console.CtrlCursorKeysAsCsi()) AddCtrlCursorKeysAsCsi(keys);
+  return keys;
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> ConsoleBytes::Next(int timeoutMs) {
@@ -29,8 +36,7 @@ std::optional<std::uint8_t> ConsoleBytes::Next(int timeoutMs) {
 }
 
 Keyboard::Keyboard(console::Console& console)
-    : bytes_(console),
-      reader_(bytes_, TerminalKeysOf(console.TerminalEntry()), SignalKey, console.BsIsCtrlBackspace()) {}
+    : bytes_(console), reader_(bytes_, KeysOf(console), SignalKey, console.BsIsCtrlBackspace()) {}
 
 char ReadKey(Keyboard& keyboard) { return static_cast<char>(keyboard.reader().Read()); }
 

@@ -1,6 +1,7 @@
 #include "platform/crt/keyboard/terminal_keys.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/crt/keyboard/key_sequences.h"
 
@@ -72,6 +73,12 @@ TerminalKeys TerminalKeysOf(const host::TerminfoEntry& entry) {
     }
   }
   return keys;
+}
+
+void AddCtrlCursorKeysAsCsi(TerminalKeys& keys) {
+  constexpr std::pair<char, NamedKey> kCursorKeys[] = {
+      {'A', NamedKey::kUp}, {'B', NamedKey::kDown}, {'C', NamedKey::kRight}, {'D', NamedKey::kLeft}};
+  for (const auto& [final, key] : kCursorKeys) keys.plain.push_back({std::string("\x1b[") + final, KeyFor(key, kCtrl)});
 }
 
 KeyStringMatch FindKeyString(const std::vector<KeyString>& strings, std::string_view bytes) {

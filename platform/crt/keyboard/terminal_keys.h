@@ -36,4 +36,8 @@ KeyStringMatch FindKeyString(const std::vector<KeyString>& strings, std::string_
 // without an entry.
 TerminalKeys TerminalKeysOf(const host::TerminfoEntry& entry);
 
+// PuTTY in keypad transmit mode: the cursor keys with Ctrl as CSI A to D (pterm 0.78, logged
+// under real key events), which are the plain keys elsewhere.
+void AddCtrlCursorKeysAsCsi(TerminalKeys& keys);
+
 }  // namespace crt::keyboard
