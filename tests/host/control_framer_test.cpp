@@ -26,7 +26,7 @@ std::string Framed(std::string_view bytes, ControlFramer::Options options = {}) 
         shown += c;
         break;
       case ControlFramer::Step::kControl:
-        shown += "^" + std::to_string(byte);
+        shown.append("^").append(std::to_string(byte));
         break;
       case ControlFramer::Step::kDropped:
         shown += '.';
@@ -35,9 +35,10 @@ std::string Framed(std::string_view bytes, ControlFramer::Options options = {}) 
         break;
       case ControlFramer::Step::kSequence: {
         const ControlSequence& s = framer.sequence();
-        shown += "{" + std::string(kKindNames[static_cast<int>(s.kind)]) + " " + std::string(s.parameters) + " " +
-                 std::string(s.intermediates) + (s.final != 0 ? std::string(1, s.final) : "") + " " +
-                 std::string(s.body) + (s.truncated ? "+" : "") + "}";
+        shown.append("{").append(kKindNames[static_cast<int>(s.kind)]).append(" ").append(s.parameters);
+        shown.append(" ").append(s.intermediates);
+        if (s.final != 0) shown += s.final;
+        shown.append(" ").append(s.body).append(s.truncated ? "+}" : "}");
         break;
       }
     }

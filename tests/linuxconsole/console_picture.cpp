@@ -13,9 +13,11 @@ constexpr int kDefaultBackground = 0;
 constexpr int kDescribed = 5;
 constexpr int kBright = 8;
 
-std::string Utf8(char32_t ch) {
-  std::string out;
+// A character in quotes, for the messages.
+std::string Quoted(char32_t ch) {
+  std::string out = "'";
   harness::AppendUtf8(out, ch);
+  out += '\'';
   return out;
 }
 
@@ -73,11 +75,11 @@ const IntendedCell& IntendedScreen::At(int column, int row) const {
 
 std::string GlyphBook::Take(char32_t ch, const std::string& pattern) {
   const auto known = patterns_.find(ch);
-  if (known != patterns_.end() && known->second != pattern) return "'" + Utf8(ch) + "' shows another glyph than before";
+  if (known != patterns_.end() && known->second != pattern) return Quoted(ch) + " shows another glyph than before";
   const bool blank = pattern.find('1') == std::string::npos;
   const auto owner = characters_.find(pattern);
   if (!blank && owner != characters_.end() && owner->second != ch) {
-    return "'" + Utf8(ch) + "' shows the glyph of '" + Utf8(owner->second) + "'";
+    return Quoted(ch) + " shows the glyph of " + Quoted(owner->second);
   }
   patterns_[ch] = pattern;
   if (!blank) characters_[pattern] = ch;
