@@ -313,6 +313,7 @@ TEST_P(SoundServer, KeepsTheLengthsOfTonesAndSilencesAsTheStreamRunsAndPauses) {
   for (std::size_t i = 0; i < hz.size(); ++i) {
     EXPECT_NEAR(tones[i]->frequencyHz, TimerFrequency(hz[i]), kMostFrequencyError * hz[i]) << "tone " << i;
     EXPECT_NEAR(static_cast<double>(tones[i]->length) / kRate, lengths[i], kMostLengthError) << "tone " << i;
+    EXPECT_LE(tones[i]->peak, crt::speaker::kAmplitude) << "tone " << i << ": a stretch summed with itself";
   }
   const double silenceS = static_cast<double>(tones[2]->start - tones[1]->start - tones[1]->length) / kRate;
   EXPECT_NEAR(silenceS, log.calls[3].atS - log.calls[2].atS, kMostLengthError) << Describe(run.segments);
@@ -429,6 +430,7 @@ void ExpectSoundTestOnTime(const std::vector<const Segment*>& test, const ToneLo
     const int hz = 220 * static_cast<int>(i + 1);
     EXPECT_NEAR(test[i]->frequencyHz, TimerFrequency(hz), kMostFrequencyError * hz) << hz << " Hz";
     EXPECT_NEAR(SecondsOf(test[i]->length), lengths[firstTone + i], kMostLengthError) << hz << " Hz";
+    EXPECT_LE(test[i]->peak, crt::speaker::kAmplitude) << hz << " Hz: a stretch summed with itself";
     if (i > 0) {
       EXPECT_EQ(test[i]->start, test[i - 1]->start + test[i - 1]->length) << "a hole";
     }

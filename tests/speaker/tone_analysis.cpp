@@ -83,6 +83,15 @@ void SplitStretch(std::span<const std::int16_t> samples, std::int16_t threshold,
 
 double Seconds(std::int64_t samples) { return static_cast<double>(samples) / kRate; }
 
+int Peak(std::span<const std::int16_t> samples, const Segment& segment) {
+  int peak = 0;
+  for (const std::int16_t sample :
+       samples.subspan(static_cast<std::size_t>(segment.start), static_cast<std::size_t>(segment.length))) {
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  }
+  return peak;
+}
+
 }  // namespace
 
 double TimerFrequency(int hz) { return static_cast<double>(kTimerHz) / (kTimerHz / hz); }
@@ -110,6 +119,9 @@ std::vector<Segment> Segments(std::span<const std::int16_t> samples, std::int16_
     i = quietEnd;
   }
   if (stretchBegin >= 0) SplitStretch(samples, threshold, stretchBegin, size, out);
+  for (Segment& segment : out) {
+    if (segment.sounding) segment.peak = Peak(samples, segment);
+  }
   return out;
 }
 
@@ -126,7 +138,8 @@ std::string Describe(const std::vector<Segment>& segments) {
     text << (s.sounding ? "  tone    " : "  silence ") << "at " << Seconds(s.start) * 1000 << " ms, "
          << Seconds(s.length) * 1000 << " ms";
     if (s.sounding) {
-      text << ", " << s.frequencyHz << " Hz, half-periods " << s.shortestHalfPeriod << ".." << s.longestHalfPeriod;
+      text << ", " << s.frequencyHz << " Hz, half-periods " << s.shortestHalfPeriod << ".." << s.longestHalfPeriod
+           << ", peak " << s.peak;
     }
     text << "\n";
   }
@@ -150,6 +163,10 @@ std::string CheckTones(const std::vector<Segment>& segments, const ToneSequence&
     const double wantS = expected.lengthsS[t];
     if (std::abs(Seconds(tone.length) - wantS) > expected.lengthToleranceS) {
       problems << "tone " << t + 1 << ": " << Seconds(tone.length) * 1000 << " ms, want " << wantS * 1000 << " ms\n";
+    }
+    if (tone.peak > expected.loudest) {
+      problems << "tone " << t + 1 << ": samples up to " << tone.peak << ", louder than the " << expected.loudest
+               << " written (a stretch summed with itself)\n";
     }
   }
   if (problems.str().empty()) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt/speaker/tone_generator.h"
+
 namespace speaker_test {
 
 inline constexpr int kRate = 48000;
@@ -23,6 +25,7 @@ struct Segment {
   double frequencyHz = 0;
   int shortestHalfPeriod = 0;  // in samples
   int longestHalfPeriod = 0;
+  int peak = 0;  // the largest magnitude of a sample in it
 };
 
 // Splits a recording into silences (runs of at least 1 ms within +-threshold) and tones; a
@@ -36,6 +39,9 @@ struct ToneSequence {
   double frequencyTolerance = 0.01;  // relative
   double lengthToleranceS = 0.010;
   double trailingSilenceS = 0.050;  // at least this much after the last tone
+  // No sample louder than the speaker writes them: a stretch that the server summed with itself
+  // is twice as loud.
+  int loudest = crt::speaker::kAmplitude;
 };
 
 // The sound test's five tones: StartTone(i * 220) for i from 1 to 5, each for the given length.

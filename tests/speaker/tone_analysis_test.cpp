@@ -63,6 +63,15 @@ TEST(CheckTones, AcceptsTheSoundTestAndRejectsEachFault) {
   }
 }
 
+// A server that summed a stretch with itself: as long, as high, twice as loud.
+TEST(CheckTones, RejectsAStretchSummedWithItself) {
+  std::vector<std::int16_t> samples = Record({{220, 50}, {440, 50}, {660, 50}, {880, 50}, {1100, 50}, {0, 100}});
+  const std::size_t from = 120 * kRate / 1000;
+  for (std::size_t i = from; i < from + 20 * kRate / 1000; ++i) samples[i] = static_cast<std::int16_t>(2 * samples[i]);
+  const std::string problems = CheckTones(Segments(samples, kThreshold), FiveTones(kFiftyMs));
+  EXPECT_NE(problems.find("tone 3: samples up to 14000"), std::string::npos) << problems;
+}
+
 TEST(Segments, MeasuresFrequencyAndHalfPeriodsOfATone) {
   const std::vector<std::int16_t> samples = Record({{0, 10}, {1100, 100}, {0, 10}});
   const std::vector<Segment> segments = Segments(samples, kThreshold);
