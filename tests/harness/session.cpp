@@ -159,15 +159,6 @@ bool TakeTerminal(const ChildPlan& plan) {
   ChildFails(plan.reportPipe, kRun);
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 int Milliseconds(Duration wait) { return static_cast<int>(std::clamp<Duration::rep>(wait.count(), 0, 1'000'000)); }
 
 }  // namespace
@@ -253,7 +244,7 @@ Session::Session(Options options) : screen_(options.columns, options.rows) {
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   answer_ = options.answer;
-  if (!answer_) screen_.OnReply([this](std::string_view reply) { WriteAll(master_, reply); });
+  if (!answer_) screen_.OnReply([this](std::string_view reply) { Send(reply); });
 }
 
 Session::~Session() {
@@ -279,8 +270,11 @@ bool Session::Reap(int flags) {
 
 bool Session::Pump(Duration wait) {
   if (closed_) return false;
-  pollfd ready{master_, POLLIN, 0};
+  // While the terminal holds back what it sends (the program reads no faster), it waits for room
+  // as well as for output.
+  pollfd ready{master_, static_cast<short>(unsent_.empty() ? POLLIN : POLLIN | POLLOUT), 0};
   if (poll(&ready, 1, Milliseconds(wait)) <= 0) return false;
+  Flush();
   bool any = false;
   char buffer[4096];
   for (;;) {
@@ -289,7 +283,7 @@ bool Session::Pump(Duration wait) {
       const std::string_view bytes(buffer, static_cast<std::size_t>(n));
       output_.append(bytes);
       screen_.Feed(bytes);
-      if (answer_) WriteAll(master_, answer_(bytes));
+      if (answer_) Send(answer_(bytes));
       any = true;
     } else if (n < 0 && errno == EINTR) {
       continue;
@@ -301,17 +295,33 @@ bool Session::Pump(Duration wait) {
   }
 }
 
+void Session::Send(std::string_view bytes) {
+  unsent_.append(bytes);
+  Flush();
+}
+
+bool Session::Flush() {
+  std::size_t sent = 0;
+  bool taking = true;
+  while (sent < unsent_.size()) {
+    const ssize_t n = write(master_, unsent_.data() + sent, unsent_.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      taking = n < 0 && errno == EAGAIN;
+      break;
+    }
+  }
+  unsent_.erase(0, sent);
+  return taking;
+}
+
 void Session::Type(std::string_view bytes) {
   const auto deadline = Clock::now() + kDefaultTimeout;
-  while (!bytes.empty()) {
-    const ssize_t n = write(master_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EAGAIN && Clock::now() < deadline) {
-      Pump(kExitPollSlice);  // the program may be waiting for us to read before it reads
-    } else if (!(n < 0 && errno == EINTR)) {
-      Fail("cannot type at " + std::to_string(pid_));
-    }
+  unsent_.append(bytes);
+  while (!unsent_.empty()) {
+    if (!Flush() || Clock::now() >= deadline) Fail("cannot type at " + std::to_string(pid_));
+    if (!unsent_.empty()) Pump(kExitPollSlice);  // the program may be waiting for us to read before it reads
   }
 }
 

@@ -124,11 +124,17 @@ class Session {
  private:
   // Reads what has come, waiting up to `wait` for the first bytes; true when any came.
   bool Pump(Duration wait);
+  // What the terminal sends, answers and typed keys alike, in order: queued behind what the
+  // program has not taken yet, so that an answer of any length reaches it whole.
+  void Send(std::string_view bytes);
+  // Writes as much of the queue as the terminal takes now; false when it takes nothing more ever.
+  bool Flush();
   bool Reap(int flags);
 
   harness::Screen screen_;
   std::function<std::string(std::string_view output)> answer_;
   std::string output_;
+  std::string unsent_;  // what the terminal has to send and the program has not taken yet
   int master_ = -1;
   pid_t pid_ = -1;
   bool closed_ = false;  // the terminal has no writer left: no more output can come

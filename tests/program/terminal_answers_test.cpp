@@ -289,8 +289,7 @@ constexpr std::string_view kXyzEchoes = "x  <120>  y  <121>  z  <122>  1  <49>  
 // that the menus act on ('1' opens the CRT menu, '2' then '5' runs the execution test): only the
 // keys typed around them are echoed.
 TEST_F(TerminalAnswersTest, RepliesOfAnyLengthAndContentNeverBecomeKeys) {
-  // Of a body's length: at start-up a few kilobytes, all that the harness's terminal can answer
-  // in one piece; typed afterwards, 100 kB.
+  // Of a body's length: 100 kB, at start-up and typed afterwards.
   const auto dcs = [](std::size_t length) { return "\x1bP>|" + std::string(length, '2') + "5\x1b\\"; };
   const auto osc = [](std::size_t length) { return "\x1b]11;" + std::string(length, '1') + "\x07"; };
   const auto csi = [](std::size_t length) {
@@ -314,7 +313,7 @@ TEST_F(TerminalAnswersTest, RepliesOfAnyLengthAndContentNeverBecomeKeys) {
   for (const auto& row : replies) {
     SCOPED_TRACE(row.what);
     const std::string reply = row.reply(100'000);
-    harness::Options options = Answering(kXtermReplies + row.reply(3'000));
+    harness::Options options = Answering(kXtermReplies + reply);
     options.stdoutFile = work / "out.txt";
     Start(options);
     WaitForMainMenu();
