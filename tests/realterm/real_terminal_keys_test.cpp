@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -28,6 +29,9 @@ constexpr harness::Duration kEchoLimit(5'000 * harness::kSlowdown);
 constexpr harness::Duration kStartLimit(30'000 * harness::kSlowdown);
 // How long a marker that the terminal held until the program started may take to show.
 constexpr harness::Duration kStragglerWait(200);
+// How long a terminal that holds key events (EmulatorInfo::holdsKeyEvents) is given before a
+// key that sends nothing lets them out.
+constexpr harness::Duration kNudgeInterval(300);
 
 // After every key, this one: everything written before its echo belongs to the key before it, so
 // that a key that arrives as two keys, or as one and the tail of a sequence, shows whole.
@@ -79,10 +83,6 @@ using Param = std::tuple<EmulatorInfo, StandardOutput>;
 class RealTerminalKeysTest : public testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
-    // zutty loses one key now and then in this pass (about one run in five: F7, F8, Shift-Del),
-    // though it sent every key in a hundred and fifty, three times over, to the logger while
-    // drawing; until that is understood, only the redirected pass runs for it.
-    if (std::get<0>(GetParam()).id == Emulator::kZutty && !Redirected()) GTEST_SKIP() << "zutty loses keys here";
     display_.emplace(work_.path() / "display.log");
     Environment environment = With(TerminalEnvironment(work_.path()), "KALVINOR_SPEAKER", "off");
     environment = With(environment, "KALVINOR_STATE", work_.Path("machine-state"));
@@ -92,6 +92,19 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
   }
 
   bool Redirected() const { return std::get<1>(GetParam()) == StandardOutput::kRedirected; }
+
+  // Waits, up to the limit, for what a key brings. A terminal that holds key events
+  // (EmulatorInfo::holdsKeyEvents) is given a bare Shift, which sends nothing, each time a while
+  // passes without it: the event that this brings lets the held one out. A key that the terminal
+  // sent and the program lost stays lost.
+  bool AwaitKey(const std::function<bool()>& arrived, harness::Duration limit) {
+    if (!std::get<0>(GetParam()).holdsKeyEvents) return WaitUntil(arrived, limit);
+    for (harness::Duration waited(0); waited < limit; waited += kNudgeInterval) {
+      if (WaitUntil(arrived, kNudgeInterval)) return true;
+      program_->Window().Press("shift");
+    }
+    return arrived();
+  }
 
   // Until the program takes keys. Redirected: it answers the marker, and nothing but marker
   // echoes came before. On the terminal: it shows the CRT test menu, where echoes stay.
@@ -103,7 +116,7 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
           WaitUntil([&] { return program_->NextRunStarted() && Shows(kPrompt, 1, kMainPromptRow); }, kStartLimit);
       program_->Window().Press("1");
       menu_ = Menu::kCrt;
-      return shown && WaitUntil([&] { return Shows(kPrompt, 1, kCrtPromptRow); }, kEchoLimit);
+      return shown && AwaitKey([&] { return Shows(kPrompt, 1, kCrtPromptRow); }, kEchoLimit);
     }
     const bool answers = WaitUntil(
         [&] {
@@ -139,7 +152,7 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
       const std::string output = program_->Output();
       return output.size() > read_ && output.ends_with(">  ");  // not the ">> " alone
     };
-    WaitUntil([&] { return echoed() || program_->Exits().size() > exits; }, kEchoLimit);
+    AwaitKey([&] { return echoed() || program_->Exits().size() > exits; }, kEchoLimit);
     if (program_->Exits().size() > exits) {
       WaitForProgram();
       return "(the program ended)";
@@ -150,11 +163,11 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
       std::string got = screen.RowCp437(kCrtPromptRow);
       got.resize(kColumns, ' ');
       program_->Window().Press(kMarker);
-      WaitUntil([&] { return Shows(kMarkerEcho, kEchoColumn, kCrtPromptRow); }, kEchoLimit);
+      AwaitKey([&] { return Shows(kMarkerEcho, kEchoColumn, kCrtPromptRow); }, kEchoLimit);
       return got.substr(kEchoColumn - 1, expected.size());
     }
     program_->Window().Press(kMarker);
-    WaitUntil([&] { return program_->Output().ends_with(kMarkerEcho); }, kEchoLimit);
+    AwaitKey([&] { return program_->Output().ends_with(kMarkerEcho); }, kEchoLimit);
     const std::string output = program_->Output();
     std::string got = output.substr(read_);
     if (got.ends_with(kMarkerEcho)) got.resize(got.size() - kMarkerEcho.size());
@@ -212,11 +225,11 @@ TEST_P(RealTerminalKeysTest, EveryKeyThatTheTerminalSendsArrivesAsThePcsCode) {
   if (Redirected()) GoToMenuFor('x');
   program_->Window().Press("0");
   if (!Redirected()) program_->Window().Press("0");
-  ASSERT_TRUE(WaitUntil([&] { return !program_->Exits().empty(); }, kEchoLimit));
+  ASSERT_TRUE(AwaitKey([&] { return !program_->Exits().empty(); }, kEchoLimit));
   ASSERT_TRUE(WaitForProgram());
   program_->LastRun();
   program_->Window().Press("ctrl+c");
-  ASSERT_TRUE(WaitUntil([&] { return program_->Exits().size() >= 2; }, kEchoLimit));
+  ASSERT_TRUE(AwaitKey([&] { return program_->Exits().size() >= 2; }, kEchoLimit));
   EXPECT_EQ(program_->Exits(), (std::vector<int>{0, 255}));
 }
 

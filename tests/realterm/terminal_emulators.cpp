@@ -9,7 +9,7 @@ const std::array<EmulatorInfo, kEmulatorCount> kEmulators = {{
     {Emulator::kXfce4Terminal, "xfce4_terminal", "xfce4-terminal"},
     {Emulator::kSt, "st", "stterm"},
     {Emulator::kPterm, "pterm", "pterm"},
-    {Emulator::kZutty, "zutty", "zutty"},
+    {Emulator::kZutty, "zutty", "zutty", true, true},
     {Emulator::kMlterm, "mlterm", "mlterm", false},
 }};
 

@@ -18,6 +18,9 @@ struct EmulatorInfo {
   std::string_view name;     // as in test names and messages
   std::string_view package;  // the Debian package that brings it
   bool directColour = true;  // shows 24-bit colour, and the program finds it out; else 256 colours
+  // A key event that its drawing thread reads off the X connection waits in the toolkit's queue
+  // until the next event comes (zutty): the tests press a key that sends nothing to get it out.
+  bool holdsKeyEvents = false;
 };
 extern const std::array<EmulatorInfo, kEmulatorCount> kEmulators;
 // For test messages: the name.
