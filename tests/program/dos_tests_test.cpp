@@ -474,7 +474,16 @@ TEST_F(DosTestsTest, AChildsStringsAndLongSequencesShowNothingAndStaySmall) {
            "printf 'g\\0337\\033[?25l\\033[30;20Hsaved\\0338h\\n'\n"
            "printf '\\033['; head -c 40000000 /dev/zero | tr '\\0' ';'; printf 'mi\\n'\n",
            true);
-  RunDosTest(*this, Options(80, 50), '5');
+  harness::Options options = Options(80, 50);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps what is freed in a quarantine of up to 256 MB, which the peak would
+  // count; without it, the peak is what the program itself keeps.
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  options.environment["ASAN_OPTIONS"] =
+      (inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":" : std::string()) +
+      "quarantine_size_mb=0";
+#endif
+  RunDosTest(*this, options, '5');
   const auto header = Screen().Find("---> executing \"xcopy*.333\"");
   ASSERT_TRUE(header) << Dump();
   const int row = header->row + 1;
