@@ -19,7 +19,7 @@ constexpr char kAliasMark = '~';
 constexpr std::size_t kAliasStemLength = 6;
 constexpr unsigned char kFirstHighCode = 0x80;
 
-bool IsShortNameChar(char c) {
+constexpr bool AllowedInShortName(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (u >= kFirstHighCode) return true;
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -37,7 +37,7 @@ constexpr std::array<unsigned char, 38> kHighCapitals = {
 };
 // clang-format on
 
-char UpperChar(char c) {
+constexpr char CapitalOf(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   if (u >= kFirstHighCode && u < kFirstHighCode + kHighCapitals.size()) {
@@ -45,6 +45,21 @@ char UpperChar(char c) {
   }
   return c;
 }
+
+// Both rules for each of the 256 codes, looked up for every character of every name that a
+// directory holds.
+constexpr std::size_t kCodes = 256;
+template <class T>
+constexpr std::array<T, kCodes> TableOf(T (*rule)(char)) {
+  std::array<T, kCodes> table{};
+  for (std::size_t code = 0; code < kCodes; ++code) table[code] = rule(static_cast<char>(code));
+  return table;
+}
+constexpr std::array<bool, kCodes> kShortNameChars = TableOf(AllowedInShortName);
+constexpr std::array<char, kCodes> kCapitals = TableOf(CapitalOf);
+
+bool IsShortNameChar(char c) { return kShortNameChars[static_cast<unsigned char>(c)]; }
+char UpperChar(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
 
 bool IsPartOf(std::string_view part, std::size_t maxLength) {
   return !part.empty() && part.size() <= maxLength && std::all_of(part.begin(), part.end(), IsShortNameChar);
