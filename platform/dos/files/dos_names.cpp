@@ -18,6 +18,8 @@ constexpr char kReplacement = host::cp437::kMissingInName;
 constexpr char kAliasMark = '~';
 constexpr std::size_t kAliasStemLength = 6;
 constexpr unsigned char kFirstHighCode = 0x80;
+// How many names ahead the table of names taken is asked to fetch a slot.
+constexpr std::size_t kSlotsAhead = 8;
 
 constexpr bool AllowedInShortName(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -200,11 +202,19 @@ std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHo
   std::vector<PcName> pcNames;
   pcNames.reserve(count);
   for (const std::string& hostName : sortedHostNames) pcNames.push_back(PcNameOf(hostName));
-  // Short names first, so that no alias takes a name that a host file really has.
+  // Short names first, so that no alias takes a name that a host file really has: their upper-case
+  // forms made first, then entered in the same order, each one's slot asked of memory a few names
+  // ahead, since the table of a directory of a million names is bigger than the processor's caches.
+  std::vector<std::uint32_t> shortNames;
   for (std::size_t i = 0; i < count; ++i) {
     if (!pcNames[i].whole || !IsShortName(pcNames[i].text)) continue;
-    std::string upper = UpperName(pcNames[i].text);
-    if (taken.Insert(upper, static_cast<std::uint32_t>(i)).second) oldNames[i] = std::move(upper);
+    oldNames[i] = UpperName(pcNames[i].text);
+    shortNames.push_back(static_cast<std::uint32_t>(i));
+  }
+  for (std::size_t k = 0; k < shortNames.size(); ++k) {
+    if (k + kSlotsAhead < shortNames.size()) taken.Prefetch(oldNames[shortNames[k + kSlotsAhead]]);
+    std::string& upper = oldNames[shortNames[k]];
+    if (!taken.Insert(upper, shortNames[k]).second) upper.clear();
   }
   // Names whose aliases could collide share one run of numbers, so that a directory of names with
   // one long prefix, or of names in many scripts whose stems differ only past the characters that
