@@ -119,8 +119,8 @@ std::string ParentOf(const std::string& hostDir) {
   return slash == 0 || slash == std::string::npos ? "/" : hostDir.substr(0, slash);
 }
 
-void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struct stat& info, files::StampPacker& stamps,
-                FindRecord& record) {
+void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struct stat& info,
+                files::StampPacker& stamps, FindRecord& record) {
   record.attr = attributes;
   record.time = stamps.Pack(info.st_mtim.tv_sec);
   const bool hasSize = S_ISREG(info.st_mode) && !candidate.label;
@@ -154,8 +154,8 @@ bool LookAt(const Candidate& candidate, struct stat& info, host::UniqueFd& opene
 }
 
 // Keeps a match as the search's last, in the place of the one before it, whose strings it reuses.
-void KeepFound(const Candidate& candidate, const struct stat& info, const FindRecord& record,
-               host::UniqueFd opened, std::optional<files::FoundFile>& lastFound) {
+void KeepFound(const Candidate& candidate, const struct stat& info, const FindRecord& record, host::UniqueFd opened,
+               std::optional<files::FoundFile>& lastFound) {
   if (!lastFound) lastFound.emplace();
   files::FoundFile& found = *lastFound;
   found.hostName = candidate.file.name;
