@@ -1,22 +1,22 @@
 #include "platform/host/host_environment.h"
 
 #include <cstdlib>
-
-#include "platform/host/setting.h"
+#include <string>
 
 namespace host {
 namespace {
 
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
+std::optional<std::string> Variable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return value;
 }
 
+// A setting that a user clears by `NAME=` counts as unset (setting.h).
 std::optional<std::string> Setting(std::string_view name) {
-  const std::optional<std::string_view> value = ReadSetting(name);
-  if (!value) return std::nullopt;
-  return std::string(*value);
+  std::optional<std::string> value = Variable(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/host/setting.h"
 
-#include <cstdlib>
-
 #include "platform/host/utf8.h"
 
 namespace host {
@@ -21,12 +19,6 @@ void AppendHexEscape(unsigned char byte, std::string& out) {
 }
 
 }  // namespace
-
-std::optional<std::string_view> ReadSetting(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return value;
-}
 
 std::string VisibleText(std::string_view text) {
   std::string out;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
+#include <string>
+
+#include "platform/host/host_environment.h"
+
 namespace host {
 namespace {
 
@@ -28,13 +33,32 @@ TEST(VisibleText, ShowsWhatATerminalWouldActOnAsEscapes) {
   for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown) << c.shown;
 }
 
-TEST(ReadSetting, AnEmptySettingIsUnset) {
-  setenv("KALVINOR_TEST_SETTING", "", 1);
-  EXPECT_EQ(ReadSetting("KALVINOR_TEST_SETTING"), std::nullopt);
-  setenv("KALVINOR_TEST_SETTING", "x", 1);
-  EXPECT_EQ(ReadSetting("KALVINOR_TEST_SETTING"), "x");
-  unsetenv("KALVINOR_TEST_SETTING");
-  EXPECT_EQ(ReadSetting("KALVINOR_TEST_SETTING"), std::nullopt);
+// A setting cleared by `NAME=` is unset; a host variable keeps its value, an empty one included.
+TEST(ReadHostEnvironment, AnEmptySettingIsUnsetAndAnEmptyVariableIsKept) {
+  const struct {
+    const char* value;  // null: unset
+    std::optional<std::string> setting;
+    std::optional<std::string> variable;
+  } cases[] = {
+      {nullptr, std::nullopt, std::nullopt},
+      {"", std::nullopt, ""},
+      {"x", "x", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+    for (const char* name : {kSpeakerSetting.data(), "PULSE_SERVER"}) {
+      if (c.value != nullptr) {
+        setenv(name, c.value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    const HostEnvironment environment = ReadHostEnvironment();
+    EXPECT_EQ(environment.speakerSetting, c.setting);
+    EXPECT_EQ(environment.pulseServer, c.variable);
+  }
+  unsetenv(kSpeakerSetting.data());
+  unsetenv("PULSE_SERVER");
 }
 
 }  // namespace

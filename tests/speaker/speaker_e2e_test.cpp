@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +190,11 @@ struct ServerCase {
 
 std::string CaseName(const testing::TestParamInfo<ServerCase>& info) {
   return std::string(ServerName(info.param.kind)) + (info.param.realtimeRefused ? "WithoutRealtimeUnderLoad" : "");
+}
+
+// The case by its name in the test's own name too, not by its bytes, which hold padding.
+void PrintTo(const ServerCase& server, std::ostream* out) {
+  *out << ServerName(server.kind) << (server.realtimeRefused ? " without real-time priority, under load" : "");
 }
 
 // Every core spinning at ordinary priority, as long as it lives: one spinner for each core that

@@ -14,11 +14,12 @@ namespace {
 constexpr int kFirstFreeHandle = 5;
 constexpr int kHandleCount = 20;
 
-std::bitset<kHandleCount> handlesInUse;
+using HandleTable = std::bitset<kHandleCount>;
 
 class ConsoleDevice final : public rt::ChannelDriver {
  public:
-  explicit ConsoleDevice(int handle) : handle_(handle) {}
+  // Holds handle in handles until it is closed.
+  ConsoleDevice(HandleTable& handles, int handle) : handles_(handles), handle_(handle) {}
   ~ConsoleDevice() override { Release(); }
   ConsoleDevice(const ConsoleDevice&) = delete;
   ConsoleDevice& operator=(const ConsoleDevice&) = delete;
@@ -39,32 +40,37 @@ class ConsoleDevice final : public rt::ChannelDriver {
 
  private:
   void Release() {
-    if (handle_ != 0) handlesInUse.reset(static_cast<std::size_t>(handle_));
+    if (handle_ != 0) handles_.reset(static_cast<std::size_t>(handle_));
     handle_ = 0;
   }
 
+  HandleTable& handles_;
   int handle_;
 };
 
+// Gives each device that it opens a handle of the process's that no open device holds.
 class ConsoleOpener final : public rt::ChannelOpener {
  public:
   std::unique_ptr<rt::ChannelDriver> Open(rt::ChannelMode /*mode*/, int& result) override {
     for (int handle = kFirstFreeHandle; handle < kHandleCount; ++handle) {
-      if (handlesInUse.test(static_cast<std::size_t>(handle))) continue;
-      handlesInUse.set(static_cast<std::size_t>(handle));
+      if (handlesInUse_.test(static_cast<std::size_t>(handle))) continue;
+      handlesInUse_.set(static_cast<std::size_t>(handle));
       result = 0;
-      return std::make_unique<ConsoleDevice>(handle);
+      return std::make_unique<ConsoleDevice>(handlesInUse_, handle);
     }
     result = rt::kTooManyOpenFiles;
     return nullptr;
   }
+
+ private:
+  HandleTable handlesInUse_;
 };
+
+// The process's one console device, as its handles are the process's.
+ConsoleOpener consoleDevice;
 
 }  // namespace
 
-rt::ChannelOpener& ConsoleDeviceOpener() {
-  static ConsoleOpener opener;
-  return opener;
-}
+rt::ChannelOpener& ConsoleDeviceOpener() { return consoleDevice; }
 
 }  // namespace crt

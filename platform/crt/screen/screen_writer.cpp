@@ -39,11 +39,11 @@ class ScreenChannels final : public rt::ChannelOpener {
   }
 };
 
+// Holds nothing: one opener serves every channel bound to the screen.
+ScreenChannels screenChannels;
+
 }  // namespace
 
-rt::ChannelOpener& ScreenChannelOpener() {
-  static ScreenChannels opener;
-  return opener;
-}
+rt::ChannelOpener& ScreenChannelOpener() { return screenChannels; }
 
 }  // namespace crt

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <optional>
+
 namespace crt::speaker {
 
 namespace {
@@ -24,11 +26,13 @@ class Resolver {
   bool complete_ = true;
 };
 
-const PulseLibrary* Load() {
+}  // namespace
+
+std::optional<PulseLibrary> LoadPulseLibrary() {
   // Never unloaded: the audio thread uses it until the process ends.
   void* const library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  static PulseLibrary calls{};
+  if (library == nullptr) return std::nullopt;
+  PulseLibrary calls{};
   Resolver resolve(library);
   resolve("pa_mainloop_new", calls.mainloopNew);
   resolve("pa_mainloop_get_api", calls.mainloopGetApi);
@@ -51,14 +55,8 @@ const PulseLibrary* Load() {
   resolve("pa_stream_disconnect", calls.streamDisconnect);
   resolve("pa_stream_unref", calls.streamUnref);
   resolve("pa_operation_unref", calls.operationUnref);
-  return resolve.Complete() ? &calls : nullptr;
-}
-
-}  // namespace
-
-const PulseLibrary* LoadPulseLibrary() {
-  static const PulseLibrary* const loaded = Load();
-  return loaded;
+  if (!resolve.Complete()) return std::nullopt;
+  return calls;
 }
 
 }  // namespace crt::speaker

@@ -4,6 +4,8 @@
 // cost every start-up several times what the rest of the program costs.
 #include <pulse/pulseaudio.h>
 
+#include <optional>
+
 namespace crt::speaker {
 
 // The calls of PulseAudio's asynchronous API that the speaker uses, on a main loop of its own.
@@ -31,8 +33,9 @@ struct PulseLibrary {
   decltype(&pa_operation_unref) operationUnref;
 };
 
-// Loads the library once and returns its calls, or null when it is not installed or lacks one.
-// Thread-safe; meant for the audio thread, so that the program's thread never waits for it.
-const PulseLibrary* LoadPulseLibrary();
+// Loads the library and returns its calls, or nothing when it is not installed or lacks one. The
+// library stays loaded until the process ends, so the calls are good for as long as their caller
+// keeps them. Meant for the audio thread, so that the program's thread never waits for it.
+std::optional<PulseLibrary> LoadPulseLibrary();
 
 }  // namespace crt::speaker

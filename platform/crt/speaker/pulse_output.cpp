@@ -100,9 +100,10 @@ void PulseOutput::Leave(State state) {
 }
 
 void PulseOutput::Stream(SampleClock clock) {
-  // Loading is ordinary work, done at the ordinary priority.
-  const PulseLibrary* const pulse = LoadPulseLibrary();
-  if (pulse == nullptr || servers_.empty()) {
+  // Loading is ordinary work, done at the ordinary priority. The calls are this thread's, for as
+  // long as it runs.
+  const std::optional<PulseLibrary> pulse = LoadPulseLibrary();
+  if (!pulse || servers_.empty()) {
     Leave(State::kUnavailable);
     return;
   }

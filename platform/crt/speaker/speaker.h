@@ -19,9 +19,9 @@ void StartTone(std::uint16_t hz);  // hz <= 18 ignored
 void StopTone();
 
 // Takes where the tones go (KALVINOR_SPEAKER) and which sound servers to try from the environment
-// as the platform read it, before the first tone; until then the speaker is silent. Gives back the
-// one-line message for a KALVINOR_SPEAKER that is not understood, for the start-up to stop
-// with; nothing for one that is.
+// as the platform read it, once, before the first tone; until then the speaker is silent. Gives
+// back the one-line message for a KALVINOR_SPEAKER that is not understood, for the start-up to
+// stop with; nothing for one that is.
 std::optional<std::string> Configure(const host::HostEnvironment& environment);
 
 // Gets ready to sound at once, off the program's thread (the sound server's client library is
@@ -29,7 +29,7 @@ std::optional<std::string> Configure(const host::HostEnvironment& environment);
 void Prepare();
 
 // The console's descriptor, on which the Linux console's own speaker sounds: given by the
-// facility's set-up before the first tone. Without it, that speaker is not tried.
+// facility's set-up after Configure, before the first tone. Without it, that speaker is not tried.
 void UseConsole(int fd);
 
 // Silences a tone that would sound on after the process ends (the console's speaker keeps the

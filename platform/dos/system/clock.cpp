@@ -20,10 +20,7 @@ using system::TemporaryClockSetting;
 using system::TimeOfDay;
 
 // How many TemporaryClockSettings of this process live; its settings are temporary while any do.
-int& TemporaryScopes() {
-  static int count = 0;
-  return count;
-}
+int temporaryScopes = 0;
 
 std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value); }
 
@@ -51,7 +48,7 @@ void SetMachineClock(Target target) {
   system::UpdateMachineState([&target, &self](MachineState& state) {
     const std::int64_t hostNow = system::HostLocalNow();
     const std::int64_t offset = target(hostNow + system::ClockOffsetSeenBy(state, self)) - hostNow;
-    if (TemporaryScopes() > 0) {
+    if (temporaryScopes > 0) {
       SetTemporaryOffset(state, self, offset);
     } else {
       state.clockOffset = offset;
@@ -94,10 +91,10 @@ void SetClockTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second
   SetMachineClock([&time](std::int64_t now) { return system::MomentOf(system::DayOf(now), time); });
 }
 
-TemporaryClockSettings::TemporaryClockSettings() { ++TemporaryScopes(); }
+TemporaryClockSettings::TemporaryClockSettings() { ++temporaryScopes; }
 
 TemporaryClockSettings::~TemporaryClockSettings() {
-  if (--TemporaryScopes() > 0) return;
+  if (--temporaryScopes > 0) return;
   const system::ProcessIdentity self = system::ThisProcess();
   system::UpdateMachineState([&self](MachineState& state) { DropTemporarySetting(state, self); });
 }

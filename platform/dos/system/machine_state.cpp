@@ -30,8 +30,13 @@
 namespace dos::system {
 namespace {
 
-// Where the state file is looked for, from UseStateLocation.
-StateLocation stateLocation;
+// The machine's state as this process keeps it, made anew by UseStateLocation: where the state
+// file is looked for, and, once the file has failed, the state itself for the rest of the run.
+struct StateKeeping {
+  StateLocation location;
+  std::optional<MachineState> inProcess;
+};
+StateKeeping kept;
 
 // This format, and the one before it, which had the same lines but no temporary settings.
 constexpr std::string_view kHeader = "kalvinor machine state 2";
@@ -145,7 +150,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 std::string HomeDirectory() {
-  if (const std::optional<std::string>& home = stateLocation.home; home && !home->empty()) return *home;
+  if (const std::optional<std::string>& home = kept.location.home; home && !home->empty()) return *home;
   if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
     return user->pw_dir;
   }
@@ -248,7 +253,7 @@ void LeaveOutEndedOwners(MachineState& state) {
 
 // A file of another kind where the state file should be is left as it is, and said so at the end.
 void LeaveForeignFile() {
-  const std::optional<std::string>& setting = stateLocation.setting;
+  const std::optional<std::string>& setting = kept.location.setting;
   const std::string named = setting ? std::string(host::kStateSetting) + "=" + host::VisibleText(*setting)
                                     : host::VisibleText(StateFilePath());
   rt::NoticeAtEnd(named + ": not a state file, so left as it is; the machine's state lived in the program");
@@ -296,15 +301,9 @@ bool LockWithin(int fd) {
   return true;
 }
 
-// Where the state lives for the rest of the run once its file has failed: in the process.
-std::optional<MachineState>& StateInProcess() {
-  static std::optional<MachineState> state;
-  return state;
-}
-
 }  // namespace
 
-void UseStateLocation(StateLocation location) { stateLocation = std::move(location); }
+void UseStateLocation(StateLocation location) { kept = StateKeeping{std::move(location), std::nullopt}; }
 
 std::int64_t ClockOffsetSeenBy(const MachineState& state, const ProcessIdentity& viewer) {
   const auto own = std::find_if(state.temporaryClock.begin(), state.temporaryClock.end(),
@@ -367,9 +366,9 @@ std::string HostBootId() {
 }
 
 std::string StateFilePath() {
-  if (stateLocation.setting) return *stateLocation.setting;
+  if (kept.location.setting) return *kept.location.setting;
   std::string base;
-  if (const std::optional<std::string>& runtime = stateLocation.runtimeDir; runtime && runtime->starts_with('/')) {
+  if (const std::optional<std::string>& runtime = kept.location.runtimeDir; runtime && runtime->starts_with('/')) {
     base = *runtime;
   } else {
     base = HomeDirectory() + "/.local/state";
@@ -384,7 +383,7 @@ std::optional<std::string> StateDirectory() {
 }
 
 MachineState LoadMachineState() {
-  std::optional<MachineState>& inProcess = StateInProcess();
+  std::optional<MachineState>& inProcess = kept.inProcess;
   if (!inProcess) {
     // A directory that is missing, or not the user's own, holds no state.
     const std::optional<StatePlace> place = OpenStatePlace(StateFilePath(), false);
@@ -397,7 +396,7 @@ MachineState LoadMachineState() {
 }
 
 void UpdateMachineState(const std::function<void(MachineState&)>& change) {
-  std::optional<MachineState>& inProcess = StateInProcess();
+  std::optional<MachineState>& inProcess = kept.inProcess;
   if (inProcess) {
     LeaveOutEndedOwners(*inProcess);
     change(*inProcess);

@@ -38,7 +38,9 @@ std::int64_t ClockOffsetSeenBy(const MachineState& state, const ProcessIdentity&
 // Where the state file is looked for: the setting KALVINOR_STATE names it; without it, it is
 // "kalvinor/state" under XDG_RUNTIME_DIR where that is an absolute path, else under
 // ~/.local/state in HOME (the user's entry of the password database where HOME is empty or unset).
-// Given by the facility's start-up, from the environment as the platform read it.
+// Given by the facility's start-up, from the environment as the platform read it; a state that
+// lived in the process, since the file where it was looked for before failed, goes with the old
+// place.
 struct StateLocation {
   std::optional<std::string> setting;     // KALVINOR_STATE
   std::optional<std::string> runtimeDir;  // XDG_RUNTIME_DIR
