@@ -26,7 +26,7 @@ tests=(
   valgrind                  # the cost-per-cell benchmark counts instructions under callgrind
   man-db                    # rendering the manual page
   devscripts                # hardening-check over the packaged program
-  xvfb xdotool imagemagick  # the real-terminal tests: a virtual X server, real key events, screenshots
+  xvfb x11-xkb-utils xdotool imagemagick  # the real-terminal tests: a virtual X server and its keyboard (xkbcomp), real key events, screenshots
   xterm rxvt-unicode kitty xfce4-terminal stterm pterm zutty mlterm  # the terminals that the real-terminal tests run the program in (pterm is PuTTY's)
   tmux screen dvtm mosh vim emacs-nox  # the layers that the layer matrix runs the program through (Vim's :terminal, Emacs' ansi-term)
   libgl1-mesa-dri fonts-dejavu-core  # kitty draws with OpenGL: Mesa's software renderer; a monospace font

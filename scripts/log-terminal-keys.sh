@@ -36,11 +36,14 @@ EOF
 chmod +x "$work/logger"
 
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
+# A key for every key of the table, so that xdotool need not bind one for a key event (see the
+# keymap); -noreset keeps it when the last client leaves.
+xkbcomp -w 0 tests/realterm/display_keymap.xkb "$DISPLAY"
 
 log=$work/log
 "$@" "$work/logger" "$log" "$modes" > "$work/terminal.log" 2>&1 &

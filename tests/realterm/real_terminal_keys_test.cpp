@@ -4,6 +4,7 @@
 // from the CRT test menu's prompt row, where each echo stays. No key ends the program but
 // Ctrl-C and the menus' own "0" and Esc, and nothing of the terminal's answers to the program's
 // start-up queries reaches a menu.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +70,12 @@ std::vector<int> CodesIn(const std::string& output) {
   for (std::sregex_iterator it(output.begin(), output.end(), kEcho), end; it != end; ++it) {
     out.push_back(std::stoi((*it)[1]));
   }
+  return out;
+}
+
+std::vector<std::string> PrintableAll(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  for (const std::string& text : texts) out.push_back(Printable(text));
   return out;
 }
 
@@ -142,13 +149,16 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
   }
 
   // Presses the key and returns what the program wrote for it: redirected, everything up to the
-  // marker's echo; on the terminal, the echo on the prompt row when it is the one expected, else
-  // what the row shows there at the end of the wait.
-  std::string Press(const std::string& key, const std::string& expected) {
+  // marker's echo; on the terminal, the echo on the prompt row when it is one of those expected,
+  // else what the row shows there at the end of the wait.
+  std::string Press(const std::string& key, const std::vector<std::string>& expected) {
     const std::size_t exits = program_->Exits().size();
     program_->Window().Press(key);
     const auto echoed = [&] {
-      if (!Redirected()) return Shows(expected, kEchoColumn, kCrtPromptRow);
+      if (!Redirected()) {
+        return std::any_of(expected.begin(), expected.end(),
+                           [&](const std::string& echo) { return Shows(echo, kEchoColumn, kCrtPromptRow); });
+      }
       const std::string output = program_->Output();
       return output.size() > read_ && output.ends_with(">  ");  // not the ">> " alone
     };
@@ -164,7 +174,10 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
       got.resize(kColumns, ' ');
       program_->Window().Press(kMarker);
       AwaitKey([&] { return Shows(kMarkerEcho, kEchoColumn, kCrtPromptRow); }, kEchoLimit);
-      return got.substr(kEchoColumn - 1, expected.size());
+      const auto echo = std::find_if(expected.begin(), expected.end(), [&](const std::string& candidate) {
+        return got.compare(kEchoColumn - 1, candidate.size(), candidate) == 0;
+      });
+      return got.substr(kEchoColumn - 1, (echo != expected.end() ? *echo : expected.front()).size());
     }
     program_->Window().Press(kMarker);
     AwaitKey([&] { return program_->Output().ends_with(kMarkerEcho); }, kEchoLimit);
@@ -196,11 +209,19 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
     const std::string zero = EchoOf({false, kZero});
     const std::string one = EchoOf({false, kOne});
     if (menu_ != Menu::kMain && menu_ != wanted) {
-      EXPECT_EQ(Printable(Press("0", zero)), Printable(zero));
+      EXPECT_EQ(Printable(Press("0", {zero})), Printable(zero));
     }
     if (menu_ != wanted) {
-      EXPECT_EQ(Printable(Press("1", one)), Printable(one));
+      EXPECT_EQ(Printable(Press("1", {one})), Printable(one));
     }
+  }
+
+  // The echoes that the key may bring in this window: its own, or, for a key that the terminal
+  // sends in one of two ways chosen for each window, both until the window has shown its way.
+  std::vector<std::string> EchoesFor(const Expectation& expected) const {
+    if (!expected.otherwise) return {EchoOf(expected.pc)};
+    if (!windowSendsOtherwise_) return {EchoOf(expected.pc), EchoOf(*expected.otherwise)};
+    return {EchoOf(*windowSendsOtherwise_ ? *expected.otherwise : expected.pc)};
   }
 
   test_support::TempDir work_{"kt"};
@@ -208,6 +229,8 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
   std::optional<ProgramInTerminal> program_;
   std::size_t read_ = 0;  // how much of the redirected output has been read
   Menu menu_ = Menu::kMain;
+  // Which of its two ways the window sends the keys that it sends in either (Passing::kDistinctOrSameAs).
+  std::optional<bool> windowSendsOtherwise_;
 };
 
 TEST_P(RealTerminalKeysTest, EveryKeyThatTheTerminalSendsArrivesAsThePcsCode) {
@@ -217,8 +240,10 @@ TEST_P(RealTerminalKeysTest, EveryKeyThatTheTerminalSendsArrivesAsThePcsCode) {
     if (Redirected()) GoToMenuFor(expected.pc.code);
     ASSERT_FALSE(HasFatalFailure());
     const std::string key(row.key);
-    const std::string echo = EchoOf(expected.pc);
-    EXPECT_EQ(Printable(Press(key, echo)), Printable(echo)) << "key " << key;
+    const std::vector<std::string> echoes = EchoesFor(expected);
+    const std::string got = Press(key, echoes);
+    EXPECT_THAT(Printable(got), testing::AnyOfArray(PrintableAll(echoes))) << "key " << key;
+    if (expected.otherwise && !windowSendsOtherwise_) windowSendsOtherwise_ = got == EchoOf(*expected.otherwise);
     ASSERT_FALSE(HasFatalFailure());
   }
   // Only the menus' "0" and Ctrl-C end the program.

@@ -12,6 +12,8 @@ constexpr PcKey Ext(int code) { return {true, code}; }
 constexpr TerminalSends S{};                    // sends it distinctly
 constexpr TerminalSends K{Passing::kKept, {}};  // keeps it
 constexpr TerminalSends Same(std::string_view other) { return {Passing::kSameAs, other}; }
+// Distinctly in some windows, as `other` in the rest; the terminal decides once for each window.
+constexpr TerminalSends Either(std::string_view other) { return {Passing::kDistinctOrSameAs, other}; }
 
 // Columns: xterm 379, rxvt-unicode 9.30, kitty 0.26, xfce4-terminal 1.0 (VTE 0.70), st 0.9 (in
 // keypad transmit mode, which the program turns on: without it st sends other strings for its
@@ -29,14 +31,17 @@ constexpr TerminalSends Same(std::string_view other) { return {Passing::kSameAs,
 // pterm 0.78 (PuTTY), zutty 0.14 and mlterm 3.9 join them, logged the same way. pterm sends F1-F4
 // as ESC [ 11 ~ to ESC [ 14 ~, Shift-F1, Shift-F2, Shift-F11 and Shift-F12 as F11 and F12 and
 // Shift-F3 to Shift-F10 as VT220's F13-F20, the F-keys with Ctrl as the keys alone, the arrows as
-// SS3 and with Ctrl as CSI A-D, Shift with the cursor and editing keys and Alt with the editing keys
-// as the keys alone, Ctrl-Del and Ctrl-Backspace as DEL (the Backspace key), Ctrl-Tab, Ctrl-Enter
-// and Ctrl-minus as Tab, Enter and minus; it keeps Shift-PgUp/PgDn (scrolling), Shift-Ins (paste)
-// and sends nothing for Ctrl with Home, End, PgUp, PgDn and Ins. zutty sends xterm's forms and
-// CSI 27 ; m ; k ~ for Ctrl-Tab, Ctrl-Enter, Ctrl-minus and Alt-Enter, Ctrl-Backspace as DEL, and
-// keeps Shift-PgUp/PgDn and Shift-Ins. mlterm, under "meta sends escape" and modifyOtherKeys,
-// sends CSI u for Ctrl and Alt with characters; it keeps Ctrl-F1 to Ctrl-F4 (new and other ptys),
-// Shift-F1 and Shift-F2 (split screens), Shift-PgUp/PgDn and Shift-Ins.
+// SS3 and with Ctrl as CSI A-D, Shift with the cursor and editing keys and Alt-Del as the keys
+// alone, Alt with Home, End, PgUp, PgDn and Ins as the keys alone in most windows but with the ESC
+// of its other Alt keys before them in the rest (one in ten or so: pterm chooses as the window
+// starts and keeps to it, whatever keys come first, when, or what the keyboard map says),
+// Ctrl-Del and Ctrl-Backspace as DEL (the Backspace key), Ctrl-Tab, Ctrl-Enter and Ctrl-minus as
+// Tab, Enter and minus; it keeps Shift-PgUp/PgDn (scrolling), Shift-Ins (paste) and sends nothing
+// for Ctrl with Home, End, PgUp, PgDn and Ins. zutty sends xterm's forms and CSI 27 ; m ; k ~ for
+// Ctrl-Tab, Ctrl-Enter, Ctrl-minus and Alt-Enter, Ctrl-Backspace as DEL, and keeps Shift-PgUp/PgDn
+// and Shift-Ins. mlterm, under "meta sends escape" and modifyOtherKeys, sends CSI u for Ctrl and
+// Alt with characters; it keeps Ctrl-F1 to Ctrl-F4 (new and other ptys), Shift-F1 and Shift-F2
+// (split screens), Shift-PgUp/PgDn and Shift-Ins.
 // clang-format off
 constexpr KeyRow kTable[] = {
     // key                 PC code     xterm urxvt kitty xfce4-terminal st pterm zutty mlterm
@@ -129,15 +134,15 @@ constexpr KeyRow kTable[] = {
     {"ctrl+Insert",        Ext(146),   {S, S, S, K, S, K, S, S}},
     {"ctrl+Delete",        Ext(147),   {S, S, S, S, S, Same("BackSpace"), S, S}},
     {"ctrl+Tab",           Ext(148),   {S, Same("Tab"), K, Same("Tab"), Same("Tab"), Same("Tab"), S, S}},
-    {"alt+Home",           Ext(151),   {S, S, S, S, Same("Home"), Same("Home"), S, S}},
+    {"alt+Home",           Ext(151),   {S, S, S, S, Same("Home"), Either("Home"), S, S}},
     {"alt+Up",             Ext(152),   {S, S, S, S, S, S, S, S}},
-    {"alt+Prior",          Ext(153),   {S, S, S, S, Same("Prior"), Same("Prior"), S, S}},
+    {"alt+Prior",          Ext(153),   {S, S, S, S, Same("Prior"), Either("Prior"), S, S}},
     {"alt+Left",           Ext(155),   {S, S, S, S, S, S, S, S}},
     {"alt+Right",          Ext(157),   {S, S, S, S, S, S, S, S}},
-    {"alt+End",            Ext(159),   {S, S, S, S, Same("End"), Same("End"), S, S}},
+    {"alt+End",            Ext(159),   {S, S, S, S, Same("End"), Either("End"), S, S}},
     {"alt+Down",           Ext(160),   {S, S, S, S, S, S, S, S}},
-    {"alt+Next",           Ext(161),   {S, S, S, S, Same("Next"), Same("Next"), S, S}},
-    {"alt+Insert",         Ext(162),   {S, S, S, S, Same("Insert"), Same("Insert"), S, S}},
+    {"alt+Next",           Ext(161),   {S, S, S, S, Same("Next"), Either("Next"), S, S}},
+    {"alt+Insert",         Ext(162),   {S, S, S, S, Same("Insert"), Either("Insert"), S, S}},
     {"alt+Delete",         Ext(163),   {S, S, S, S, Same("Delete"), Same("Delete"), S, S}},
     {"alt+Escape",         Ext(1),     {S, S, S, S, S, S, S, S}},
     {"alt+BackSpace",      Ext(14),    {S, S, S, S, S, S, S, S}},
@@ -222,9 +227,11 @@ Expectation Expect(const KeyRow& row, Emulator emulator) {
   const TerminalSends sends = row.terminals[static_cast<int>(emulator)];
   switch (sends.how) {
     case Passing::kDistinct:
-      return {true, row.pc};
+      return {true, row.pc, std::nullopt};
     case Passing::kSameAs:
-      return {true, RowOf(sends.other).pc};
+      return {true, RowOf(sends.other).pc, std::nullopt};
+    case Passing::kDistinctOrSameAs:
+      return {true, row.pc, RowOf(sends.other).pc};
     case Passing::kKept:
       break;
   }

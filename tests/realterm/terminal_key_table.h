@@ -6,6 +6,7 @@
 // (scripts/log-terminal-keys.sh); and the code that the PC's enhanced keyboard BIOS gives for the key. The README's
 // table "Which terminal sends which key" says the same.
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,14 +26,16 @@ struct PcKey {
 std::string EchoOf(PcKey key);
 
 enum class Passing {
-  kDistinct,  // the terminal sends the key in a form of its own
-  kKept,      // the terminal acts on the key itself and sends nothing (or opens a menu)
-  kSameAs,    // the terminal sends what another key sends, so the program sees that key
+  kDistinct,          // the terminal sends the key in a form of its own
+  kKept,              // the terminal acts on the key itself and sends nothing (or opens a menu)
+  kSameAs,            // the terminal sends what another key sends, so the program sees that key
+  kDistinctOrSameAs,  // either of those two, the same for every key in one window, as the
+                      // terminal chose when the window started
 };
 
 struct TerminalSends {
   Passing how = Passing::kDistinct;
-  std::string_view other;  // for SameAs: the key whose bytes these are
+  std::string_view other;  // for SameAs and DistinctOrSameAs: the key whose bytes these are
 };
 
 struct KeyRow {
@@ -44,10 +47,12 @@ struct KeyRow {
 std::span<const KeyRow> KeyTable();
 
 // The PC's key that the program should see when `row`'s key is pressed in the terminal; nothing
-// to expect when the terminal keeps the key.
+// to expect when the terminal keeps the key. Where the terminal sends it in one of two ways,
+// chosen for each window, `otherwise` is the key that the second brings.
 struct Expectation {
   bool typed = false;
   PcKey pc;
+  std::optional<PcKey> otherwise;
 };
 Expectation Expect(const KeyRow& row, Emulator emulator);
 

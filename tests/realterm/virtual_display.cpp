@@ -54,6 +54,12 @@ VirtualDisplay::VirtualDisplay(const std::filesystem::path& log) {
     throw std::runtime_error("the X server did not start: " + Contents(log));
   }
   name_ = std::string(":").append(number, 0, number.find('\n'));
+  // Before any client connects, so that every client reads this keyboard from the start.
+  const CommandResult keyboard =
+      Run({"xkbcomp", "-w", "0", DISPLAY_KEYMAP_PATH, name_}, CleanEnvironment(), kStartLimit);
+  if (!keyboard.finished || keyboard.exitCode != 0) {
+    throw std::runtime_error("xkbcomp did not give the X server its keyboard (its messages are above)");
+  }
 }
 
 }  // namespace realterm

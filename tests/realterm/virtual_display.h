@@ -1,5 +1,6 @@
 #pragma once
-// An X server of the test's own with no window manager: Xvfb on the first free display number.
+// An X server of the test's own with no window manager: Xvfb on the first free display number,
+// with a keyboard that has a key for every key that the tests press (display_keymap.xkb).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,8 +11,9 @@ namespace realterm {
 
 class VirtualDisplay {
  public:
-  // Starts the server and waits until it takes connections; throws std::runtime_error, with the
-  // server's own messages, when it does not. `log` receives what the server writes.
+  // Starts the server, waits until it takes connections and gives it the keyboard; throws
+  // std::runtime_error, with the messages of the server or of xkbcomp, when it does not. `log`
+  // receives what the server writes.
   explicit VirtualDisplay(const std::filesystem::path& log);
 
   const std::string& Name() const { return name_; }  // such as ":12"
