@@ -5,13 +5,17 @@
 // file name test (three lookups in the directory) and the program's peak resident memory; then a
 // directory that another process changes every 0.2 s, one stamped a year ahead and a working
 // directory deeper than a host path may name; then the system calls per file found, under strace;
-// then the file find test and `ls -l`, both into a file, at 100,000 and 1,000,000 short names.
+// then the file find test and `ls -l`, both into a file, five runs of each in turns, at 100,000 and
+// 1,000,000 short names ("--into-file": these alone).
 // Prints figures, asserts nothing.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +46,7 @@ constexpr int kSizes[] = {1'000, 10'000, 100'000};
 constexpr int kGrowthSizes[] = {30'000, 300'000, 1'000'000};
 // Both into a file: the file find test with standard output redirected, and `ls -l >`.
 constexpr int kIntoFileSizes[] = {100'000, 1'000'000};
+constexpr int kIntoFileRuns = 5;
 // The short mode's one size of each kind.
 constexpr int kShortSizes[] = {200};
 constexpr std::string_view kGrowthShape = "random UTF-8";
@@ -53,6 +58,11 @@ constexpr int kDeepLevels = 40;
 constexpr std::size_t kDeepNameLength = 120;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 void MakeFiles(const fs::path& directory, const NameShape& shape, int count) {
   for (int i = 0; i < count; ++i) {
@@ -245,36 +255,72 @@ const NameShape& ShapeNamed(std::string_view label) {
   return test_support::NameShapes().front();
 }
 
-// The file find test and `ls -l`, both writing into a file, side by side.
-void CompareIntoAFile(std::span<const int> sizes, const fs::path& stateDirectory) {
-  std::printf("\nshort names: the file find test and ls -l, both into a file\n");
-  std::printf("%8s %12s %12s %10s\n", "files", "find ms", "ls -l ms", "find/ls-l");
+// The processor time, user and system, of the children that have ended and been waited for.
+double ChildProcessorMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto milliseconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
+// Times a command whole, in time passed and in its processor time.
+struct Timing {
+  double wall = 0;
+  double processor = 0;
+};
+
+template <class Run>
+Timing Timed(Run run) {
+  const double before = ChildProcessorMilliseconds();
+  const double wall = run();
+  return {wall, ChildProcessorMilliseconds() - before};
+}
+
+// The file find test and `ls -l`, both writing into a file, in turns after one run of each that is
+// not counted, so that a change in the machine's speed touches both alike and neither pays for
+// the writing out of the files just made: the medians of each in time passed and the ratio of
+// each pair, and the same in processor time, which the load of a shared machine disturbs less.
+void CompareIntoAFile(std::span<const int> sizes, int runs, const fs::path& stateDirectory) {
+  std::printf("\nshort names: the file find test and ls -l, both into a file, %d runs of each in turns\n", runs);
+  std::printf("%8s %12s %12s %10s %10s %10s %12s %12s %10s\n", "files", "find ms", "ls -l ms", "find/ls-l", "lowest",
+              "highest", "find cpu ms", "ls cpu ms", "cpu ratio");
   const fs::path output = stateDirectory / "listing.txt";
   for (const int count : sizes) {
     const fs::path directory = MakeDirectory(test_support::NameShapes().front(), count);
     harness::Options options = ProgramIn(directory, stateDirectory / "state");
     options.stdoutFile = output;
-    const double find = DosTest(options, '4').milliseconds;
-    const double lsL = ShellMilliseconds("cd '" + directory.string() + "' && ls -l > '" + output.string() + "'");
-    std::printf("%8d %12.1f %12.1f %9.2fx\n", count, find, lsL, find / lsL);
+    const std::string listing = "cd '" + directory.string() + "' && ls -l > '" + output.string() + "'";
+    std::vector<Timing> finds;
+    std::vector<Timing> listings;
+    for (int run = -1; run < runs; ++run) {
+      const Timing find = Timed([&] { return DosTest(options, '4').milliseconds; });
+      const Timing list = Timed([&] { return ShellMilliseconds(listing); });
+      if (run < 0) continue;
+      finds.push_back(find);
+      listings.push_back(list);
+    }
+    const auto figures = [&](double Timing::*figure) {
+      std::vector<double> find, list, ratio;
+      for (std::size_t i = 0; i < finds.size(); ++i) {
+        find.push_back(finds[i].*figure);
+        list.push_back(listings[i].*figure);
+        ratio.push_back(find.back() / list.back());
+      }
+      const auto [lowest, highest] = std::minmax_element(ratio.begin(), ratio.end());
+      return std::array<double, 5>{Median(find), Median(list), Median(ratio), *lowest, *highest};
+    };
+    const std::array<double, 5> wall = figures(&Timing::wall);
+    const std::array<double, 5> processor = figures(&Timing::processor);
+    std::printf("%8d %12.1f %12.1f %9.2fx %9.2fx %9.2fx %12.1f %12.1f %9.2fx\n", count, wall[0], wall[1], wall[2],
+                wall[3], wall[4], processor[0], processor[1], processor[2]);
     std::fflush(stdout);
     fs::remove_all(directory);
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const bool shortMode = bench::ShortMode(argc, argv);
-  const std::span<const int> sizes = shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kSizes);
-  const std::span<const int> growthSizes =
-      shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kGrowthSizes);
-  const std::span<const int> intoFileSizes =
-      shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kIntoFileSizes);
-  char statePattern[] = "/tmp/lbstateXXXXXX";
-  const fs::path stateDirectory = mkdtemp(statePattern);
-  const fs::path state = stateDirectory / "state";
-
+// Every figure but those into a file: the name shapes, the growth to a million names, the busy,
+// stamped and deep directories and the system calls per file found.
+void DirectoryFigures(std::span<const int> sizes, std::span<const int> growthSizes, const fs::path& state) {
   std::printf("file find test, from its key to the program's end, 80x25; ls -f | wc -l; ls -l into a terminal\n");
   std::printf("%-20s %8s %12s %10s %12s %12s %10s\n", "directory", "files", "find ms", "ls -f ms", "vs short",
               "ls -l ms", "find/ls-l");
@@ -358,7 +404,29 @@ int main(int argc, char** argv) {
   std::printf("\n");
 
   for (const auto& [count, directory] : shortDirectory) fs::remove_all(directory);
-  CompareIntoAFile(intoFileSizes, stateDirectory);
+}
+
+bool Asked(int argc, char** argv, std::string_view option) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == option) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// "--into-file": the comparison into a file alone.
+int main(int argc, char** argv) {
+  const bool shortMode = bench::ShortMode(argc, argv);
+  const std::span<const int> sizes = shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kSizes);
+  const std::span<const int> growthSizes =
+      shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kGrowthSizes);
+  const std::span<const int> intoFileSizes =
+      shortMode ? std::span<const int>(kShortSizes) : std::span<const int>(kIntoFileSizes);
+  char statePattern[] = "/tmp/lbstateXXXXXX";
+  const fs::path stateDirectory = mkdtemp(statePattern);
+  if (!Asked(argc, argv, "--into-file")) DirectoryFigures(sizes, growthSizes, stateDirectory / "state");
+  CompareIntoAFile(intoFileSizes, shortMode ? 1 : kIntoFileRuns, stateDirectory);
   fs::remove_all(stateDirectory);
   return 0;
 }

@@ -73,6 +73,21 @@ bool ReadyForText(const TextChannel& channel) {
   return false;
 }
 
+// Passes on every buffer that the text fills, leaving in `text` what is left, which fits in the
+// buffer; false when a failure is pending after a pass, which drops the rest. Kept apart, so that
+// the text that fits costs a call no saving of registers.
+[[gnu::noinline]] bool PassOnFilled(TextChannel& channel, std::string_view& text) {
+  while (!text.empty() && text.size() >= channel.buffer.size() - channel.used) {
+    const std::size_t room = channel.buffer.size() - channel.used;
+    std::copy_n(text.data(), room, channel.buffer.data() + channel.used);
+    channel.used = static_cast<std::uint8_t>(channel.buffer.size());
+    text.remove_prefix(room);
+    PassOn(channel);
+    if (Silenced()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TextChannel::~TextChannel() { detail::UnregisterOutput(*this); }
@@ -95,17 +110,11 @@ void Close(TextChannel& channel) {
 
 void PutText(TextChannel& channel, std::string_view text) {
   if (!ReadyForText(channel)) return;
-  while (!text.empty()) {
-    const std::size_t room = channel.buffer.size() - channel.used;
-    const std::size_t count = std::min(room, text.size());
-    std::copy_n(text.data(), count, channel.buffer.data() + channel.used);
-    channel.used = static_cast<std::uint8_t>(channel.used + count);
-    text.remove_prefix(count);
-    if (channel.used == channel.buffer.size()) {
-      PassOn(channel);
-      if (Silenced()) return;
-    }
-  }
+  // Most text fits in the room that the buffer has left, and is copied in one piece.
+  const bool fills = !text.empty() && text.size() >= channel.buffer.size() - channel.used;
+  if (fills && !PassOnFilled(channel, text)) return;
+  std::copy_n(text.data(), text.size(), channel.buffer.data() + channel.used);
+  channel.used = static_cast<std::uint8_t>(channel.used + text.size());
 }
 
 void EndStatement(TextChannel& channel) {

@@ -1,6 +1,7 @@
 #include "sound_server/sound_server.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -91,10 +93,12 @@ PrivateSoundServer::~PrivateSoundServer() {
   for (auto process = processes_.rbegin(); process != processes_.rend(); ++process) (*process)->Stop(SIGTERM);
 }
 
-Child& PrivateSoundServer::Spawn(std::vector<std::string> argv, const std::string& log) {
+Child& PrivateSoundServer::Spawn(std::vector<std::string> argv, const std::string& log,
+                                 const std::map<std::string, std::optional<std::string>>& extra) {
   ChildOptions options;
   options.argv = std::move(argv);
   options.environment = environment_;
+  for (const auto& [name, value] : extra) options.environment[name] = value;
   options.stderrFile = Path(log);
   options.stdoutFile = Path(log + ".out");
   logs_.push_back(log);
@@ -131,7 +135,8 @@ void PrivateSoundServer::StartPipeWire() {
   if (!Until([&] { return std::filesystem::exists(Path("bus")); })) {
     throw std::runtime_error("the private session bus did not come up:\n" + ReadText(Path("dbus.log")));
   }
-  Spawn({"pipewire"}, "pipewire.log");
+  // Its log says, beside what it warns of, when a client was too slow for a cycle.
+  Spawn({"pipewire"}, "pipewire.log", {{"PIPEWIRE_DEBUG", "2,pw.node:3"}});
   if (!Until([&] { return std::filesystem::exists(Path("pipewire-0")); })) {
     throw std::runtime_error("the private PipeWire did not come up:\n" + ReadText(Path("pipewire.log")));
   }
@@ -202,6 +207,24 @@ void PrivateSoundServer::Suspend(bool suspended) const {
     throw std::runtime_error(std::string("the sink of the private ") + ServerName(kind_) +
                              " was not suspended or resumed");
   }
+}
+
+bool PrivateSoundServer::DroppedACycleWithin(double fromS, double toS) const {
+  if (kind_ != ServerKind::kPipeWire) return false;
+  // The graph stamps its log by the raw monotonic clock, which the steady clock's slewing leaves
+  // apart from it.
+  timespec raw{};
+  clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
+  const double rawS = static_cast<double>(raw.tv_sec) + static_cast<double>(raw.tv_nsec) * 1e-9;
+  const double rawLessSteady = rawS - std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+  // Each line begins with its level and its moment in seconds: "[I][11413.392513] pw.node ...".
+  std::istringstream log(ReadText(Path("pipewire.log")));
+  for (std::string line; std::getline(log, line);) {
+    if (line.size() < 4 || line.find("client too slow!") == std::string::npos) continue;
+    const double atS = std::strtod(line.c_str() + 4, nullptr) - rawLessSteady;
+    if (atS >= fromS && atS <= toS) return true;
+  }
+  return false;
 }
 
 }  // namespace speaker_test

@@ -64,11 +64,21 @@ class PrivateSoundServer {
   // resumes it (PulseAudio; a recording of its monitor pauses meanwhile).
   void Suspend(bool suspended) const;
 
+  // Whether PipeWire's graph found a client of the protocol's server (a stream or the recorder)
+  // too slow to finish one of its cycles between the two moments (seconds on the steady clock).
+  // The graph then goes on without that client's part of the cycle: a quantum of silence in a
+  // tone, or of the monitor unrecorded. It is the protocol's server that was held up, and no
+  // client can prevent it: a virtual machine whose host runs something else holds up even real-
+  // time threads. PulseAudio reports none.
+  bool DroppedACycleWithin(double fromS, double toS) const;
+
  private:
   void StartPulseAudio();
   void StartPipeWire();
-  // Starts a program of the server's with its environment, its standard error to a log.
-  Child& Spawn(std::vector<std::string> argv, const std::string& log);
+  // Starts a program of the server's with its environment and `extra` on top, its standard error
+  // to a log.
+  Child& Spawn(std::vector<std::string> argv, const std::string& log,
+               const std::map<std::string, std::optional<std::string>>& extra = {});
   // Until `pactl info` names the sink as the default one, or throws with the logs.
   void AwaitSink();
   // Whether the program, run as a client of the server, exits with success and writes the text.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -236,13 +237,39 @@ std::vector<std::string> DriverCommand(const ServerCase& server, const std::vect
   return argv;
 }
 
+// A measurement that the server spoiled by dropping a cycle while it sounded is made again, up to
+// this many times in all: what the recording shows then is the server's hole, not the speaker's.
+constexpr int kMostMeasurements = 3;
+// How long after its call a tone may still sound through the server: the lead of a stream begun
+// anew, and the buffer that the server holds.
+constexpr double kHeardWithinS = 0.150;
+
+// Makes the measurement until the server has not spoiled it, or kMostMeasurements times.
+template <typename Result, typename Measurement>
+void MeasureUnspoiled(Result& result, const Measurement& measure) {
+  for (int made = 1; made <= kMostMeasurements; ++made) {
+    result = Result{};
+    measure(result);
+    if (testing::Test::HasFatalFailure() || !result.spoiled) return;
+    std::cerr << "The sound server dropped a cycle of its own while the speaker sounded (measurement " << made << ")\n";
+  }
+}
+
+// Whether the server dropped a cycle while the calls from `first` to `last` of the log sounded.
+bool DroppedWhileSounding(const PrivateSoundServer& server, const ToneLog& log, std::size_t first, std::size_t last) {
+  if (!log.clockS || last >= log.calls.size()) return false;
+  return server.DroppedACycleWithin(*log.clockS + log.calls[first].atS,
+                                    *log.clockS + log.calls[last].atS + kHeardWithinS);
+}
+
 // A run of the driver through a sound server of the test's own, and what the server played.
 struct ServerRun {
   DriverRun driver;
   std::vector<Segment> segments;
+  bool spoiled = false;  // the server dropped a cycle while the driver's tones sounded
 };
 
-ServerRun RunThroughServer(const ServerCase& serverCase, std::vector<std::string> steps = {}) {
+ServerRun RunThroughServerOnce(const ServerCase& serverCase, const std::vector<std::string>& steps) {
   TempDir dir(kScratchPrefix);
   PrivateSoundServer server(serverCase.kind);
   const std::string raw = dir.Path("monitor.raw");
@@ -266,6 +293,14 @@ ServerRun RunThroughServer(const ServerCase& serverCase, std::vector<std::string
   std::this_thread::sleep_for(500ms);
   recorder->Stop(SIGINT);
   run.segments = Segments(ReadRaw(raw), kThreshold);
+  const ToneLog& log = run.driver.log;
+  run.spoiled = !log.calls.empty() && DroppedWhileSounding(server, log, 0, log.calls.size() - 1);
+  return run;
+}
+
+ServerRun RunThroughServer(const ServerCase& serverCase, const std::vector<std::string>& steps = {}) {
+  ServerRun run;
+  MeasureUnspoiled(run, [&](ServerRun& made) { made = RunThroughServerOnce(serverCase, steps); });
   return run;
 }
 
@@ -494,59 +529,85 @@ const Interruption kInterruptions[] = {
     {"the sink suspended for 1 s in the second tone", {}, "start 440", 25ms, 1000ms, kMostHeldAtStall, true},
 };
 
-// The server is held up in the middle of the sound test and goes on after it; the stream runs
-// on, and the sound test comes again after it. The rest of the interrupted test is left out, not
-// played late; the next test sounds whole, as soon after its first call as a fresh client's tone
-// after its write.
+// What a run of the driver with an interruption in the middle of its sound test leaves to check.
+struct InterruptedRun {
+  std::optional<ToneLog> log;
+  Clock::time_point stalled;     // when the interruption began
+  Clock::time_point freshWrite;  // the moment from which the fresh client's tone is timed
+  std::vector<Segment> segments;
+  bool spoiled = false;  // the server dropped a cycle while the next sound test sounded
+};
+
+// The driver through a server of its own, held up in the middle of the sound test and going on
+// after it; the stream runs on, and the sound test comes again after it.
+void RunInterrupted(ServerKind kind, const Interruption& interruption, InterruptedRun& run) {
+  TempDir dir(kScratchPrefix);
+  PrivateSoundServer server(kind);
+  const std::string raw = dir.Path("monitor.raw");
+  std::unique_ptr<Child> recorder = server.Record(raw);
+  // Back after the interruption and a little more, with the stream still running.
+  const std::vector<std::string> pause = {"0:" + std::to_string(interruption.length.count() + 400)};
+  const std::unique_ptr<Child> driver =
+      StartDriver(dir, server, {interruption.before, kSoundTestSteps, pause, kSoundTestSteps, {"0:300"}});
+  std::optional<std::vector<std::string>> lines = ReadLinesUntil(driver->stdout_fd(), interruption.tone, kRunTimeout);
+  ASSERT_TRUE(lines) << "the driver did not start the tone";
+  std::this_thread::sleep_for(interruption.into);
+  run.stalled = Clock::now();
+  interruption.suspend ? server.Suspend(true) : server.Stall();
+  std::this_thread::sleep_for(interruption.length);
+  interruption.suspend ? server.Suspend(false) : server.Continue();
+  run.log = FinishDriver(dir, *driver, *lines, kRunTimeout + interruption.length);
+  ASSERT_TRUE(run.log && run.log->clockS) << "the driver did not get to its end";
+  const std::size_t first = interruption.before.size();
+  ASSERT_EQ(run.log->calls.size(), first + 12);
+  run.freshWrite = PlayFreshTone(server);
+  recorder->Stop(SIGINT);
+  run.segments = Segments(ReadRaw(raw), kThreshold);
+  run.spoiled = DroppedWhileSounding(server, *run.log, first + 6, first + 11);
+}
+
+// The server is held up in the middle of the sound test and goes on after it. The rest of the
+// interrupted test is left out, not played late; the next test sounds whole, as soon after its
+// first call as a fresh client's tone after its write.
 TEST_P(ServerTrouble, AStallOrSuspendMidToneLeavesTheNextSoundTestOnTimeAndWhole) {
   for (const Interruption& interruption : kInterruptions) {
     if (interruption.suspend && GetParam() != ServerKind::kPulseAudio) continue;
     SCOPED_TRACE(interruption.name);
-    TempDir dir(kScratchPrefix);
-    PrivateSoundServer server(GetParam());
-    const std::string raw = dir.Path("monitor.raw");
-    std::unique_ptr<Child> recorder = server.Record(raw);
-    // Back after the interruption and a little more, with the stream still running.
-    const std::vector<std::string> pause = {"0:" + std::to_string(interruption.length.count() + 400)};
-    const std::unique_ptr<Child> driver =
-        StartDriver(dir, server, {interruption.before, kSoundTestSteps, pause, kSoundTestSteps, {"0:300"}});
-    std::optional<std::vector<std::string>> lines = ReadLinesUntil(driver->stdout_fd(), interruption.tone, kRunTimeout);
-    ASSERT_TRUE(lines) << "the driver did not start the tone";
-    std::this_thread::sleep_for(interruption.into);
-    const Clock::time_point stalled = Clock::now();
-    interruption.suspend ? server.Suspend(true) : server.Stall();
-    std::this_thread::sleep_for(interruption.length);
-    interruption.suspend ? server.Suspend(false) : server.Continue();
-    const std::optional<ToneLog> log = FinishDriver(dir, *driver, *lines, kRunTimeout + interruption.length);
-    ASSERT_TRUE(log && log->clockS) << "the driver did not get to its end";
+    InterruptedRun run;
+    MeasureUnspoiled(run, [&](InterruptedRun& made) { RunInterrupted(GetParam(), interruption, made); });
+    if (HasFatalFailure()) return;
+    const ToneLog& log = *run.log;
     const std::size_t first = interruption.before.size();
-    ASSERT_EQ(log->calls.size(), first + 12);
-    const Clock::time_point freshWrite = PlayFreshTone(server);
-    recorder->Stop(SIGINT);
-
-    const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
-    SCOPED_TRACE(Describe(segments));
+    SCOPED_TRACE(Describe(run.segments));
     // Last to first: the fresh client's tone (only its onset counts: the yardstick's own), the
     // next test, then what sounded of the interrupted one, after what came before it.
-    const std::vector<std::vector<const Segment*>> groups = SoundGroups(segments);
+    const std::vector<std::vector<const Segment*>> groups = SoundGroups(run.segments);
     const std::size_t beforeGroups = interruption.before.empty() ? 0 : 1;
     ASSERT_GE(groups.size(), beforeGroups + 3);
-    ExpectSoundTestOnTime(groups[groups.size() - 2], *log, first + 6, *groups.back().front(), freshWrite,
+    ExpectSoundTestOnTime(groups[groups.size() - 2], log, first + 6, *groups.back().front(), run.freshWrite,
                           kMostLateAfterStall);
     double interrupted = 0;
     for (auto group = groups.begin() + static_cast<std::ptrdiff_t>(beforeGroups); group != groups.end() - 2; ++group) {
       for (const Segment* tone : *group) interrupted += SecondsOf(tone->length);
     }
-    const double upToStall = SteadySeconds(stalled) - (*log->clockS + log->calls[first].atS);
+    const double upToStall = SteadySeconds(run.stalled) - (*log.clockS + log.calls[first].atS);
     EXPECT_LT(interrupted, upToStall + interruption.mostHeld);
   }
 }
 
-// The server is killed in the middle of a tone and started again, as a user restarts it: the
-// speaker comes back by itself, and the next sound test after it sounds whole and on time.
-TEST_P(ServerTrouble, KilledAndStartedAgainItPlaysTheNextSoundTestOnTime) {
+// What a run of the driver through a server killed and started again leaves to check.
+struct RestartedRun {
+  std::optional<ToneLog> log;
+  Clock::time_point freshWrite;  // the moment from which the fresh client's tone is timed
+  std::vector<Segment> segments;
+  bool spoiled = false;  // the server dropped a cycle while the sound test sounded
+};
+
+// The driver through a server of its own that is killed in the middle of a tone and started
+// again, as a user restarts it, before the sound test.
+void RunRestarted(ServerKind kind, RestartedRun& run) {
   TempDir dir(kScratchPrefix);
-  PrivateSoundServer server(GetParam());
+  PrivateSoundServer server(kind);
   const std::unique_ptr<Child> driver = StartDriver(dir, server, {{"440:300", "0:2500"}, kSoundTestSteps, {"0:300"}});
   std::optional<std::vector<std::string>> lines = ReadLinesUntil(driver->stdout_fd(), "start 440", kRunTimeout);
   ASSERT_TRUE(lines) << "the driver did not start its first tone";
@@ -558,18 +619,26 @@ TEST_P(ServerTrouble, KilledAndStartedAgainItPlaysTheNextSoundTestOnTime) {
   // A recording of the server as it is now: the one before went with it.
   const std::string raw = dir.Path("monitor.raw");
   std::unique_ptr<Child> recorder = server.Record(raw);
-  const std::optional<ToneLog> log = FinishDriver(dir, *driver, *lines, kRunTimeout);
-  ASSERT_TRUE(log && log->clockS) << "the driver did not get to its end";
-  ASSERT_EQ(log->calls.size(), 8u);
-  for (const ToneLog::Event& call : log->calls) EXPECT_LT(call.returnedS - call.atS, kMostCallTime);
-  const Clock::time_point freshWrite = PlayFreshTone(server, FreshTiming::kFromConnect);
+  run.log = FinishDriver(dir, *driver, *lines, kRunTimeout);
+  ASSERT_TRUE(run.log && run.log->clockS) << "the driver did not get to its end";
+  ASSERT_EQ(run.log->calls.size(), 8u);
+  run.freshWrite = PlayFreshTone(server, FreshTiming::kFromConnect);
   recorder->Stop(SIGINT);
+  run.segments = Segments(ReadRaw(raw), kThreshold);
+  run.spoiled = DroppedWhileSounding(server, *run.log, 2, 7);
+}
 
-  const std::vector<Segment> segments = Segments(ReadRaw(raw), kThreshold);
-  SCOPED_TRACE(Describe(segments));
-  const std::vector<std::vector<const Segment*>> groups = SoundGroups(segments);
+// The speaker comes back by itself after its server was killed and started again, and the next
+// sound test after it sounds whole and on time.
+TEST_P(ServerTrouble, KilledAndStartedAgainItPlaysTheNextSoundTestOnTime) {
+  RestartedRun run;
+  MeasureUnspoiled(run, [&](RestartedRun& made) { RunRestarted(GetParam(), made); });
+  if (HasFatalFailure()) return;
+  for (const ToneLog::Event& call : run.log->calls) EXPECT_LT(call.returnedS - call.atS, kMostCallTime);
+  SCOPED_TRACE(Describe(run.segments));
+  const std::vector<std::vector<const Segment*>> groups = SoundGroups(run.segments);
   ASSERT_EQ(groups.size(), 2u) << "the sound test and the fresh client's tone";
-  ExpectSoundTestOnTime(groups.front(), *log, 2, *groups.back().front(), freshWrite,
+  ExpectSoundTestOnTime(groups.front(), *run.log, 2, *groups.back().front(), run.freshWrite,
                         kMostLateAfterStall + kConnectionLead);
 }
 

@@ -44,6 +44,10 @@ constexpr milliseconds kSlack{3};
 constexpr milliseconds kRetryAfter{500};
 
 constexpr std::int64_t SamplesIn(milliseconds span) { return span.count() * kSampleRate / 1000; }
+// How long the server takes to read so many samples.
+constexpr std::chrono::microseconds TimeOf(std::int64_t samples) {
+  return std::chrono::microseconds(samples * 1000000 / kSampleRate);
+}
 constexpr std::uint32_t BytesIn(milliseconds span) {
   return static_cast<std::uint32_t>(SamplesIn(span) * static_cast<std::int64_t>(sizeof(std::int16_t)));
 }
@@ -149,12 +153,16 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
   std::int64_t position = 0;  // the sample after the last one written
   ServerDrift drift;
   SampleClock::Clock::time_point lastAsked;  // when the server last asked for samples, or a fresh start
+  // What the server held ahead of its reading when it last said: at least the buffer asked for,
+  // and more when it took more (PulseAudio does, once it has caught up after a stall of its own).
+  std::int64_t heldAhead = 0;
   // The samples of a buffer from `lead` before the sample `first` on, for the point where the
   // server reads: from there on each change is heard at its moment.
   const auto freshStart = [&](std::int64_t first, std::int64_t lead) {
     const std::int64_t from = first - lead;
     position = from + SamplesIn(kTargetBuffer);
     lastAsked = SampleClock::Clock::now();
+    heldAhead = SamplesIn(kTargetBuffer);
     // Written now at the read point: the lag to measure, unless the server takes it in late.
     drift.Restart(schedule.SampleAt(SampleClock::Clock::now()) - from, SamplesIn(kTargetBuffer));
     return render(from, static_cast<std::size_t>(SamplesIn(kTargetBuffer)));
@@ -183,13 +191,14 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     // The server stopped for a while and reads where it left off: the samples written are not
     // heard at their moments.
     const bool drifted = read && drift.OutOfStep(schedule.SampleAt(read->at) - (position - read->ahead));
+    if (read) heldAhead = std::max(SamplesIn(kTargetBuffer), read->ahead);
     // The server asks for samples every few milliseconds while it plays. When it asks again only
-    // after more than the buffer ahead, it (or this thread) was held up so long that it ran dry
+    // after longer than what it held ahead, it (or this thread) was held up so long that it ran dry
     // and read on past what it was given, as it goes on in time: a stall, which has cut what was
     // playing. The jitter of a busy machine keeps within the buffer, and what is written after
     // it still lands at its moment.
     const std::size_t asked = stream.WritableSamples();
-    const bool held = asked > 0 && SampleClock::Clock::now() - lastAsked > kTargetBuffer;
+    const bool held = asked > 0 && SampleClock::Clock::now() - lastAsked > TimeOf(heldAhead);
     if (drifted || held) {
       // It plays on from where the server reads now, as a stream just resumed does, with no lag
       // that it may have had, and what the server was kept from is left out. A change that took

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/files/directory_listing.h"
@@ -118,9 +119,10 @@ std::string ParentOf(const std::string& hostDir) {
   return slash == 0 || slash == std::string::npos ? "/" : hostDir.substr(0, slash);
 }
 
-void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struct stat& info, FindRecord& record) {
+void FillRecord(const Candidate& candidate, std::uint8_t attributes, const struct stat& info,
+                files::StampPacker& stamps, FindRecord& record) {
   record.attr = attributes;
-  record.time = files::PackStamp(info.st_mtim.tv_sec);
+  record.time = stamps.Pack(info.st_mtim.tv_sec);
   const bool hasSize = S_ISREG(info.st_mode) && !candidate.label;
   record.size = hasSize ? static_cast<std::uint32_t>(std::min<std::uintmax_t>(
                               static_cast<std::uintmax_t>(info.st_size), std::numeric_limits<std::uint32_t>::max()))
@@ -149,6 +151,20 @@ bool LookAt(const Candidate& candidate, struct stat& info, host::UniqueFd& opene
     opened.Reset();
   }
   return Probe(candidate.file, info);
+}
+
+// Keeps a match as the search's last, in the place of the one before it, whose strings it reuses.
+void KeepFound(const Candidate& candidate, const struct stat& info, const FindRecord& record, host::UniqueFd opened,
+               std::optional<files::FoundFile>& lastFound) {
+  if (!lastFound) lastFound.emplace();
+  files::FoundFile& found = *lastFound;
+  found.hostName = candidate.file.name;
+  found.oldName = candidate.oldName;
+  found.info = info;
+  found.attributes = record.attr;
+  found.stamp = record.time;
+  found.openedAs = -1;
+  found.open = std::move(opened);
 }
 
 void EndSearch(files::Lookups& lookups, std::shared_ptr<files::SearchSnapshot>& snapshot, FindRecord& record) {
@@ -203,14 +219,9 @@ void Continue(files::Lookups& lookups, SearchState state, FindRecord& record) {
     const std::uint8_t attributes =
         candidate.label ? VolumeID : lookups.attributes.Of(candidate.file, info, opened.get());
     if ((attributes & kOnlyWhenAsked & ~state.attributes) != 0) continue;
-    FillRecord(candidate, attributes, info, record);
+    FillRecord(candidate, attributes, info, snapshot.stamps, record);
     if (!candidate.file.name.empty()) {
-      snapshot.lastFound = files::FoundFile{std::string(candidate.file.name),
-                                            std::string(candidate.oldName),
-                                            info,
-                                            attributes,
-                                            -1,
-                                            std::make_shared<host::UniqueFd>(std::move(opened))};
+      KeepFound(candidate, info, record, std::move(opened), snapshot.lastFound);
     }
     ++state.position;
     Store(state, record);

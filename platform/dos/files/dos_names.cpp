@@ -18,8 +18,10 @@ constexpr char kReplacement = host::cp437::kMissingInName;
 constexpr char kAliasMark = '~';
 constexpr std::size_t kAliasStemLength = 6;
 constexpr unsigned char kFirstHighCode = 0x80;
+// How many names ahead the table of names taken is asked to fetch a slot.
+constexpr std::size_t kSlotsAhead = 8;
 
-bool IsShortNameChar(char c) {
+constexpr bool AllowedInShortName(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (u >= kFirstHighCode) return true;
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -37,7 +39,7 @@ constexpr std::array<unsigned char, 38> kHighCapitals = {
 };
 // clang-format on
 
-char UpperChar(char c) {
+constexpr char CapitalOf(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   if (u >= kFirstHighCode && u < kFirstHighCode + kHighCapitals.size()) {
@@ -45,6 +47,21 @@ char UpperChar(char c) {
   }
   return c;
 }
+
+// Both rules for each of the 256 codes, looked up for every character of every name that a
+// directory holds.
+constexpr std::size_t kCodes = 256;
+template <class T>
+constexpr std::array<T, kCodes> TableOf(T (*rule)(char)) {
+  std::array<T, kCodes> table{};
+  for (std::size_t code = 0; code < kCodes; ++code) table[code] = rule(static_cast<char>(code));
+  return table;
+}
+constexpr std::array<bool, kCodes> kShortNameChars = TableOf(AllowedInShortName);
+constexpr std::array<char, kCodes> kCapitals = TableOf(CapitalOf);
+
+bool IsShortNameChar(char c) { return kShortNameChars[static_cast<unsigned char>(c)]; }
+char UpperChar(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
 
 bool IsPartOf(std::string_view part, std::size_t maxLength) {
   return !part.empty() && part.size() <= maxLength && std::all_of(part.begin(), part.end(), IsShortNameChar);
@@ -185,11 +202,19 @@ std::vector<std::string> AssignOldNames(const std::vector<std::string>& sortedHo
   std::vector<PcName> pcNames;
   pcNames.reserve(count);
   for (const std::string& hostName : sortedHostNames) pcNames.push_back(PcNameOf(hostName));
-  // Short names first, so that no alias takes a name that a host file really has.
+  // Short names first, so that no alias takes a name that a host file really has: their upper-case
+  // forms made first, then entered in the same order, each one's slot asked of memory a few names
+  // ahead, since the table of a directory of a million names is bigger than the processor's caches.
+  std::vector<std::uint32_t> shortNames;
   for (std::size_t i = 0; i < count; ++i) {
     if (!pcNames[i].whole || !IsShortName(pcNames[i].text)) continue;
-    std::string upper = UpperName(pcNames[i].text);
-    if (taken.Insert(upper, static_cast<std::uint32_t>(i)).second) oldNames[i] = std::move(upper);
+    oldNames[i] = UpperName(pcNames[i].text);
+    shortNames.push_back(static_cast<std::uint32_t>(i));
+  }
+  for (std::size_t k = 0; k < shortNames.size(); ++k) {
+    if (k + kSlotsAhead < shortNames.size()) taken.Prefetch(oldNames[shortNames[k + kSlotsAhead]]);
+    std::string& upper = oldNames[shortNames[k]];
+    if (!taken.Insert(upper, shortNames[k]).second) upper.clear();
   }
   // Names whose aliases could collide share one run of numbers, so that a directory of names with
   // one long prefix, or of names in many scripts whose stems differ only past the characters that

@@ -114,6 +114,11 @@ std::uint16_t GetFileAttr(const rt::TextChannel& channel) {
     return 0;
   }
   files::Lookups& lookups = files::FacilityLookups();
+  // Named as the search under way names its last match: as the search found it, no path walked.
+  if (const files::FoundFile* found = lookups.searches.JustFoundAt(channel.name)) {
+    DosError = 0;
+    return found->attributes;
+  }
   const files::ResolvedPath resolved = files::ResolveOldPath(lookups, channel.name);
   if (resolved.error != 0) {
     DosError = static_cast<std::int16_t>(resolved.error);

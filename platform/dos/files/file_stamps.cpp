@@ -70,7 +70,8 @@ StampParts UnpackStamp(std::uint32_t stamp) {
 }
 
 std::uint32_t GetFileStamp(const rt::TextChannel& channel) {
-  // A match of the search under way, just opened to be read: the search's status of it stands.
+  // A match of the search under way, just opened to be read: the search's status and stamp of it
+  // stand.
   const files::FoundFile* opened =
       channel.mode == rt::ChannelMode::kInput ? files::FacilityLookups().searches.TakeOpened(channel.handle) : nullptr;
   struct stat info {};
@@ -83,7 +84,7 @@ std::uint32_t GetFileStamp(const rt::TextChannel& channel) {
     return 0;
   }
   DosError = 0;
-  return files::PackStamp(info.st_mtim.tv_sec);
+  return opened != nullptr ? opened->stamp : files::PackStamp(info.st_mtim.tv_sec);
 }
 
 }  // namespace dos

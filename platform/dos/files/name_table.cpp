@@ -37,6 +37,10 @@ const std::uint32_t* NameTable::Find(std::string_view name) const {
   return slot.name != 0 ? &names_[slot.name - 1].value : nullptr;
 }
 
+void NameTable::Prefetch(std::string_view name) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[HashOf(name) & (slots_.size() - 1)]);
+}
+
 std::pair<std::uint32_t&, bool> NameTable::Insert(std::string_view name, std::uint32_t value) {
   if (2 * (names_.size() + 1) > slots_.size()) Grow(SlotsFor(names_.size() + 1));
   const std::uint32_t hash = HashOf(name);

@@ -20,6 +20,9 @@ class NameTable {
   // The number stored under the name and true when it was not there before, in which case it is
   // stored with `value`. The reference holds until the next insertion.
   std::pair<std::uint32_t&, bool> Insert(std::string_view name, std::uint32_t value);
+  // Starts fetching the slot that a lookup or insertion of the name looks at first, so that the
+  // processor need not wait for it then.
+  void Prefetch(std::string_view name) const;
   // The slots that every lookup and insertion so far has looked at: what the table costs, which
   // grows with the names alone while their hashes spread and their callers try few names each.
   std::uint64_t Probes() const { return probes_; }

@@ -10,7 +10,7 @@ namespace {
 // are opened again when it goes on.
 void Rest(SearchSnapshot& search) {
   search.directory.Reset();
-  if (search.lastFound) search.lastFound->open.reset();
+  if (search.lastFound) search.lastFound->open.Reset();
 }
 
 }  // namespace
@@ -84,8 +84,8 @@ const FoundFile* Searches::TakeOpened(int fd) {
 }
 
 int Searches::TakeOpenMatch() {
-  if (active_ == nullptr || !active_->lastFound || active_->lastFound->open == nullptr) return -1;
-  return active_->lastFound->open->Release();
+  if (active_ == nullptr || !active_->lastFound) return -1;
+  return active_->lastFound->open.Release();
 }
 
 }  // namespace dos::files

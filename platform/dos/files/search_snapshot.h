@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos/files/directory_listing.h"
+#include "platform/dos/files/file_stamps.h"
 #include "platform/host/unique_fd.h"
 
 namespace dos::files {
@@ -27,12 +28,13 @@ struct FoundFile {
   std::string oldName;
   struct stat info {};
   std::uint8_t attributes = 0;
+  std::uint32_t stamp = 0;  // its modification time packed, as the search reported it
   // The descriptor that it was opened as for reading, until its stamp is asked for: the stamp is
-  // then that of `info`, not asked of the host again.
+  // then `stamp`, not asked of the host again.
   int openedAs = -1;
   // The match opened to be read by the search itself, where it is a regular file that may be read:
   // the caller's open takes it, so that the file is looked up once.
-  std::shared_ptr<host::UniqueFd> open;
+  host::UniqueFd open;
 };
 
 struct SearchSnapshot {
@@ -43,6 +45,7 @@ struct SearchSnapshot {
   std::string maskDirectory;
   host::UniqueFd directory;  // open while the search is the one under way
   std::optional<FoundFile> lastFound;
+  StampPacker stamps;  // of the matches
 };
 
 class Searches {
