@@ -239,8 +239,12 @@ SearchForm SearchFormOf(std::string_view oldName) {
   const std::string_view name = oldName.substr(0, std::min(dot, kNameLength));
   std::transform(name.begin(), name.end(), form.begin(), UpperChar);
   if (dot < oldName.size()) {
+    // Indexed within the extension's own length: GCC at -O3 loses the bound of the substr and
+    // warns of a write past the form.
     const std::string_view extension = oldName.substr(dot + 1, kExtensionLength);
-    std::transform(extension.begin(), extension.end(), form.begin() + kNameLength, UpperChar);
+    for (std::size_t i = 0; i < extension.size() && i < kExtensionLength; ++i) {
+      form[kNameLength + i] = UpperChar(extension[i]);
+    }
   }
   return form;
 }
