@@ -72,7 +72,8 @@ TEST_P(RealTerminalColoursTest, TheMenuHeaderAndTheScrollTestShowTheVgaColours) 
 
   program_->Window().Press("1");
   program_->Window().Press("3");
-  ASSERT_TRUE(WaitUntil([&] { return program_->Output().find("line 20") != std::string::npos; }, kDrawLimit))
+  ASSERT_TRUE(
+      program_->Window().AwaitKeys([&] { return program_->Output().find("line 20") != std::string::npos; }, kDrawLimit))
       << program_->Output();
   const harness::Rgb brown = Shown(kBrown);
   EXPECT_EQ(HexColour(WaitForCell(kOuterWindowColumn, kOuterWindowRow, brown, kDrawLimit)), HexColour(brown));

@@ -30,9 +30,6 @@ constexpr harness::Duration kEchoLimit(5'000 * harness::kSlowdown);
 constexpr harness::Duration kStartLimit(30'000 * harness::kSlowdown);
 // How long a marker that the terminal held until the program started may take to show.
 constexpr harness::Duration kStragglerWait(200);
-// How long a terminal that holds key events (EmulatorInfo::holdsKeyEvents) is given before a
-// key that sends nothing lets them out.
-constexpr harness::Duration kNudgeInterval(300);
 
 // After every key, this one: everything written before its echo belongs to the key before it, so
 // that a key that arrives as two keys, or as one and the tail of a sequence, shows whole.
@@ -100,19 +97,6 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
 
   bool Redirected() const { return std::get<1>(GetParam()) == StandardOutput::kRedirected; }
 
-  // Waits, up to the limit, for what a key brings. A terminal that holds key events
-  // (EmulatorInfo::holdsKeyEvents) is given a bare Shift, which sends nothing, each time a while
-  // passes without it: the event that this brings lets the held one out. A key that the terminal
-  // sent and the program lost stays lost.
-  bool AwaitKey(const std::function<bool()>& arrived, harness::Duration limit) {
-    if (!std::get<0>(GetParam()).holdsKeyEvents) return WaitUntil(arrived, limit);
-    for (harness::Duration waited(0); waited < limit; waited += kNudgeInterval) {
-      if (WaitUntil(arrived, kNudgeInterval)) return true;
-      program_->Window().Press("shift");
-    }
-    return arrived();
-  }
-
   // Until the program takes keys. Redirected: it answers the marker, and nothing but marker
   // echoes came before. On the terminal: it shows the CRT test menu, where echoes stay.
   bool WaitForProgram() {
@@ -123,7 +107,7 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
           WaitUntil([&] { return program_->NextRunStarted() && Shows(kPrompt, 1, kMainPromptRow); }, kStartLimit);
       program_->Window().Press("1");
       menu_ = Menu::kCrt;
-      return shown && AwaitKey([&] { return Shows(kPrompt, 1, kCrtPromptRow); }, kEchoLimit);
+      return shown && program_->Window().AwaitKeys([&] { return Shows(kPrompt, 1, kCrtPromptRow); }, kEchoLimit);
     }
     const bool answers = WaitUntil(
         [&] {
@@ -162,7 +146,7 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
       const std::string output = program_->Output();
       return output.size() > read_ && output.ends_with(">  ");  // not the ">> " alone
     };
-    AwaitKey([&] { return echoed() || program_->Exits().size() > exits; }, kEchoLimit);
+    program_->Window().AwaitKeys([&] { return echoed() || program_->Exits().size() > exits; }, kEchoLimit);
     if (program_->Exits().size() > exits) {
       WaitForProgram();
       return "(the program ended)";
@@ -173,14 +157,14 @@ class RealTerminalKeysTest : public testing::TestWithParam<Param> {
       std::string got = screen.RowCp437(kCrtPromptRow);
       got.resize(kColumns, ' ');
       program_->Window().Press(kMarker);
-      AwaitKey([&] { return Shows(kMarkerEcho, kEchoColumn, kCrtPromptRow); }, kEchoLimit);
+      program_->Window().AwaitKeys([&] { return Shows(kMarkerEcho, kEchoColumn, kCrtPromptRow); }, kEchoLimit);
       const auto echo = std::find_if(expected.begin(), expected.end(), [&](const std::string& candidate) {
         return got.compare(kEchoColumn - 1, candidate.size(), candidate) == 0;
       });
       return got.substr(kEchoColumn - 1, (echo != expected.end() ? *echo : expected.front()).size());
     }
     program_->Window().Press(kMarker);
-    AwaitKey([&] { return program_->Output().ends_with(kMarkerEcho); }, kEchoLimit);
+    program_->Window().AwaitKeys([&] { return program_->Output().ends_with(kMarkerEcho); }, kEchoLimit);
     const std::string output = program_->Output();
     std::string got = output.substr(read_);
     if (got.ends_with(kMarkerEcho)) got.resize(got.size() - kMarkerEcho.size());
@@ -250,11 +234,11 @@ TEST_P(RealTerminalKeysTest, EveryKeyThatTheTerminalSendsArrivesAsThePcsCode) {
   if (Redirected()) GoToMenuFor('x');
   program_->Window().Press("0");
   if (!Redirected()) program_->Window().Press("0");
-  ASSERT_TRUE(AwaitKey([&] { return !program_->Exits().empty(); }, kEchoLimit));
+  ASSERT_TRUE(program_->Window().AwaitKeys([&] { return !program_->Exits().empty(); }, kEchoLimit));
   ASSERT_TRUE(WaitForProgram());
   program_->LastRun();
   program_->Window().Press("ctrl+c");
-  ASSERT_TRUE(AwaitKey([&] { return program_->Exits().size() >= 2; }, kEchoLimit));
+  ASSERT_TRUE(program_->Window().AwaitKeys([&] { return program_->Exits().size() >= 2; }, kEchoLimit));
   EXPECT_EQ(program_->Exits(), (std::vector<int>{0, 255}));
 }
 

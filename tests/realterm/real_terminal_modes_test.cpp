@@ -48,11 +48,11 @@ class RealTerminalModesTest : public testing::TestWithParam<EmulatorInfo> {
     return out + program_->Window().Log();
   }
 
-  // Until the runs have ended: the tap writes the modes after a run before it exits, and the shell
-  // writes the run's exit code after that.
+  // Until the runs have ended, after a key: the tap writes the modes after a run before it exits,
+  // and the shell writes the run's exit code after that.
   bool WaitForEnds(std::size_t ends) {
-    return WaitUntil([&] { return program_->Modes().size() >= 2 * ends && program_->Exits().size() >= ends; },
-                     kExitLimit);
+    return program_->Window().AwaitKeys(
+        [&] { return program_->Modes().size() >= 2 * ends && program_->Exits().size() >= ends; }, kExitLimit);
   }
 
   test_support::TempDir work_{"km"};

@@ -97,7 +97,7 @@ TEST_P(RealTerminalStartupTest, NothingOfTheQueriesShows) {
       kStartLimit));
   program_->LastRun();
   program_->Window().Press("ctrl+c");
-  EXPECT_TRUE(WaitUntil([&] { return !program_->Exits().empty(); }, kStartLimit));
+  EXPECT_TRUE(program_->Window().AwaitKeys([&] { return !program_->Exits().empty(); }, kStartLimit));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalStartupTest, testing::ValuesIn(kEmulators),
