@@ -53,6 +53,11 @@ context.objects = [
 ]
 )";
 
+// A graph that keeps to its default cycle (1024 samples) at least has this line of properties
+// after that one.
+constexpr std::string_view kAllowedRates = "    default.clock.allowed-rates = [ 48000 ]\n";
+constexpr std::string_view kLeastQuantum = "    default.clock.min-quantum = 1024\n";
+
 // The protocol's server, as Debian configures it but for its socket (and without the longer
 // quantum that it takes in a virtual machine: the tests stand for a desktop).
 constexpr std::string_view kProtocolHead = R"(context.spa-libs = {
@@ -113,9 +118,11 @@ void Write(const std::filesystem::path& path, std::string_view text) {
 
 }  // namespace
 
-void WritePipeWireConfig(const std::string& configHome, const std::string& socketPath) {
+void WritePipeWireConfig(const std::string& configHome, const std::string& socketPath, bool defaultCycleAtLeast) {
   const std::filesystem::path home(configHome);
-  Write(home / "pipewire/pipewire.conf", kGraph);
+  std::string graph(kGraph);
+  if (defaultCycleAtLeast) graph.insert(graph.find(kAllowedRates) + kAllowedRates.size(), kLeastQuantum);
+  Write(home / "pipewire/pipewire.conf", graph);
   Write(home / "pipewire/pipewire-pulse.conf", std::string(kProtocolHead).append(socketPath).append(kProtocolTail));
   Write(home / "wireplumber/wireplumber.conf", kSessionManager);
   Write(home / "wireplumber/main.lua.d/90-enable-all.lua", kSessionScripts);

@@ -7,7 +7,8 @@
 namespace speaker_test {
 
 // Writes the files under configHome, which the server's programs get as XDG_CONFIG_HOME; their
-// own files there take the place of the system's.
-void WritePipeWireConfig(const std::string& configHome, const std::string& socketPath);
+// own files there take the place of the system's. defaultCycleAtLeast: the graph never runs a
+// cycle shorter than its default of 1024 samples, whatever a client asks for.
+void WritePipeWireConfig(const std::string& configHome, const std::string& socketPath, bool defaultCycleAtLeast);
 
 }  // namespace speaker_test

@@ -56,7 +56,17 @@ bool Until(const std::function<bool()>& done) {
 
 }  // namespace
 
-const char* ServerName(ServerKind kind) { return kind == ServerKind::kPulseAudio ? "PulseAudio" : "PipeWire"; }
+const char* ServerName(ServerKind kind) {
+  switch (kind) {
+    case ServerKind::kPulseAudio:
+      return "PulseAudio";
+    case ServerKind::kPipeWire:
+      return "PipeWire";
+    case ServerKind::kPipeWireDefaultCycle:
+      return "PipeWireDefaultCycle";
+  }
+  return "?";
+}
 
 bool PrivateSoundServer::Installed(ServerKind kind) {
   const std::vector<std::string> programs = Programs(kind);
@@ -125,7 +135,7 @@ void PrivateSoundServer::StartPulseAudio() {
 }
 
 void PrivateSoundServer::StartPipeWire() {
-  WritePipeWireConfig(Path("config"), Path("native"));
+  WritePipeWireConfig(Path("config"), Path("native"), kind_ == ServerKind::kPipeWireDefaultCycle);
   // A session bus of its own: the session manager and the real-time module ask for one, and the
   // machine may have none (a CI runner as root has no session at all).
   const std::string bus = "unix:path=" + Path("bus");
@@ -172,13 +182,10 @@ void PrivateSoundServer::AwaitSink() {
 
 std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& rawPath) const {
   ChildOptions options;
-  options.argv = {"parec",
-                  std::string("--device=") + kSink + ".monitor",
-                  "--latency-msec=10",
-                  "--raw",
-                  "--format=s16le",
-                  "--rate=48000",
-                  "--channels=1"};
+  options.argv = {"parec", std::string("--device=") + kSink + ".monitor",
+                  // Shorter than a cycle of the graph, the recorder loses samples.
+                  kind_ == ServerKind::kPipeWireDefaultCycle ? "--latency-msec=43" : "--latency-msec=10", "--raw",
+                  "--format=s16le", "--rate=48000", "--channels=1"};
   options.environment = environment_;
   options.environment["PULSE_SERVER"] = address_;
   options.stdoutFile = rawPath;
@@ -210,7 +217,7 @@ void PrivateSoundServer::Suspend(bool suspended) const {
 }
 
 bool PrivateSoundServer::DroppedACycleWithin(double fromS, double toS) const {
-  if (kind_ != ServerKind::kPipeWire) return false;
+  if (kind_ == ServerKind::kPulseAudio) return false;
   // The graph stamps its log by the raw monotonic clock, which the steady clock's slewing leaves
   // apart from it.
   timespec raw{};

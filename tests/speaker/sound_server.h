@@ -8,7 +8,9 @@
 //   rewinds the sink, which puts glitches into the monitor's recording.
 // - PipeWire: the graph (pipewire), its session manager (wireplumber) and the protocol's server
 //   (pipewire-pulse), under a runtime directory and a D-Bus session bus of their own, with no
-//   device monitors.
+//   device monitors. Its graph runs the shortest cycle that a client asks for (the recorder holds
+//   it at 256 samples, 5.3 ms), or, as kPipeWireDefaultCycle, never less than its default of 1024
+//   samples (21.3 ms), as on a desktop where nothing asks for less than the speaker does.
 #include <signal.h>
 
 #include <map>
@@ -22,9 +24,9 @@
 
 namespace speaker_test {
 
-enum class ServerKind { kPulseAudio, kPipeWire };
+enum class ServerKind { kPulseAudio, kPipeWire, kPipeWireDefaultCycle };
 
-// "PulseAudio" or "PipeWire", for test names and messages.
+// "PulseAudio", "PipeWire" or "PipeWireDefaultCycle", for test names and messages.
 const char* ServerName(ServerKind kind);
 
 class PrivateSoundServer {

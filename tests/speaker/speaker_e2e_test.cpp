@@ -363,7 +363,9 @@ TEST_P(SoundServer, KeepsTheLengthsOfTonesAndSilencesAsTheStreamRunsAndPauses) {
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServer,
                          testing::Values(ServerCase{ServerKind::kPulseAudio}, ServerCase{ServerKind::kPipeWire},
                                          ServerCase{ServerKind::kPulseAudio, true},
-                                         ServerCase{ServerKind::kPipeWire, true}),
+                                         ServerCase{ServerKind::kPipeWire, true},
+                                         ServerCase{ServerKind::kPipeWireDefaultCycle},
+                                         ServerCase{ServerKind::kPipeWireDefaultCycle, true}),
                          CaseName);
 
 class ServerTrouble : public testing::TestWithParam<ServerKind> {
@@ -644,6 +646,9 @@ TEST_P(ServerTrouble, KilledAndStartedAgainItPlaysTheNextSoundTestOnTime) {
 
 std::string KindName(const testing::TestParamInfo<ServerKind>& info) { return ServerName(info.param); }
 
+// At its default cycle PipeWire hears a change at its moment only when it came a cycle before,
+// and the speaker leads it by that much more; the yardstick of these tests, a fresh client's
+// tone, needs no such lead, so they run at the graph's shortest cycle alone.
 INSTANTIATE_TEST_SUITE_P(Servers, ServerTrouble, testing::Values(ServerKind::kPulseAudio, ServerKind::kPipeWire),
                          KindName);
 

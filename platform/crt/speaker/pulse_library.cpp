@@ -42,6 +42,7 @@ std::optional<PulseLibrary> LoadPulseLibrary() {
   resolve("pa_context_new", calls.contextNew);
   resolve("pa_context_connect", calls.contextConnect);
   resolve("pa_context_get_state", calls.contextGetState);
+  resolve("pa_context_get_server_info", calls.contextGetServerInfo);
   resolve("pa_context_disconnect", calls.contextDisconnect);
   resolve("pa_context_unref", calls.contextUnref);
   resolve("pa_stream_new", calls.streamNew);

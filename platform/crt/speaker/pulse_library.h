@@ -18,6 +18,7 @@ struct PulseLibrary {
   decltype(&pa_context_new) contextNew;
   decltype(&pa_context_connect) contextConnect;
   decltype(&pa_context_get_state) contextGetState;
+  decltype(&pa_context_get_server_info) contextGetServerInfo;
   decltype(&pa_context_disconnect) contextDisconnect;
   decltype(&pa_context_unref) contextUnref;
   decltype(&pa_stream_new) streamNew;

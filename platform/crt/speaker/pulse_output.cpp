@@ -40,6 +40,14 @@ constexpr milliseconds kSettling{100};
 // asked for; one that comes later takes effect where the server has got to. The margin is what
 // a busy machine may hold the thread and the server up by.
 constexpr milliseconds kSlack{3};
+// A server takes samples in steps: a period of its device, a cycle of its graph. One that cannot
+// take back what it has read (see PulseStream::TakesBackWhatItRead) plays a change at its moment
+// only when the change came before the step that holds that moment was taken: for such a server
+// a fresh start leads its reading by a step more than kSlack. The step is the smaller of its last
+// two requests (one after a wait asks for more), at most kMostStep; until it has asked on a
+// stream, PipeWire's default cycle, 1024 samples at 48 kHz.
+constexpr std::int64_t kDefaultStep = 1024;
+constexpr std::int64_t kMostStep = 2048;
 // Between two tries to reach a server that did not answer or went away.
 constexpr milliseconds kRetryAfter{500};
 
@@ -153,6 +161,10 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
   std::int64_t position = 0;  // the sample after the last one written
   ServerDrift drift;
   SampleClock::Clock::time_point lastAsked;  // when the server last asked for samples, or a fresh start
+  bool askedSinceStart = false;              // since the last fresh start
+  // The lead that the server's steps add to a fresh start.
+  std::int64_t step = stream.TakesBackWhatItRead() ? 0 : kDefaultStep;
+  std::int64_t lastRequest = 0;
   // What the server held ahead of its reading when it last said: at least the buffer asked for,
   // and more when it took more (PulseAudio does, once it has caught up after a stall of its own).
   std::int64_t heldAhead = 0;
@@ -162,6 +174,7 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     const std::int64_t from = first - lead;
     position = from + SamplesIn(kTargetBuffer);
     lastAsked = SampleClock::Clock::now();
+    askedSinceStart = false;
     heldAhead = SamplesIn(kTargetBuffer);
     // Written now at the read point: the lag to measure, unless the server takes it in late.
     drift.Restart(schedule.SampleAt(SampleClock::Clock::now()) - from, SamplesIn(kTargetBuffer));
@@ -177,7 +190,8 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       const std::int64_t first = std::max(*schedule.NextChange(), schedule.SampleAt(now - kMostLate));
       if (paused) {
         // The stream plays again from the first change on, at once.
-        if (!stream.Resume(freshStart(first, SamplesIn(now < settled ? kFirstLead : kSlack)))) return;
+        const std::int64_t lead = SamplesIn(kSlack) + step;
+        if (!stream.Resume(freshStart(first, now < settled ? std::max(SamplesIn(kFirstLead), lead) : lead))) return;
         paused = false;
       } else if (first < position) {
         // The samples from the first change on went out before it was known: they go again,
@@ -196,20 +210,29 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     // after longer than what it held ahead, it (or this thread) was held up so long that it ran dry
     // and read on past what it was given, as it goes on in time: a stall, which has cut what was
     // playing. The jitter of a busy machine keeps within the buffer, and what is written after
-    // it still lands at its moment.
+    // it still lands at its moment. The first request after a fresh start is not measured from
+    // the start: the server begins to read on a cycle of its own, and on a graph of long cycles
+    // (PipeWire's default, 21 ms) that request may come later than the buffer lasts. A stall
+    // there shows as a drift.
     const std::size_t asked = stream.WritableSamples();
-    const bool held = asked > 0 && SampleClock::Clock::now() - lastAsked > TimeOf(heldAhead);
+    const bool held = asked > 0 && askedSinceStart && SampleClock::Clock::now() - lastAsked > TimeOf(heldAhead);
     if (drifted || held) {
       // It plays on from where the server reads now, as a stream just resumed does, with no lag
       // that it may have had, and what the server was kept from is left out. A change that took
       // effect within the lead stays at its sample.
       const std::int64_t first =
           std::max(schedule.SampleAt(SampleClock::Clock::now()), schedule.LastChange() + SamplesIn(kSlack));
-      if (!stream.Restart(freshStart(first, SamplesIn(kSlack)))) return;
+      if (!stream.Restart(freshStart(first, SamplesIn(kSlack) + step))) return;
     } else if (asked > 0) {
       if (!stream.Append(render(position, asked))) return;
       position += static_cast<std::int64_t>(asked);
       lastAsked = SampleClock::Clock::now();
+      // The first request after a fresh start may be for part of a step.
+      if (askedSinceStart && !stream.TakesBackWhatItRead()) {
+        step = std::min({static_cast<std::int64_t>(asked), lastRequest, kMostStep});
+      }
+      lastRequest = static_cast<std::int64_t>(asked);
+      askedSinceStart = true;
       silentSamples = schedule.Silent() ? silentSamples + static_cast<std::int64_t>(asked) : 0;
       stream.AskReadPoint();
     }

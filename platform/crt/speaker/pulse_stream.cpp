@@ -1,5 +1,6 @@
 #include "platform/crt/speaker/pulse_stream.h"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/crt/speaker/tone_generator.h"
@@ -44,6 +45,13 @@ bool PulseStream::Open(const std::string& servers, const pa_buffer_attr& buffer)
   while (pulse_.contextGetState(context_) != PA_CONTEXT_READY) {
     if (Failed(pulse_.contextGetState(context_)) || pulse_.mainloopIterate(mainloop_, 1, nullptr) < 0) return false;
   }
+  // What the server is: a request of its own, answered before the stream is opened.
+  pa_operation* const described = pulse_.contextGetServerInfo(context_, &PulseStream::Described, this);
+  if (described == nullptr) return false;
+  pulse_.operationUnref(described);
+  while (!described_) {
+    if (Failed(pulse_.contextGetState(context_)) || pulse_.mainloopIterate(mainloop_, 1, nullptr) < 0) return false;
+  }
   const pa_sample_spec format{PA_SAMPLE_S16LE, kSampleRate, 1};
   stream_ = pulse_.streamNew(context_, "speaker", &format, nullptr);
   // The server sets its device's latency from the buffer asked for, as the simple API has it.
@@ -59,6 +67,14 @@ bool PulseStream::Open(const std::string& servers, const pa_buffer_attr& buffer)
 
 bool PulseStream::Alive() const {
   return !Failed(pulse_.contextGetState(context_)) && !Failed(pulse_.streamGetState(stream_));
+}
+
+void PulseStream::Described(pa_context* /*context*/, const pa_server_info* info, void* self) {
+  auto* const stream = static_cast<PulseStream*>(self);
+  stream->described_ = true;
+  // pipewire-pulse names itself "PulseAudio (on PipeWire 0.3.65)".
+  stream->takesBack_ = info == nullptr || info->server_name == nullptr ||
+                       std::string_view(info->server_name).find("PipeWire") == std::string_view::npos;
 }
 
 bool PulseStream::Wait() { return pulse_.mainloopIterate(mainloop_, 1, nullptr) >= 0 && Alive(); }

@@ -29,6 +29,11 @@ class PulseStream {
   // Makes a Wait return; from any thread, once Open has succeeded.
   void Wake();
 
+  // Whether the server takes back what it has read of the stream when samples are written anew
+  // in their place, as PulseAudio does by rewinding its sink. pipewire-pulse hands what it reads
+  // on to its graph, which cannot give it back. Known once Open has succeeded.
+  bool TakesBackWhatItRead() const { return takesBack_; }
+
   // How many samples the server asks for.
   std::size_t WritableSamples() const;
   // Writes samples after those written so far.
@@ -62,6 +67,7 @@ class PulseStream {
   void Cork(bool corked);
   bool Alive() const;
   static void Answered(pa_stream* stream, int success, void* self);
+  static void Described(pa_context* context, const pa_server_info* info, void* self);
 
   const PulseLibrary& pulse_;
   pa_mainloop* mainloop_ = nullptr;
@@ -69,7 +75,9 @@ class PulseStream {
   pa_stream* stream_ = nullptr;
   bool asked_ = false;  // a question about the read point is on its way
   std::chrono::steady_clock::time_point askedAt_;
-  bool answered_ = false;  // its answer has come and is not taken yet
+  bool answered_ = false;   // its answer has come and is not taken yet
+  bool described_ = false;  // the server has said what it is
+  bool takesBack_ = true;
 };
 
 }  // namespace crt::speaker
