@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -178,9 +179,10 @@ double ToneAfterStall(const speaker_test::PrivateSoundServer& server, Listener& 
 
 int Usage() {
   std::puts(
-      "usage: speaker_latency [--short] [pulseaudio|pipewire]\n"
+      "usage: speaker_latency [--short] [pulseaudio|pipewire|pipewire-default-cycle]\n"
       "  through the server that PULSE_SERVER names, its default sink's monitor recorded, or else\n"
-      "  through a private server of the kind given (PulseAudio unless told)");
+      "  through a private server of the kind given (PulseAudio unless told; PipeWire at the\n"
+      "  shortest cycle that a client asks for, or never below its default of 1024 samples)");
   return 2;
 }
 
@@ -195,8 +197,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) != "--short") kindName = argv[i];
   }
-  if (kindName != "pulseaudio" && kindName != "pipewire") return Usage();
-  const ServerKind kind = kindName == "pipewire" ? ServerKind::kPipeWire : ServerKind::kPulseAudio;
+  const std::map<std::string, ServerKind> kinds = {{"pulseaudio", ServerKind::kPulseAudio},
+                                                   {"pipewire", ServerKind::kPipeWire},
+                                                   {"pipewire-default-cycle", ServerKind::kPipeWireDefaultCycle}};
+  const auto named = kinds.find(kindName);
+  if (named == kinds.end()) return Usage();
+  const ServerKind kind = named->second;
   const char* given = std::getenv("PULSE_SERVER");
   std::unique_ptr<speaker_test::PrivateSoundServer> privateServer;
   if (given == nullptr || *given == '\0') {

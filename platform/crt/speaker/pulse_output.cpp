@@ -9,6 +9,7 @@
 
 #include "platform/crt/speaker/audio_thread.h"
 #include "platform/crt/speaker/server_drift.h"
+#include "platform/crt/speaker/server_steps.h"
 
 namespace crt::speaker {
 
@@ -35,19 +36,12 @@ constexpr milliseconds kMostLate{500};
 // within kSettling after it, begins after a silence of kFirstLead, and sounds whole.
 constexpr milliseconds kFirstLead{20};
 constexpr milliseconds kSettling{100};
-// After a pause the first change is placed this far after where the server plays. Each later
+// After a pause the first change is placed this far after where the server plays, and a step of
+// its reading further where it cannot take back what it read (see ServerSteps). Each later
 // change is heard at its own moment as long as it reaches the server within this much of being
 // asked for; one that comes later takes effect where the server has got to. The margin is what
 // a busy machine may hold the thread and the server up by.
 constexpr milliseconds kSlack{3};
-// A server takes samples in steps: a period of its device, a cycle of its graph. One that cannot
-// take back what it has read (see PulseStream::TakesBackWhatItRead) plays a change at its moment
-// only when the change came before the step that holds that moment was taken: for such a server
-// a fresh start leads its reading by a step more than kSlack. The step is the smaller of its last
-// two requests (one after a wait asks for more), at most kMostStep; until it has asked on a
-// stream, PipeWire's default cycle, 1024 samples at 48 kHz.
-constexpr std::int64_t kDefaultStep = 1024;
-constexpr std::int64_t kMostStep = 2048;
 // Between two tries to reach a server that did not answer or went away.
 constexpr milliseconds kRetryAfter{500};
 
@@ -162,9 +156,9 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
   ServerDrift drift;
   SampleClock::Clock::time_point lastAsked;  // when the server last asked for samples, or a fresh start
   bool askedSinceStart = false;              // since the last fresh start
-  // The lead that the server's steps add to a fresh start.
-  std::int64_t step = stream.TakesBackWhatItRead() ? 0 : kDefaultStep;
-  std::int64_t lastRequest = 0;
+  ServerSteps steps(stream.TakesBackWhatItRead());
+  // How far after where the server reads a fresh start places the moment it is written at.
+  const auto usualLead = [&] { return SamplesIn(kSlack) + steps.Lead(); };
   // What the server held ahead of its reading when it last said: at least the buffer asked for,
   // and more when it took more (PulseAudio does, once it has caught up after a stall of its own).
   std::int64_t heldAhead = 0;
@@ -175,6 +169,7 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     position = from + SamplesIn(kTargetBuffer);
     lastAsked = SampleClock::Clock::now();
     askedSinceStart = false;
+    steps.Restart();
     heldAhead = SamplesIn(kTargetBuffer);
     // Written now at the read point: the lag to measure, unless the server takes it in late.
     drift.Restart(schedule.SampleAt(SampleClock::Clock::now()) - from, SamplesIn(kTargetBuffer));
@@ -190,8 +185,9 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       const std::int64_t first = std::max(*schedule.NextChange(), schedule.SampleAt(now - kMostLate));
       if (paused) {
         // The stream plays again from the first change on, at once.
-        const std::int64_t lead = SamplesIn(kSlack) + step;
-        if (!stream.Resume(freshStart(first, now < settled ? std::max(SamplesIn(kFirstLead), lead) : lead))) return;
+        if (!stream.Resume(
+                freshStart(first, now < settled ? std::max(SamplesIn(kFirstLead), usualLead()) : usualLead())))
+          return;
         paused = false;
       } else if (first < position) {
         // The samples from the first change on went out before it was known: they go again,
@@ -222,16 +218,12 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       // effect within the lead stays at its sample.
       const std::int64_t first =
           std::max(schedule.SampleAt(SampleClock::Clock::now()), schedule.LastChange() + SamplesIn(kSlack));
-      if (!stream.Restart(freshStart(first, SamplesIn(kSlack) + step))) return;
+      if (!stream.Restart(freshStart(first, usualLead()))) return;
     } else if (asked > 0) {
       if (!stream.Append(render(position, asked))) return;
       position += static_cast<std::int64_t>(asked);
       lastAsked = SampleClock::Clock::now();
-      // The first request after a fresh start may be for part of a step.
-      if (askedSinceStart && !stream.TakesBackWhatItRead()) {
-        step = std::min({static_cast<std::int64_t>(asked), lastRequest, kMostStep});
-      }
-      lastRequest = static_cast<std::int64_t>(asked);
+      steps.Requested(static_cast<std::int64_t>(asked));
       askedSinceStart = true;
       silentSamples = schedule.Silent() ? silentSamples + static_cast<std::int64_t>(asked) : 0;
       stream.AskReadPoint();
