@@ -109,6 +109,23 @@ void Reap(pid_t child) {
   }
 }
 
+// Until the child has run its program or failed to: the errno of a failed exec, 0 once the
+// program runs, or nothing when this program is asked to end meanwhile, which does not wait for a
+// child that a busy machine is slow to run (the child gets its terminal's hang-up all the same).
+std::optional<int> AwaitExec(int errorReader, int giveUpFd) {
+  for (;;) {
+    std::array<pollfd, 2> watched = {pollfd{errorReader, POLLIN, 0}, pollfd{giveUpFd, POLLIN, 0}};
+    const nfds_t count = giveUpFd >= 0 ? 2 : 1;
+    if (poll(watched.data(), count, -1) < 0) continue;
+    if (count == 2 && watched[1].revents != 0) return std::nullopt;
+    if (watched[0].revents == 0) continue;
+    int execError = 0;
+    const ssize_t got = read(errorReader, &execError, sizeof execError);
+    if (got < 0 && errno == EINTR) continue;
+    return got == static_cast<ssize_t>(sizeof execError) ? execError : 0;
+  }
+}
+
 // Shows what the terminal holds now, its answers queued for the child. Returns false once no
 // program holds the terminal open.
 bool ShowAvailable(int master, const ChildTerminal& terminal, std::string& backlog) {
@@ -203,14 +220,11 @@ int RunChild(const std::string& hostPath, const std::vector<std::string>& argume
   errorWriter.Reset();
   pseudoTerminal->slave.Reset();
 
-  int execError = 0;
-  ssize_t got = 0;
-  do {
-    got = read(errorReader.get(), &execError, sizeof execError);
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(sizeof execError)) {
+  const std::optional<int> execError = AwaitExec(errorReader.get(), terminal.giveUpFd);
+  if (!execError) return 0;
+  if (*execError != 0) {
     Reap(child);
-    return files::CodeOfErrno(execError);
+    return files::CodeOfErrno(*execError);
   }
   Relay(child, pseudoTerminal->master.get(), terminal);
   return 0;

@@ -22,8 +22,8 @@ struct ChildTerminal {
   // end then, also where it ignores SIGHUP (nohup), so that neither it nor the child outlives the
   // terminal.
   std::function<void()> terminalGone;
-  // Readable when this program is to end: the relay stops at once, and the child gets the hang-up
-  // of its terminal. -1 for never.
+  // Readable when this program is to end: the wait for the child to start its program and the
+  // relay stop at once, and the child gets the hang-up of its terminal. -1 for never.
   int giveUpFd = -1;
   // The child's standard output: -1 for its terminal, else this descriptor (a redirection target).
   int standardOutputFd = -1;
