@@ -185,9 +185,8 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       const std::int64_t first = std::max(*schedule.NextChange(), schedule.SampleAt(now - kMostLate));
       if (paused) {
         // The stream plays again from the first change on, at once.
-        if (!stream.Resume(
-                freshStart(first, now < settled ? std::max(SamplesIn(kFirstLead), usualLead()) : usualLead())))
-          return;
+        const std::int64_t lead = now < settled ? std::max(SamplesIn(kFirstLead), usualLead()) : usualLead();
+        if (!stream.Resume(freshStart(first, lead))) return;
         paused = false;
       } else if (first < position) {
         // The samples from the first change on went out before it was known: they go again,
