@@ -182,10 +182,10 @@ void PrivateSoundServer::AwaitSink() {
 
 std::unique_ptr<Child> PrivateSoundServer::Record(const std::string& rawPath) const {
   ChildOptions options;
-  options.argv = {"parec", std::string("--device=") + kSink + ".monitor",
-                  // Shorter than a cycle of the graph, the recorder loses samples.
-                  kind_ == ServerKind::kPipeWireDefaultCycle ? "--latency-msec=43" : "--latency-msec=10", "--raw",
-                  "--format=s16le", "--rate=48000", "--channels=1"};
+  // Shorter than a cycle of the graph, the recorder loses samples.
+  const char* const latency = kind_ == ServerKind::kPipeWireDefaultCycle ? "--latency-msec=43" : "--latency-msec=10";
+  const std::string device = std::string("--device=") + kSink + ".monitor";
+  options.argv = {"parec", device, latency, "--raw", "--format=s16le", "--rate=48000", "--channels=1"};
   options.environment = environment_;
   options.environment["PULSE_SERVER"] = address_;
   options.stdoutFile = rawPath;
