@@ -155,7 +155,6 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
   std::int64_t position = 0;  // the sample after the last one written
   ServerDrift drift;
   SampleClock::Clock::time_point lastAsked;  // when the server last asked for samples, or a fresh start
-  bool askedSinceStart = false;              // since the last fresh start
   ServerSteps steps(stream.TakesBackWhatItRead());
   // How far after where the server reads a fresh start places the moment it is written at.
   const auto usualLead = [&] { return SamplesIn(kSlack) + steps.Lead(); };
@@ -168,7 +167,6 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     const std::int64_t from = first - lead;
     position = from + SamplesIn(kTargetBuffer);
     lastAsked = SampleClock::Clock::now();
-    askedSinceStart = false;
     steps.Restart();
     heldAhead = SamplesIn(kTargetBuffer);
     // Written now at the read point: the lag to measure, unless the server takes it in late.
@@ -210,7 +208,8 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
     // (PipeWire's default, 21 ms) that request may come later than the buffer lasts. A stall
     // there shows as a drift.
     const std::size_t asked = stream.WritableSamples();
-    const bool held = asked > 0 && askedSinceStart && SampleClock::Clock::now() - lastAsked > TimeOf(heldAhead);
+    const bool held =
+        asked > 0 && steps.AskedSinceRestart() && SampleClock::Clock::now() - lastAsked > TimeOf(heldAhead);
     if (drifted || held) {
       // It plays on from where the server reads now, as a stream just resumed does, with no lag
       // that it may have had, and what the server was kept from is left out. A change that took
@@ -223,7 +222,6 @@ void PulseOutput::Feed(PulseStream& stream, ToneSchedule& schedule) {
       position += static_cast<std::int64_t>(asked);
       lastAsked = SampleClock::Clock::now();
       steps.Requested(static_cast<std::int64_t>(asked));
-      askedSinceStart = true;
       silentSamples = schedule.Silent() ? silentSamples + static_cast<std::int64_t>(asked) : 0;
       stream.AskReadPoint();
     }

@@ -13,14 +13,13 @@ constexpr std::int64_t kMostStep = 2048;
 
 ServerSteps::ServerSteps(bool takesBack) : takesBack_(takesBack), lead_(takesBack ? 0 : kDefaultStep) {}
 
-void ServerSteps::Restart() { counts_ = false; }
+void ServerSteps::Restart() { askedSinceRestart_ = false; }
 
 void ServerSteps::Requested(std::int64_t samples) {
-  if (takesBack_) return;
-  if (std::exchange(counts_, true)) {
-    lead_ = std::min({samples, lastRequest_ > 0 ? lastRequest_ : samples, kMostStep});
-    lastRequest_ = samples;
-  }
+  const bool counts = std::exchange(askedSinceRestart_, true);
+  if (takesBack_ || !counts) return;
+  lead_ = std::min({samples, lastRequest_ > 0 ? lastRequest_ : samples, kMostStep});
+  lastRequest_ = samples;
 }
 
 }  // namespace crt::speaker

@@ -18,7 +18,7 @@ class ServerSteps {
   // takesBack: whether the server takes back what it has read (see above).
   explicit ServerSteps(bool takesBack);
 
-  // A fresh start has been written.
+  // A fresh start has been written: the server's next request is the first after it.
   void Restart();
   // The server asked for this many samples.
   void Requested(std::int64_t samples);
@@ -27,11 +27,13 @@ class ServerSteps {
   // what it read; else the step, PipeWire's default cycle until one is known, and at most
   // PipeWire's default longest cycle.
   std::int64_t Lead() const { return lead_; }
+  // Whether the server has asked for samples since the last fresh start.
+  bool AskedSinceRestart() const { return askedSinceRestart_; }
 
  private:
   bool takesBack_;
   std::int64_t lead_;
-  bool counts_ = false;           // the next request counts
+  bool askedSinceRestart_ = false;
   std::int64_t lastRequest_ = 0;  // the last one that counted, 0 for none yet
 };
 
